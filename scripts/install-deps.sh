@@ -1,0 +1,44 @@
+#!/bin/sh
+# Installs the Debian packages Kestrel needs to build, run and test; quick when all are present.
+set -eu
+
+PACKAGES="
+cmake
+ninja-build
+g++
+pkg-config
+qt6-base-dev
+libgl-dev
+libavcodec-dev
+libavformat-dev
+libavutil-dev
+libavfilter-dev
+libswscale-dev
+libswresample-dev
+ffmpeg
+libsdl2-dev
+libdvdread-dev
+dvdauthor
+libgtest-dev
+libgmock-dev
+"
+
+missing=""
+for package in $PACKAGES; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $package"
+    fi
+done
+
+if [ -z "$missing" ]; then
+    exit 0
+fi
+
+echo "Installing:$missing"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+    SUDO="sudo"
+fi
+$SUDO apt-get update -qq
+# shellcheck disable=SC2086 # the package list is meant to split
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing

@@ -1,0 +1,42 @@
+// File-system operations the settings store and the folder checks need, one implementation per
+// platform.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace kestrel {
+
+enum class FileState {
+    Missing,  // nothing at the path
+    Writable, // a regular file we may replace
+    ReadOnly, // a regular file without write permission
+    Unusable, // something else (a folder, a device) or not inspectable
+};
+
+FileState GetFileState(const std::string& path);
+
+// The whole content, or nothing when the file is missing or unreadable.
+std::optional<std::string> ReadWholeFile(const std::string& path);
+
+// The final target of a symbolic link (the path itself when it is none or does not resolve), so
+// that replacing a linked settings file keeps the link.
+std::string ResolveSymlinks(const std::string& path);
+
+// Writes a temporary file beside the target, flushes it to disk and renames it over the target.
+// The target keeps its permission bits. False when any step fails; the target is then untouched.
+bool ReplaceFileAtomically(const std::string& path, const std::string& content);
+
+// True when a temporary file (name prefix "DA") can be created in the folder and deleted again.
+bool CanCreateFileIn(const std::string& folder);
+
+bool FolderExists(const std::string& path);
+
+// Creates the folder and its missing parents; true when it exists afterwards.
+bool CreateFolders(const std::string& path);
+
+// Copies a file without overwriting: false when the target exists or the copy fails. The
+// target never appears half written.
+bool CopyFileNew(const std::string& from, const std::string& to);
+
+} // namespace kestrel

@@ -1,0 +1,17 @@
+// Small text helpers shared by the settings, profile and engine code.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kestrel {
+
+// Without leading and trailing blanks, tabs and carriage returns.
+std::string_view TrimBlanks(std::string_view text);
+
+// ASCII comparison without regard to case, as INI section and key names are matched.
+bool EqualsNoCase(std::string_view a, std::string_view b);
+
+std::string ToLowerAscii(std::string_view text);
+
+} // namespace kestrel

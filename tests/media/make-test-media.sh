@@ -1,0 +1,51 @@
+#!/bin/sh
+# Makes the small media files the tests convert and probe, once per build tree.
+# Usage: make-test-media.sh OUTPUT_FOLDER
+set -eu
+
+out=$1
+stamp="$out/.complete-v1"
+[ -f "$stamp" ] && exit 0
+mkdir -p "$out"
+
+ff() {
+    ffmpeg -hide_banner -loglevel error -nostdin -y "$@"
+}
+
+# 2 s, 320x240 H.264 + stereo AAC, index at the front so a truncated copy stays readable.
+ff -f lavfi -i testsrc=size=320x240:rate=25:duration=2 \
+   -f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 \
+   -ac 2 -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -b:a 96k \
+   -movflags +faststart "$out/sample.mp4"
+
+# 2 s, 720x480 MPEG-2 + AC-3 at 29.97 fps in an MPEG program stream, as on an NTSC DVD.
+ff -f lavfi -i testsrc=size=720x480:rate=30000/1001:duration=2 \
+   -f lavfi -i sine=frequency=1000:sample_rate=48000:duration=2 \
+   -ac 2 -target ntsc-dvd -aspect 4:3 "$out/dvd_ntsc.mpg"
+
+# Audio only: MP3, and a 48 kHz stereo WAV.
+ff -f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 -ac 2 -c:a libmp3lame -b:a 128k \
+   "$out/audio.mp3"
+ff -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 -ac 2 -c:a pcm_s16le \
+   "$out/audio.wav"
+
+# Video only.
+ff -f lavfi -i testsrc=size=320x240:rate=25:duration=2 -c:v libx264 -preset veryfast \
+   -pix_fmt yuv420p "$out/video_only.mp4"
+
+# One video and two audio streams of different tones.
+ff -f lavfi -i testsrc=size=320x240:rate=25:duration=2 \
+   -f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 \
+   -f lavfi -i sine=frequency=880:sample_rate=48000:duration=2 \
+   -map 0:v -map 1:a -map 2:a -c:v libx264 -preset veryfast -pix_fmt yuv420p \
+   -c:a aac -b:a 96k "$out/two_audio.mp4"
+
+# The first half of sample.mp4: a file cut off in the middle of its data.
+size=$(wc -c < "$out/sample.mp4")
+head -c $((size / 2)) "$out/sample.mp4" > "$out/truncated.mp4"
+
+for file in sample.mp4 dvd_ntsc.mpg audio.mp3 audio.wav video_only.mp4 two_audio.mp4; do
+    ffprobe -v error -show_entries format=duration -of csv=p=0 "$out/$file" > /dev/null
+done
+touch "$stamp"
+echo "test media ready in $out"
