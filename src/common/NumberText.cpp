@@ -103,4 +103,12 @@ bool IsFloat(std::string_view text) {
     return ParseDecimal(text).has_value();
 }
 
+std::int32_t StrToInt(std::string_view text) {
+    const auto value = ParseInt32(text);
+    if (!value) {
+        throw ConvertError("'" + std::string(text) + "' is not a valid integer value");
+    }
+    return *value;
+}
+
 } // namespace kestrel

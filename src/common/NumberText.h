@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace kestrel {
@@ -19,5 +21,14 @@ bool IsInteger(std::string_view text);
 
 // True when the whole text is a decimal number with "." as the decimal point.
 bool IsFloat(std::string_view text);
+
+// Raised for a text that should hold a number and does not.
+class ConvertError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A whole decimal 32-bit integer; anything else raises "'<text>' is not a valid integer value".
+std::int32_t StrToInt(std::string_view text);
 
 } // namespace kestrel

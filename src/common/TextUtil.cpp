@@ -2,6 +2,8 @@
 #include "TextUtil.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 
 namespace kestrel {
 namespace {
@@ -35,6 +37,22 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 std::string ToLowerAscii(std::string_view text) {
     std::string result(text);
     std::transform(result.begin(), result.end(), result.begin(), lowerAscii);
+    return result;
+}
+
+std::string StrFormat(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int size = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string result;
+    if (size > 0) {
+        result.resize(static_cast<std::size_t>(size));
+        std::vsnprintf(result.data(), result.size() + 1, format, args);
+    }
+    va_end(args);
     return result;
 }
 

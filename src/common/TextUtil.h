@@ -14,4 +14,7 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 
 std::string ToLowerAscii(std::string_view text);
 
+// printf-style formatting into a string.
+std::string StrFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 } // namespace kestrel
