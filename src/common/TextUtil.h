@@ -14,7 +14,11 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 
 std::string ToLowerAscii(std::string_view text);
 
-// printf-style formatting into a string.
+// A number with a fixed count of decimals and "." as the point, whatever the user's locale.
+std::string FormatFixed(double value, int decimals);
+
+// printf-style formatting into a string. Keep %f out of it: the C library follows the user's
+// locale for the decimal point once a desktop program has set it; use FormatFixed instead.
 std::string StrFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 } // namespace kestrel

@@ -73,6 +73,10 @@
     X(av_get_picture_type_char)                                                                    \
     X(av_parse_video_size)                                                                         \
     X(av_parse_video_rate)                                                                         \
+    X(av_parse_time)                                                                               \
+    X(av_pix_fmt_desc_next)                                                                        \
+    X(av_get_bits_per_pixel)                                                                       \
+    X(av_get_sample_fmt_string)                                                                    \
     X(av_image_alloc)                                                                              \
     X(av_image_fill_arrays)                                                                        \
     X(av_image_copy)                                                                               \
@@ -101,6 +105,7 @@
 
 #define KESTREL_SWSCALE_API(X, V)                                                                  \
     X(swscale_version)                                                                             \
+    X(sws_alloc_context)                                                                           \
     X(sws_getContext)                                                                              \
     X(sws_getCachedContext)                                                                        \
     X(sws_scale)                                                                                   \

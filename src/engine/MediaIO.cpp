@@ -4,6 +4,7 @@
 #include "CodecLock.h"
 #include "EngineException.h"
 #include "MediaApi.h"
+#include "UnicodeProtocol.h"
 #include "common/TextUtil.h"
 
 #include <mutex>
@@ -137,7 +138,7 @@ InputFormatPtr OpenInput(const std::string& name, const AVInputFormat* format,
     // On failure the library frees the context, but never a custom byte stream.
     const int result = av().format.avformat_open_input(&context, name.c_str(), format, options);
     if (result < 0) {
-        throw EngineException(name + ": " + AvErrorText(result));
+        throw EngineException(FromLibraryFileName(name) + ": " + LibraryErrorText(result));
     }
     io.release(); // freed by InputFormatDeleter from here on
     return InputFormatPtr(context);
@@ -150,11 +151,38 @@ void FindStreamInfo(AVFormatContext* context, AVDictionary** options) {
         result = av().format.avformat_find_stream_info(context, options);
     }
     if (result < 0) {
-        throw EngineException(StrFormat("%s: could not find codec parameters", context->url));
+        throw EngineException(FromLibraryFileName(context->url != nullptr ? context->url : "") +
+                              ": could not find codec parameters");
     }
 }
 
-std::string AvErrorText(int error) {
+std::string LibraryErrorText(int error) {
+    switch (error) {
+    case AVERROR(ENOENT):
+        return "No such file or directory";
+    case AVERROR(EIO):
+        return "I/O error";
+    case AVERROR(ENOMEM):
+        return "Not enough memory";
+    case AVERROR(EINVAL):
+    case AVERROR_INVALIDDATA:
+        return "Invalid data found when processing input";
+    case AVERROR(EPIPE):
+    case AVERROR_EOF:
+        return "End of file";
+    case AVERROR(EDOM):
+        return "Number syntax expected in filename";
+    case AVERROR(ENOMSG):
+    case AVERROR_DEMUXER_NOT_FOUND:
+        return "Unknown format";
+    case AVERROR_PROTOCOL_NOT_FOUND:
+        return "Unsupported network protocol";
+    case AVERROR_PATCHWELCOME:
+        return "Not yet implemented in FFmpeg";
+    default:
+        break;
+    }
+    // The library knows more codes than the list above ("Permission denied", ...).
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     if (av().util.av_strerror == nullptr || av().util.av_strerror(error, text, sizeof text) < 0) {
         return StrFormat("Error number %d occurred", error);

@@ -51,15 +51,17 @@ struct InputFormatDeleter {
 // An opened input; a custom AVIOContext behind it is freed with it.
 using InputFormatPtr = std::unique_ptr<AVFormatContext, InputFormatDeleter>;
 
-// Opens an input by name: through a custom stream when the name has a registered prefix, else
-// through the libraries. Throws EngineException with the library's error text and the name.
+// Opens an input by name (as ToLibraryFileName gives it): through a custom stream when the name
+// has a registered prefix, else through the libraries. Throws EngineException with the file name,
+// ": " and LibraryErrorText.
 InputFormatPtr OpenInput(const std::string& name, const AVInputFormat* format,
                          AVDictionary** options);
 
-// Reads the streams' parameters (decoders are opened inside, hence the codec lock).
+// Reads the streams' parameters (decoders are opened inside, hence the codec lock). Throws
+// EngineException "<file name>: could not find codec parameters".
 void FindStreamInfo(AVFormatContext* context, AVDictionary** options);
 
-// The library's text for an error code.
-std::string AvErrorText(int error);
+// The text users see for a library error code ("No such file or directory", ...).
+std::string LibraryErrorText(int error);
 
 } // namespace kestrel
