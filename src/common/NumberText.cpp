@@ -103,6 +103,27 @@ bool IsFloat(std::string_view text) {
     return ParseDecimal(text).has_value();
 }
 
+std::int64_t StrToInt64(std::string_view text) {
+    const std::string_view digits = skipLeadingBlanks(text);
+    std::int64_t value = 0;
+    const std::string_view unsigned_ =
+        !digits.empty() && digits.front() == '+' ? digits.substr(1) : digits;
+    const auto [end, ec] =
+        std::from_chars(unsigned_.data(), unsigned_.data() + unsigned_.size(), value);
+    if (unsigned_.empty() || ec != std::errc() || end != unsigned_.data() + unsigned_.size()) {
+        throw ConvertError("'" + std::string(text) + "' is not a valid integer value");
+    }
+    return value;
+}
+
+double StrToFloat(std::string_view text) {
+    const auto value = ParseDecimal(text);
+    if (!value) {
+        throw ConvertError("'" + std::string(text) + "' is not a valid floating point value");
+    }
+    return *value;
+}
+
 std::int32_t StrToInt(std::string_view text) {
     const auto value = ParseInt32(text);
     if (!value) {

@@ -31,4 +31,11 @@ public:
 // A whole decimal 32-bit integer; anything else raises "'<text>' is not a valid integer value".
 std::int32_t StrToInt(std::string_view text);
 
+// A whole decimal 64-bit integer; anything else raises "'<text>' is not a valid integer value".
+std::int64_t StrToInt64(std::string_view text);
+
+// A whole decimal number with "." as the point; anything else raises
+// "'<text>' is not a valid floating point value".
+double StrToFloat(std::string_view text);
+
 } // namespace kestrel

@@ -1,9 +1,10 @@
 // Whole-text integer and decimal recognition, independent of the user's locale.
 #include "common/NumberText.h"
+#include "common/TextUtil.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 
 namespace kestrel {
 namespace {
@@ -40,13 +41,12 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberCase{"-", false, false}, NumberCase{"+-1", false, false}));
 
 TEST(NumberTextTest, DecimalPointIsAPointInACommaLocale) {
-    // Only takes effect where the locale is installed; the parse must not depend on it.
-    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = previous ? previous : "C";
-    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    test::ScopedCommaLocale comma;
+    ASSERT_TRUE(comma.active());
+    ASSERT_EQ(test::StrFormatFloatProbe(), "0,5");
     EXPECT_DOUBLE_EQ(ParseDecimal("29.97").value_or(0), 29.97);
     EXPECT_FALSE(IsFloat("29,97"));
-    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_EQ(FormatFixed(1.5, 2), "1.50");
 }
 
 TEST(NumberTextTest, HexadecimalOnlyWhereAsked) {

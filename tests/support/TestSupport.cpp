@@ -80,3 +80,25 @@ std::string RunCommand(const std::string& command) {
 }
 
 } // namespace kestrel::test
+
+#include <clocale>
+
+namespace kestrel::test {
+
+ScopedCommaLocale::ScopedCommaLocale()
+    : m_path("LOCPATH", std::string(KESTREL_TEST_LOCALE_DIR)),
+      m_saved(std::setlocale(LC_NUMERIC, nullptr)) {
+    m_active = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+}
+
+ScopedCommaLocale::~ScopedCommaLocale() {
+    std::setlocale(LC_NUMERIC, m_saved.c_str());
+}
+
+std::string StrFormatFloatProbe() {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f", 0.5);
+    return text;
+}
+
+} // namespace kestrel::test

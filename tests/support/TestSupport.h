@@ -41,3 +41,26 @@ std::string ReadFile(const std::string& path);
 std::string RunCommand(const std::string& command);
 
 } // namespace kestrel::test
+
+namespace kestrel::test {
+
+// Switches the C library's number formatting to German (comma as decimal point) for the scope's
+// lifetime, from the locale compiled into the build tree.
+class ScopedCommaLocale {
+public:
+    ScopedCommaLocale();
+    ScopedCommaLocale(const ScopedCommaLocale&) = delete;
+    ScopedCommaLocale& operator=(const ScopedCommaLocale&) = delete;
+    ~ScopedCommaLocale();
+    bool active() const { return m_active; }
+
+private:
+    ScopedEnv m_path;
+    std::string m_saved;
+    bool m_active = false;
+};
+
+// 0.5 printed by the C library, to show which decimal point is in force.
+std::string StrFormatFloatProbe();
+
+} // namespace kestrel::test

@@ -1,0 +1,440 @@
+// The option language of a task: text parsing, every kind of option, presets and targets.
+#include "common/NumberText.h"
+#include "engine/EngineException.h"
+#include "engine/EngineLogger.h"
+#include "engine/LibraryLoader.h"
+#include "engine/MediaApi.h"
+#include "engine/OptionText.h"
+#include "engine/Transcoder.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <functional>
+
+namespace kestrel {
+namespace {
+
+TEST(OptionTextTest, LinesKeysAndValues) {
+    const auto lines = ParseOptionText("  s=640x480\r\nR=25\rVB=1=2<CRLF>an\n\nvol= 512 \n ");
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0].Key, "s");
+    EXPECT_EQ(lines[0].Value, "640x480");
+    EXPECT_EQ(lines[1].Key, "r");
+    EXPECT_EQ(lines[2].Key, "vb");
+    EXPECT_EQ(lines[2].Value, "1=2");
+    EXPECT_EQ(lines[3].Key, "an");
+    EXPECT_EQ(lines[3].Value, "");
+    EXPECT_EQ(lines[4].Key, "");
+    EXPECT_EQ(lines[5].Value, " 512"); // values keep their blanks; the text's own end is trimmed
+    EXPECT_TRUE(ParseOptionText("   ").empty());
+}
+
+std::string optionValue(void* object, const char* name) {
+    std::uint8_t* text = nullptr;
+    if (av().util.av_opt_get(object, name, AV_OPT_SEARCH_CHILDREN, &text) < 0) {
+        return "<none>";
+    }
+    std::string value(reinterpret_cast<char*>(text));
+    av().util.av_free(text);
+    return value;
+}
+
+class OptionParsingTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(LibraryLoader().LoadLibs(kEngineLibraries)) << LibraryLoader().LastError();
+        TEngineLogger::GlobalLogger().SetOnLog(
+            [this](TMediaComponent*, std::uint32_t, TLogLevel, const std::string& line) {
+                m_log.push_back(line);
+            });
+        m_task.Initialize();
+    }
+    void TearDown() override { TEngineLogger::GlobalLogger().SetOnLog(nullptr); }
+
+    bool logged(const std::string& line) const {
+        return std::find(m_log.begin(), m_log.end(), line) != m_log.end();
+    }
+    AVCodecContext* video() const { return m_task.OptionContext(TMediaKind::Video); }
+
+    TCustomTranscoder m_task;
+    std::vector<std::string> m_log;
+};
+
+struct OptionCase {
+    std::string text;
+    bool passCodecKeys;
+    std::optional<std::string> error; // none: applies without error
+    std::function<void(const TPendingSettings&)> check;
+};
+
+class OptionCaseTest : public OptionParsingTest,
+                       public testing::WithParamInterface<OptionCase> {};
+
+void PrintTo(const OptionCase& c, std::ostream* out) {
+    *out << '"' << c.text << '"';
+}
+
+TEST_P(OptionCaseTest, Applies) {
+    const OptionCase& c = GetParam();
+    if (c.error) {
+        try {
+            m_task.ApplyOptionText(c.text, c.passCodecKeys);
+            FAIL() << "no error for " << c.text;
+        } catch (const std::exception& error) {
+            EXPECT_EQ(std::string(error.what()), *c.error);
+        }
+    } else {
+        m_task.ApplyOptionText(c.text, c.passCodecKeys);
+    }
+    if (c.check) {
+        c.check(m_task.Pending());
+    }
+}
+
+using P = const TPendingSettings&;
+const std::string kMatrix63 = [] {
+    std::string text;
+    for (int i = 0; i < 63; ++i) {
+        text += (i ? "," : "") + std::to_string(16 + i);
+    }
+    return text;
+}();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OptionCaseTest,
+    testing::Values(
+        OptionCase{"an", true, std::nullopt, [](P p) { EXPECT_TRUE(p.AudioDisable); }},
+        OptionCase{"an=0", true, std::nullopt, [](P p) { EXPECT_FALSE(p.AudioDisable); }},
+        OptionCase{"an=", true, std::nullopt, [](P p) { EXPECT_TRUE(p.AudioDisable); }},
+        OptionCase{"copyts=0", true, std::nullopt, [](P p) { EXPECT_TRUE(p.CopyTs); }},
+        OptionCase{"Vcodec=copy", true, std::nullopt,
+                   [](P p) {
+                       EXPECT_TRUE(p.VideoStreamCopy);
+                       EXPECT_EQ(p.VideoCodecName, "");
+                   }},
+        OptionCase{"vcodec=copy", false, std::nullopt, [](P p) { EXPECT_FALSE(p.VideoStreamCopy); }},
+        OptionCase{"vcodec=copy<CRLF>vcodec=mpeg4", true, std::nullopt,
+                   [](P p) {
+                       EXPECT_TRUE(p.VideoStreamCopy); // a later name does not undo the copy
+                       EXPECT_EQ(p.VideoCodecName, "mpeg4");
+                   }},
+        OptionCase{"s=640x480<CRLF>r=25", true, std::nullopt,
+                   [](P p) {
+                       EXPECT_EQ(p.FrameWidth, 640);
+                       EXPECT_EQ(p.FrameHeight, 480);
+                       EXPECT_EQ(p.FrameRate.num, 25);
+                       EXPECT_EQ(p.FrameRate.den, 1);
+                   }},
+        OptionCase{"s=vga", true, std::nullopt, [](P p) { EXPECT_EQ(p.FrameWidth, 640); }},
+        OptionCase{"s=640y", true, "Incorrect frame size", nullptr},
+        OptionCase{"r=ntsc", true, std::nullopt, [](P p) { EXPECT_EQ(p.FrameRate.den, 1001); }},
+        OptionCase{"r=fast", true, "Incorrect frame rate", nullptr},
+        OptionCase{"threads=2", true, "TODO: option - threads", nullptr},
+        OptionCase{"padtop=10", true, "Please use vfilters=pad", nullptr},
+        OptionCase{"qscale=0", true, "qscale must be > 0.0 and <= 255", nullptr},
+        OptionCase{"qscale=255", true, std::nullopt, [](P p) { EXPECT_EQ(p.VideoQScale, 255.0f); }},
+        OptionCase{"qscale=2.5", true, std::nullopt, [](P p) { EXPECT_EQ(p.VideoQScale, 2.5f); }},
+        OptionCase{"pass=3", true, "pass number can be only 1 or 2", nullptr},
+        OptionCase{"pass=2", true, std::nullopt, [](P p) { EXPECT_EQ(p.Pass, 2); }},
+        OptionCase{"vtag=xvid", true, std::nullopt,
+                   [](P p) { EXPECT_EQ(p.VideoCodecTag, 0x64697678u); }},
+        OptionCase{"vtag=xvid1", true, "video tag parameter must be 4 chars", nullptr},
+        OptionCase{"atag=ab", true, "audio tag parameter must be 4 chars", nullptr},
+        OptionCase{"metadata=title", true, "Missing =", nullptr},
+        OptionCase{"metadata=title=A = B", true, std::nullopt,
+                   [](P p) {
+                       ASSERT_EQ(p.Metadata.size(), 1u);
+                       EXPECT_EQ(p.Metadata[0].second, "A = B");
+                   }},
+        OptionCase{"streamid=1", true,
+                   "Invalid value \"1\" for option \"streamid\", required syntax is "
+                   "\"index:value\"",
+                   nullptr},
+        OptionCase{"streamid=1:224", true, std::nullopt,
+                   [](P p) { EXPECT_EQ(p.StreamIds.at(1), 224); }},
+        OptionCase{"streamid=25:1", true, "stream index over MAX_STREAMS(20)", nullptr},
+        OptionCase{"intra_matrix=" + kMatrix63 + ",79", true, std::nullopt,
+                   [](P p) {
+                       ASSERT_TRUE(p.IntraMatrix.has_value());
+                       EXPECT_EQ((*p.IntraMatrix)[0], 16);
+                       EXPECT_EQ((*p.IntraMatrix)[63], 79);
+                   }},
+        OptionCase{"intra_matrix=" + kMatrix63, true,
+                   "Syntax error in matrix \"" + kMatrix63 + "\" at coeff 62", nullptr},
+        OptionCase{"foo=bar", true, std::nullopt, nullptr},
+        OptionCase{"ar=abc", true, "'abc' is not a valid integer value", nullptr},
+        OptionCase{"ar=-5<CRLF>ac=0", true, std::nullopt,
+                   [](P p) {
+                       EXPECT_EQ(p.AudioSampleRate, 44100);
+                       EXPECT_EQ(p.AudioChannels, 2);
+                   }},
+        OptionCase{"aq=x", true, "'x' is not a valid floating point value", nullptr},
+        OptionCase{"aq=0.5", true, std::nullopt, [](P p) { EXPECT_EQ(p.AudioQScale, 0.5f); }},
+        OptionCase{"t=1", true, std::nullopt, [](P p) { EXPECT_EQ(p.RecordingTime, 1000000); }},
+        OptionCase{"ss=00:01:02.5", true, std::nullopt,
+                   [](P p) { EXPECT_EQ(p.StartTime, 62500000); }},
+        OptionCase{"t=soon", true, "Invalid duration specification for t: soon", nullptr},
+        OptionCase{"timestamp=never", true, "Invalid date specification for timestamp: never",
+                   nullptr},
+        OptionCase{"fs=1048576", true, std::nullopt,
+                   [](P p) { EXPECT_EQ(p.LimitFileSize, 1048576u); }},
+        OptionCase{"map=0.1:0.0<CRLF>map=1:0<CRLF>map=0x1.010", true, std::nullopt,
+                   [](P p) {
+                       ASSERT_EQ(p.StreamMaps.size(), 3u);
+                       EXPECT_EQ(p.StreamMaps[0].StreamIndex, 1);
+                       EXPECT_EQ(p.StreamMaps[0].SyncStreamIndex, 0);
+                       EXPECT_EQ(p.StreamMaps[1].FileIndex, 1);
+                       EXPECT_EQ(p.StreamMaps[1].SyncFileIndex, 1);
+                       EXPECT_EQ(p.StreamMaps[1].SyncStreamIndex, 0);
+                       EXPECT_EQ(p.StreamMaps[2].FileIndex, 1);
+                       EXPECT_EQ(p.StreamMaps[2].StreamIndex, 8);
+                   }},
+        OptionCase{"map_meta_data=1:0", true, std::nullopt,
+                   [](P p) { EXPECT_EQ(p.MetaDataMaps.at(0).OutputFile, 1); }},
+        OptionCase{"itsscale=1:0.5", true, std::nullopt,
+                   [](P p) { EXPECT_EQ(p.InputTsScale.at(1), 0.5); }},
+        OptionCase{"itsscale=20:1", true, "stream index over MAX_STREAMS(20)", nullptr},
+        OptionCase{"aspect=16:9", true, std::nullopt,
+                   [](P p) { EXPECT_NEAR(p.FrameAspect, 16.0 / 9, 1e-9); }},
+        OptionCase{"aspect=1.85", true, std::nullopt, [](P p) { EXPECT_EQ(p.FrameAspect, 1.85); }},
+        OptionCase{"aspect=4:0", true, "Incorrect aspect ratio specification.", nullptr},
+        OptionCase{"aspect=wide", true, "Incorrect aspect ratio specification.", nullptr},
+        OptionCase{"croptop=10", true,
+                   "Vertical crop dimensions are outside the range of the original image.\n"
+                   "Remember to crop first and scale second.",
+                   nullptr},
+        OptionCase{"s=640x480<CRLF>croptop=10<CRLF>cropleft=20", true, std::nullopt,
+                   [](P p) {
+                       EXPECT_EQ(p.CropTop, 10);
+                       EXPECT_EQ(p.FrameHeight, 470);
+                       EXPECT_EQ(p.FrameWidth, 620);
+                   }},
+        OptionCase{"pix_fmt=yuv422p", true, std::nullopt,
+                   [](P p) { EXPECT_EQ(p.PixelFormat, AV_PIX_FMT_YUV422P); }},
+        OptionCase{"pix_fmt=nosuch", true, "Unknown pixel format requested: nosuch", nullptr},
+        OptionCase{"f=pgmyuv", true, std::nullopt,
+                   [](P p) {
+                       EXPECT_EQ(p.ForcedFormat, "image2");
+                       EXPECT_TRUE(p.PgmYuv);
+                   }},
+        OptionCase{"absf=aac_adtstoasc<CRLF>vbsf=h264_mp4toannexb", true, std::nullopt,
+                   [](P p) {
+                       EXPECT_EQ(p.AudioBitstreamFilters.size(), 1u);
+                       EXPECT_EQ(p.VideoBitstreamFilters.size(), 1u);
+                   }},
+        OptionCase{"vbsf= nosuch", true, "Unknown bitstream filter nosuch", nullptr},
+        OptionCase{"vhook=/lib/hook.so|-c|red", true, std::nullopt,
+                   [](P p) {
+                       EXPECT_EQ(p.FrameHooks.at(0),
+                                 (std::vector<std::string>{"/lib/hook.so", "-c", "red"}));
+                   }},
+        OptionCase{"vf=crop=1:1:0:0<CRLF>vpre=nosuch<CRLF>newvideo", true, std::nullopt,
+                   [](P p) { EXPECT_EQ(p.VideoFilters, ""); }}));
+
+TEST_F(OptionParsingTest, IgnoredAndWarnedOptionsAreLogged) {
+    m_task.ApplyOptionText("h<CRLF>timelimit=5<CRLF>b=64", true);
+    EXPECT_TRUE(logged("Do nothing: option - h"));
+    EXPECT_TRUE(logged("Warning: -timelimit not implemented on Windows"));
+    EXPECT_TRUE(logged("WARNING: The bitrate parameter is set too low. It takes bits/s as "
+                       "argument, not kbits/s"));
+    EXPECT_EQ(video()->bit_rate, 64);
+}
+
+TEST_F(OptionParsingTest, GenericOptionsReachTheirContexts) {
+    EXPECT_TRUE(m_task.SetGenericOption("b", "800000"));
+    EXPECT_EQ(video()->bit_rate, 800000);
+    EXPECT_TRUE(m_task.SetGenericOption("ab", "128000"));
+    EXPECT_EQ(m_task.OptionContext(TMediaKind::Audio)->bit_rate, 128000);
+    EXPECT_EQ(video()->bit_rate, 800000);
+    EXPECT_TRUE(m_task.SetGenericOption("packetsize", "2048"));
+    EXPECT_EQ(m_task.OptionContexts().Format->packet_size, 2048u);
+    EXPECT_TRUE(m_task.SetGenericOption("sws_flags", "bilinear"));
+    EXPECT_FALSE(m_task.SetGenericOption("g", "many"));
+    EXPECT_TRUE(logged("Invalid value \"many\" for option \"g\""));
+    EXPECT_FALSE(m_task.SetGenericOption("nosuchoption", "1"));
+    EXPECT_FALSE(m_task.SetGenericOption(" ", "1"));
+    EXPECT_FALSE(m_task.SetGenericOption("g", ""));
+    // Encoder options become settable once the encoder is named, and earlier ones stay.
+    EXPECT_FALSE(m_task.SetGenericOption("crf", "20"));
+    m_task.ApplyOption("vcodec", "libx264");
+    EXPECT_TRUE(m_task.SetGenericOption("crf", "20"));
+    EXPECT_EQ(optionValue(video(), "crf"), "20.000000");
+    EXPECT_EQ(video()->bit_rate, 800000);
+}
+
+TEST_F(OptionParsingTest, OldOptionNamesKeepTheirEffect) {
+    m_task.ApplyOption("vcodec", "libx264");
+    EXPECT_TRUE(m_task.SetGenericOption("flags2", "+mixed_refs-wpred+dct8x8"));
+    EXPECT_EQ(optionValue(video(), "mixed-refs"), "true");
+    EXPECT_EQ(optionValue(video(), "weightb"), "false");
+    EXPECT_EQ(optionValue(video(), "8x8dct"), "true");
+    EXPECT_TRUE(m_task.SetGenericOption("directpred", "2"));
+    EXPECT_EQ(optionValue(video(), "direct-pred"), "2");
+    EXPECT_TRUE(m_task.SetGenericOption("partitions", "+parti8x8+parti4x4-partp4x4"));
+    EXPECT_EQ(optionValue(video(), "partitions"), "i8x8,i4x4");
+    EXPECT_TRUE(m_task.SetGenericOption("flags", "+loop+qscale"));
+    EXPECT_TRUE(video()->flags & AV_CODEC_FLAG_QSCALE);
+    EXPECT_TRUE(logged("Option flags=+loop has no equivalent any more; ignored"));
+
+    m_task.ApplyOption("vcodec", "mpeg4");
+    EXPECT_TRUE(m_task.SetGenericOption("me_method", "zero"));
+    EXPECT_EQ(optionValue(video(), "motion_est"), "0"); // "zero"
+    EXPECT_TRUE(m_task.SetGenericOption("me_method", "full"));
+    EXPECT_TRUE(logged("Option me_method=full has no equivalent any more; ignored"));
+}
+
+TEST_F(OptionParsingTest, TargetPalDvd) {
+    m_task.ApplyOptionText("target=pal-dvd", true);
+    const TPendingSettings& p = m_task.Pending();
+    EXPECT_EQ(p.FrameWidth, 720);
+    EXPECT_EQ(p.FrameHeight, 576);
+    EXPECT_EQ(p.FrameRate.num, 25);
+    EXPECT_EQ(p.FrameRate.den, 1);
+    EXPECT_EQ(video()->gop_size, 15);
+    EXPECT_EQ(video()->bit_rate, 6000000);
+    EXPECT_EQ(p.VideoCodecName, "mpeg2video");
+    EXPECT_EQ(p.AudioCodecName, "ac3");
+    EXPECT_EQ(p.AudioSampleRate, 48000);
+    EXPECT_EQ(m_task.OptionContext(TMediaKind::Audio)->bit_rate, 448000);
+    EXPECT_EQ(p.ForcedFormat, "dvd");
+    EXPECT_NEAR(p.FrameAspect, 16.0 / 9, 1e-9);
+    EXPECT_TRUE(logged("Assuming 16:9 for aspect ratio"));
+    EXPECT_EQ(optionValue(m_task.OptionContexts().Format.get(), "muxrate"), "10080000");
+    EXPECT_EQ(m_task.OptionContexts().Format->packet_size, 2048u);
+}
+
+TEST_F(OptionParsingTest, TargetNorms) {
+    EXPECT_THROW(
+        {
+            try {
+                m_task.ApplyTarget("dvd", "auto", "pal");
+            } catch (const EngineException& error) {
+                EXPECT_STREQ(error.what(), "frame_rate is invalid.");
+                throw;
+            }
+        },
+        EngineException);
+    m_task.ApplyOption("r", "29.97");
+    m_task.ApplyOption("aspect", "4:3");
+    m_task.ApplyTarget("vcd", "auto", "pal");
+    EXPECT_TRUE(logged("Assuming NTSC for target."));
+    EXPECT_EQ(m_task.Pending().FrameHeight, 240);
+    EXPECT_NEAR(m_task.Pending().FrameAspect, 4.0 / 3, 1e-9);
+    EXPECT_FALSE(logged("Assuming 4:3 for aspect ratio"));
+
+    m_task.ApplyOption("r", "24");
+    m_task.ApplyTarget("dv", "auto", "film");
+    EXPECT_EQ(m_task.Pending().FrameRate.num, 24000);
+    EXPECT_EQ(m_task.Pending().PixelFormat, AV_PIX_FMT_YUV411P);
+    m_task.ApplyTarget("dv50", "pal", "");
+    EXPECT_EQ(m_task.Pending().PixelFormat, AV_PIX_FMT_YUV422P);
+    EXPECT_EQ(m_task.Pending().FrameHeight, 576);
+    m_task.ApplyTarget("svcd", "ntsc", "");
+    EXPECT_EQ(m_task.Pending().FrameWidth, 480);
+    EXPECT_EQ(optionValue(video(), "scan_offset"), "true");
+    EXPECT_THROW(m_task.ApplyTarget("bluray", "pal", ""), EngineException);
+}
+
+TEST_F(OptionParsingTest, BuiltInPresetsThroughTheCodecName) {
+    m_task.ApplyOption("vcodec", "libx264");
+    m_task.ApplyPreset("vpre", "ipod");
+    void* x264 = video()->priv_data;
+    EXPECT_EQ(optionValue(x264, "coder"), "0");
+    EXPECT_EQ(optionValue(x264, "level"), "30");
+    EXPECT_EQ(optionValue(x264, "profile"), "baseline");
+    EXPECT_EQ(optionValue(x264, "me_method"), "2"); // "umh"
+    EXPECT_EQ(video()->rc_max_rate, 1250000);
+}
+
+TEST_F(OptionParsingTest, EveryBuiltInPresetAppliesToLibx264) {
+    const char* names[] = {
+        "baseline",         "default",         "fast",           "fast_firstpass",
+        "faster",           "faster_firstpass", "fastfirstpass",  "hq",
+        "ipod320",          "ipod640",         "lossless_fast",   "lossless_max",
+        "lossless_medium",  "lossless_slow",   "lossless_slower", "lossless_ultrafast",
+        "main",             "max",             "medium",         "medium_firstpass",
+        "normal",           "placebo",         "placebo_firstpass", "slow",
+        "slow_firstpass",   "slower",          "slower_firstpass", "slowfirstpass",
+        "superfast",        "superfast_firstpass", "ultrafast",   "ultrafast_firstpass",
+        "veryfast",         "veryfast_firstpass", "veryslow",     "veryslow_firstpass",
+        "psp",              "ps3",             "ipod",           "mp4"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(BuiltInPreset(std::string("LIBX264-") + name), nullptr);
+        m_task.Initialize();
+        m_task.ApplyOption("vcodec", "libx264");
+        EXPECT_NO_THROW(m_task.ApplyPreset("vpre", std::string("libx264-") + name));
+    }
+    EXPECT_TRUE(std::none_of(m_log.begin(), m_log.end(), [](const std::string& line) {
+        return line.find("no equivalent") != std::string::npos;
+    }));
+}
+
+TEST_F(OptionParsingTest, PresetFailures) {
+    try {
+        m_task.ApplyPreset("vpre", "nosuch");
+        FAIL();
+    } catch (const EngineException& error) {
+        EXPECT_STREQ(error.what(), "Preset \"nosuch\" not found");
+    }
+    test::TempDir dir;
+    const std::string file = dir.file("my.ffpreset");
+    test::WriteFile(file, "g=12\r\n\r\n  coder  \n");
+    try {
+        m_task.ApplyPreset("fpre", file);
+        FAIL();
+    } catch (const EngineException& error) {
+        EXPECT_EQ(std::string(error.what()), file + ": Invalid syntax: \"coder\"");
+    }
+    EXPECT_EQ(video()->gop_size, 12); // lines before the bad one stay applied
+    test::WriteFile(file, "vcodec=mpeg4\nnosuch=1\n");
+    try {
+        m_task.ApplyPreset("fpre", file);
+        FAIL();
+    } catch (const EngineException& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  file + ": Invalid option or argument: \"nosuch=1\", parsed as \"nosuch\" = \"1\"");
+    }
+    EXPECT_EQ(m_task.Pending().VideoCodecName, "mpeg4");
+    EXPECT_NO_THROW(m_task.ApplyPreset("", "x"));
+}
+
+TEST_F(OptionParsingTest, NewStreamNeedsAnOutput) {
+    try {
+        m_task.ApplyOption("newaudio", "");
+        FAIL();
+    } catch (const EngineException& error) {
+        EXPECT_STREQ(error.what(), "At least one output file must be specified");
+    }
+}
+
+TEST_F(OptionParsingTest, DecimalsIgnoreTheUserLocale) {
+    {
+        test::ScopedCommaLocale comma;
+        ASSERT_TRUE(comma.active());
+        ASSERT_EQ(test::StrFormatFloatProbe(), "0,5"); // the locale really is in force
+        m_task.ApplyOptionText("aq=0.5<CRLF>muxpreload=0.25<CRLF>itsscale=0:1.5", true);
+    }
+    EXPECT_EQ(m_task.Pending().AudioQScale, 0.5f);
+    EXPECT_EQ(m_task.Pending().MuxPreload, 0.25f);
+    EXPECT_EQ(m_task.Pending().InputTsScale.at(0), 1.5);
+}
+
+TEST_F(OptionParsingTest, InitializeResetsEverything) {
+    m_task.ApplyOptionText("an<CRLF>vcodec=libx264<CRLF>b=900000<CRLF>s=640x480", true);
+    m_task.Initialize();
+    EXPECT_FALSE(m_task.Pending().AudioDisable);
+    EXPECT_EQ(m_task.Pending().VideoCodecName, "");
+    EXPECT_EQ(m_task.Pending().FrameWidth, 0);
+    EXPECT_EQ(m_task.Pending().AudioSampleRate, 44100);
+    EXPECT_EQ(m_task.Pending().AudioVolume, 256);
+    EXPECT_EQ(m_task.Pending().IntraDcPrecision, 8);
+    EXPECT_NE(video()->bit_rate, 900000);
+    EXPECT_TRUE(m_task.OptionContexts().Applied.empty());
+    EXPECT_EQ(m_task.TotalDuration(), -1);
+}
+
+} // namespace
+} // namespace kestrel
