@@ -34,4 +34,35 @@ struct PacketDeleter {
 };
 using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 
+struct FrameDeleter {
+    void operator()(AVFrame* frame) const { av().util.av_frame_free(&frame); }
+};
+using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
+
+struct SwrDeleter {
+    void operator()(SwrContext* context) const { av().resample.swr_free(&context); }
+};
+using SwrPtr = std::unique_ptr<SwrContext, SwrDeleter>;
+
+struct AudioFifoDeleter {
+    void operator()(AVAudioFifo* fifo) const { av().util.av_audio_fifo_free(fifo); }
+};
+using AudioFifoPtr = std::unique_ptr<AVAudioFifo, AudioFifoDeleter>;
+
+struct FilterGraphDeleter {
+    void operator()(AVFilterGraph* graph) const { av().filter.avfilter_graph_free(&graph); }
+};
+using FilterGraphPtr = std::unique_ptr<AVFilterGraph, FilterGraphDeleter>;
+
+struct BsfDeleter {
+    void operator()(AVBSFContext* context) const { av().codec.av_bsf_free(&context); }
+};
+using BsfPtr = std::unique_ptr<AVBSFContext, BsfDeleter>;
+
+struct OutputFormatDeleter {
+    // Closes the file behind the output (our own byte stream or the library's) and frees it.
+    void operator()(AVFormatContext* context) const;
+};
+using OutputFormatPtr = std::unique_ptr<AVFormatContext, OutputFormatDeleter>;
+
 } // namespace kestrel

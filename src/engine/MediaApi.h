@@ -81,6 +81,13 @@
     X(av_image_fill_arrays)                                                                        \
     X(av_image_copy)                                                                               \
     X(av_image_get_buffer_size)                                                                    \
+    X(av_audio_fifo_alloc)                                                                         \
+    X(av_audio_fifo_free)                                                                          \
+    X(av_audio_fifo_write)                                                                         \
+    X(av_audio_fifo_read)                                                                          \
+    X(av_audio_fifo_drain)                                                                         \
+    X(av_audio_fifo_size)                                                                          \
+    X(av_samples_set_silence)                                                                      \
     X(av_fifo_alloc2)                                                                              \
     X(av_fifo_write)                                                                               \
     X(av_fifo_read)                                                                                \
@@ -150,6 +157,8 @@
     X(av_packet_unref)                                                                             \
     X(av_packet_clone)                                                                             \
     X(av_packet_move_ref)                                                                          \
+    X(av_packet_get_side_data)                                                                     \
+    X(av_packet_make_writable)                                                                     \
     X(av_packet_rescale_ts)                                                                        \
     X(av_new_packet)                                                                               \
     X(av_bsf_get_by_name)                                                                          \

@@ -2,6 +2,7 @@
 #include "MediaIO.h"
 
 #include "CodecLock.h"
+#include "FFmpegPtr.h"
 #include "EngineException.h"
 #include "MediaApi.h"
 #include "UnicodeProtocol.h"
@@ -121,6 +122,19 @@ void InputFormatDeleter::operator()(AVFormatContext* context) const {
     AVIOContext* custom = (context->flags & AVFMT_FLAG_CUSTOM_IO) != 0 ? context->pb : nullptr;
     av().format.avformat_close_input(&context);
     IOContextDeleter()(custom);
+}
+
+void OutputFormatDeleter::operator()(AVFormatContext* context) const {
+    if (context == nullptr) {
+        return;
+    }
+    if ((context->flags & AVFMT_FLAG_CUSTOM_IO) != 0) {
+        IOContextDeleter()(context->pb);
+    } else if (context->oformat != nullptr && (context->oformat->flags & AVFMT_NOFILE) == 0) {
+        av().format.avio_closep(&context->pb);
+    }
+    context->pb = nullptr;
+    av().format.avformat_free_context(context);
 }
 
 InputFormatPtr OpenInput(const std::string& name, const AVInputFormat* format,

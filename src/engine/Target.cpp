@@ -43,9 +43,9 @@ void TCustomTranscoder::ApplyTarget(const std::string& type, const std::string& 
         }
         bool decided = false;
         chosen = normFromRate(std::lround(av_q2d(p.FrameRate) * 1000), decided);
-        for (const InputFormatPtr& input : m_inputFiles) {
-            for (unsigned i = 0; !decided && i < input->nb_streams; ++i) {
-                const AVStream* stream = input->streams[i];
+        for (const TInputFile& input : m_inputFiles) {
+            for (unsigned i = 0; !decided && i < input.Context->nb_streams; ++i) {
+                const AVStream* stream = input.Context->streams[i];
                 if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
                     stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0) {
                     chosen = normFromRate(std::lround(av_q2d(stream->avg_frame_rate) * 1000),

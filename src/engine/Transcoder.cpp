@@ -2,7 +2,9 @@
 #include "Transcoder.h"
 
 #include "ContextOptions.h"
+#include "Conversion.h"
 #include "EngineException.h"
+#include "EngineLogger.h"
 #include "MediaApi.h"
 
 namespace kestrel {
@@ -37,15 +39,26 @@ std::string ResolveEncoderName(const std::string& name) {
     return name;
 }
 
+TCustomTranscoder::TCustomTranscoder() = default;
+
+TCustomTranscoder::~TCustomTranscoder() {
+    cleanUp();
+}
+
 void TCustomTranscoder::Initialize() {
     if (av().codec.avcodec_alloc_context3 == nullptr || av().format.avformat_alloc_context ==
                                                             nullptr ||
         av().scale.sws_alloc_context == nullptr) {
         throw EngineException("Engine libraries are not loaded.");
     }
-    m_inputFiles.clear();
-    m_outputFiles.clear();
+    cleanUp();
     m_pending = TPendingSettings{};
+    m_working = m_finished = m_terminated = m_stopRequested = m_errorOccurred = false;
+    m_lastError.clear();
+    {
+        std::lock_guard lock(m_errorMutex);
+        m_exceptionMsg.clear();
+    }
     m_contexts.Applied.clear();
     for (std::size_t kind = 0; kind < kMediaKindCount; ++kind) {
         rebuildCodecContext(static_cast<TMediaKind>(kind));
@@ -114,9 +127,7 @@ void TCustomTranscoder::rebuildCodecContext(TMediaKind kind) {
         throw EngineException("av_mallocz fail");
     }
     // The options set so far carry over; those the new encoder lacks simply stay out.
-    for (const auto& [name, value] : m_contexts.Applied) {
-        SetContextOption(context.get(), context->priv_data, KindOptionFlags(kind), name, value);
-    }
+    copyGenericOptions(context.get(), context->priv_data, KindOptionFlags(kind));
     m_contexts.Codec[static_cast<std::size_t>(kind)] = std::move(context);
 }
 
@@ -132,10 +143,33 @@ void TCustomTranscoder::rebuildFormatContext() {
     if (!context) {
         throw EngineException("avformat_alloc_context failed");
     }
-    for (const auto& [name, value] : m_contexts.Applied) {
-        SetContextOption(context.get(), context->priv_data, 0, name, value);
-    }
+    copyGenericOptions(context.get(), context->priv_data, 0);
     m_contexts.Format = std::move(context);
+}
+
+void TCustomTranscoder::copyGenericOptions(void* object, void* privateOptions, int flags) const {
+    // Options the new context lacks simply stay out.
+    for (const auto& [name, value] : m_contexts.Applied) {
+        SetContextOption(object, privateOptions, flags, name, value);
+    }
+}
+
+AVFormatContext* TCustomTranscoder::InputContext(int index) const {
+    return index >= 0 && index < InputCount() ? m_inputFiles[static_cast<std::size_t>(index)]
+                                                    .Context.get()
+                                              : nullptr;
+}
+
+std::string TCustomTranscoder::ExceptionMsg() const {
+    std::lock_guard lock(m_errorMutex);
+    return m_exceptionMsg;
+}
+
+void TCustomTranscoder::recordError(const std::string& message) {
+    TEngineLogger::GlobalLogger().Log(this, TLogLevel::llQuiet, message);
+    std::lock_guard lock(m_errorMutex);
+    m_exceptionMsg = message;
+    m_errorOccurred = true;
 }
 
 } // namespace kestrel

@@ -1,12 +1,16 @@
-// One conversion task: its pending settings, generic option contexts and option handling.
+// One conversion task: its pending settings, option handling, inputs, outputs and the conversion.
 #pragma once
 
 #include "FFmpegPtr.h"
 #include "MediaComponent.h"
 #include "MediaIO.h"
+#include "OutputFile.h"
 #include "TranscoderSettings.h"
 
 #include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,13 +27,35 @@ struct TOptionContexts {
     std::vector<std::pair<std::string, std::string>> Applied;
 };
 
-// Configured on one thread (the engine's owner); errors are EngineException (option values that
-// are no numbers raise ConvertError).
+// The figures of one progress report (times in microseconds, -1 where they do not apply).
+struct TTaskProgress {
+    int FileIndex = -1;
+    int FrameNumber = -1;
+    int FPS = -1;
+    float Quality = -1.0f;
+    float BitRate = 0.0f;
+    std::int64_t CurrentSize = 0;
+    std::int64_t CurrentDuration = 0;
+    std::int64_t TotalDuration = -1;
+};
+
+class TCustomTranscoder;
+using TTaskProgressEvent = std::function<void(TCustomTranscoder& task, const TTaskProgress&)>;
+using TTaskTerminateEvent = std::function<void(TCustomTranscoder& task)>;
+
+struct TConversion; // the tables of a running conversion
+
+// Configured on one thread (the engine's owner), converted on the thread that calls Start.
+// RequestStop may come from any thread; the loop sees it before the next packet and the video
+// output before the next frame. Errors of the option layer are EngineException (option values
+// that are no numbers raise ConvertError); open and conversion failures are reported as the
+// open results, ErrorOccurred and ExceptionMsg.
 class TCustomTranscoder : public TMediaComponent {
 public:
-    TCustomTranscoder() = default;
+    TCustomTranscoder();
     TCustomTranscoder(const TCustomTranscoder&) = delete;
     TCustomTranscoder& operator=(const TCustomTranscoder&) = delete;
+    ~TCustomTranscoder() override;
 
     // Needs the engine libraries: resets every pending setting and table, clears the flags,
     // sets TotalDuration to -1 and makes fresh generic option contexts.
@@ -47,14 +73,38 @@ public:
     void ApplyTarget(const std::string& type, const std::string& norm,
                      const std::string& fallbackNorm);
 
+    // False with LastError when the file cannot be opened; option errors raise.
+    bool OpenInput(const std::string& fileName);
+    // The number of outputs after adding this one, or -1 with LastError.
+    int OpenOutput(const std::string& fileName, bool join);
+
+    // Converts on the calling thread and returns when the task has terminated (the terminate
+    // event has run). A task that is working or terminated does nothing.
+    void Start();
+    void RequestStop() { m_stopRequested.store(true); }
+
+    void SetProgressInterval(std::int64_t microseconds) { m_progressInterval = microseconds; }
+    void SetOnProgress(TTaskProgressEvent handler) { m_onProgress = std::move(handler); }
+    void SetOnTerminate(TTaskTerminateEvent handler) { m_onTerminate = std::move(handler); }
+
     const TPendingSettings& Pending() const { return m_pending; }
     const TOptionContexts& OptionContexts() const { return m_contexts; }
     AVCodecContext* OptionContext(TMediaKind kind) const;
     std::int64_t TotalDuration() const { return m_totalDuration; }
     int InputCount() const { return static_cast<int>(m_inputFiles.size()); }
     int OutputCount() const { return static_cast<int>(m_outputFiles.size()); }
+    AVFormatContext* InputContext(int index) const;
+    const std::string& LastError() const { return m_lastError; }
+    bool Working() const { return m_working.load(); }
+    bool Finished() const { return m_finished.load(); }
+    bool Terminated() const { return m_terminated.load(); }
+    bool StopRequested() const { return m_stopRequested.load(); }
+    bool ErrorOccurred() const { return m_errorOccurred.load(); }
+    std::string ExceptionMsg() const;
 
 private:
+    friend struct TConversion;
+
     // Sets the codec name of a kind ("copy" selects stream copy) and rebuilds that kind's option
     // context for the named encoder, so its private options become settable.
     void setCodecName(TMediaKind kind, const std::string& value);
@@ -64,12 +114,38 @@ private:
     bool setGenericOptionOnce(const std::string& name, const std::string& value);
     void applySpecialOption(const std::string& name, const std::string& value);
     void applyPresetText(const std::string& presetName, const std::string& text);
+    // Copies the generic options set so far onto a new encoder, format or scaler context.
+    void copyGenericOptions(void* object, void* privateOptions, int flags) const;
+
+    void newVideoStream(TOutputFile& output);
+    void newAudioStream(TOutputFile& output);
+    void newSubtitleStream(TOutputFile& output);
+    bool createStreams(TOutputFile& output);
+
+    void convert();
+    void recordError(const std::string& message);
+    void cleanUp();
+    void finish();
 
     TPendingSettings m_pending;
     TOptionContexts m_contexts;
-    std::vector<InputFormatPtr> m_inputFiles;
-    std::vector<FormatContextPtr> m_outputFiles;
+    std::vector<TInputFile> m_inputFiles;
+    std::vector<TOutputFile> m_outputFiles;
     std::int64_t m_totalDuration = -1;
+    std::string m_lastError;
+
+    std::int64_t m_progressInterval = 500000;
+    TTaskProgressEvent m_onProgress;
+    TTaskTerminateEvent m_onTerminate;
+    std::unique_ptr<TConversion> m_conversion;
+
+    std::atomic<bool> m_working{false};
+    std::atomic<bool> m_finished{false};
+    std::atomic<bool> m_terminated{false};
+    std::atomic<bool> m_stopRequested{false};
+    std::atomic<bool> m_errorOccurred{false};
+    mutable std::mutex m_errorMutex; // guards m_exceptionMsg
+    std::string m_exceptionMsg;
 };
 
 // The built-in preset of that name (without regard to case), or null.

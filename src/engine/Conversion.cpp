@@ -1,0 +1,665 @@
+// Setting up a conversion: stream tables, mapping, stream preparation, codecs and headers; then
+// the main read loop, the flush and the trailers.
+#include "Conversion.h"
+
+#include "CodecLock.h"
+#include "EngineException.h"
+#include "EngineLogger.h"
+#include "MediaApi.h"
+#include "common/TextUtil.h"
+
+#include <cmath>
+#include <thread>
+
+namespace kestrel {
+namespace {
+
+const char* kindName(AVMediaType type) {
+    const char* name = av().util.av_get_media_type_string(type);
+    return name != nullptr ? name : "unknown";
+}
+
+} // namespace
+
+void TConversion::Transcode() {
+    const TPendingSettings& p = Task.m_pending;
+    StartTime = p.StartTime;
+    RecordingTime = p.RecordingTime;
+    Packet.reset(av().codec.av_packet_alloc());
+    EncodedPacket.reset(av().codec.av_packet_alloc());
+    Decoded.reset(av().util.av_frame_alloc());
+    Filtered.reset(av().util.av_frame_alloc());
+    AudioFrame.reset(av().util.av_frame_alloc());
+    if (!Packet || !EncodedPacket || !Decoded || !Filtered || !AudioFrame) {
+        throw EngineException("av_mallocz fail");
+    }
+
+    buildTables();
+    mapStreams();
+    for (TOutputStream& ost : Outputs) {
+        prepareStream(ost);
+    }
+    openCodecs();
+    writeHeaders();
+
+    if (p.Verbose >= 0) {
+        TEngineLogger& log = TEngineLogger::GlobalLogger();
+        log.Log(&Task, TLogLevel::llVerbose, "Stream mapping:");
+        for (const TOutputStream& ost : Outputs) {
+            const TInputStream& ist = Inputs[static_cast<std::size_t>(ost.SourceIndex)];
+            log.LogFmt(&Task, TLogLevel::llVerbose, "  Stream #%d.%d -> #%d.%d (%s)",
+                       ist.FileIndex, ist.Stream->index, ost.FileIndex, ost.Stream()->index,
+                       ost.Encoding() ? ost.Encoder()->codec->name : "copy");
+        }
+    }
+
+    StartClock = av().util.av_gettime_relative();
+    LastReport = StartClock;
+    mainLoop();
+    flush();
+    for (TOutputFile& output : Task.m_outputFiles) {
+        const int result = av().format.av_write_trailer(output.Context.get());
+        if (result < 0) {
+            throw EngineException("av_write_trailer(): " + LibraryErrorText(result));
+        }
+    }
+    report(-1, true);
+    CloseCodecs();
+}
+
+void TConversion::buildTables() {
+    for (std::size_t f = 0; f < Task.m_inputFiles.size(); ++f) {
+        AVFormatContext* context = Task.m_inputFiles[f].Context.get();
+        TInputFileState state;
+        state.FirstStream = static_cast<int>(Inputs.size());
+        state.StreamCount = static_cast<int>(context->nb_streams);
+        Files.push_back(state);
+        for (unsigned i = 0; i < context->nb_streams; ++i) {
+            TInputStream ist;
+            ist.FileIndex = static_cast<int>(f);
+            ist.Stream = context->streams[i];
+            ist.DecoderCodec = Task.m_inputFiles[f].Decoders[i];
+            if (Task.m_pending.RateEmulation) {
+                ist.StartClock = av().util.av_gettime_relative();
+            }
+            Inputs.push_back(std::move(ist));
+        }
+    }
+    for (std::size_t f = 0; f < Task.m_outputFiles.size(); ++f) {
+        TOutputFile& output = Task.m_outputFiles[f];
+        if (output.Streams.empty()) {
+            throw EngineException(
+                StrFormat("Output file #%zu does not contain any stream", f));
+        }
+        for (TOutputStreamSpec& spec : output.Streams) {
+            TOutputStream ost;
+            ost.FileIndex = static_cast<int>(f);
+            ost.Spec = &spec;
+            Outputs.push_back(std::move(ost));
+        }
+    }
+}
+
+void TConversion::mapStreams() {
+    const TPendingSettings& p = Task.m_pending;
+    const auto inputIndex = [&](int file, int stream) {
+        if (file < 0 || file >= static_cast<int>(Files.size()) || stream < 0 ||
+            stream >= Files[static_cast<std::size_t>(file)].StreamCount) {
+            return -1;
+        }
+        return Files[static_cast<std::size_t>(file)].FirstStream + stream;
+    };
+    if (!p.StreamMaps.empty()) {
+        if (p.StreamMaps.size() != Outputs.size()) {
+            throw EngineException("Number of stream maps must match number of output streams");
+        }
+        for (std::size_t i = 0; i < Outputs.size(); ++i) {
+            const TStreamMap& map = p.StreamMaps[i];
+            const int source = inputIndex(map.FileIndex, map.StreamIndex);
+            if (source < 0) {
+                throw EngineException(StrFormat("Could not find input stream #%d.%d",
+                                                map.FileIndex, map.StreamIndex));
+            }
+            const int sync = inputIndex(map.SyncFileIndex, map.SyncStreamIndex);
+            if (sync < 0) {
+                throw EngineException(StrFormat("Could not find sync stream #%d.%d",
+                                                map.SyncFileIndex, map.SyncStreamIndex));
+            }
+            TOutputStream& ost = Outputs[i];
+            TInputStream& ist = Inputs[static_cast<std::size_t>(source)];
+            if (ist.Stream->codecpar->codec_type != ost.Spec->Kind) {
+                AVFormatContext* out = Task.m_outputFiles[static_cast<std::size_t>(ost.FileIndex)]
+                                           .Context.get();
+                av().format.av_dump_format(out, ost.FileIndex, out->url, 1);
+                throw EngineException(StrFormat(
+                    "Codec type mismatch for mapping #%d.%d (%s) -> #%d.%d (%s)", map.FileIndex,
+                    map.StreamIndex, kindName(ist.Stream->codecpar->codec_type), ost.FileIndex,
+                    ost.Stream()->index, kindName(ost.Spec->Kind)));
+            }
+            ost.SourceIndex = source;
+            ost.SyncIndex = sync;
+            ist.Discard = false;
+        }
+        return;
+    }
+    for (TOutputStream& ost : Outputs) {
+        int chosen = -1;
+        for (std::size_t f = 0; f < Files.size() && chosen < 0; ++f) {
+            AVFormatContext* context = Task.m_inputFiles[f].Context.get();
+            // The libraries' own pick (the stream probing saw most of) when it is still free.
+            const int best = av().format.av_find_best_stream(context, ost.Spec->Kind, -1, -1,
+                                                             nullptr, 0);
+            for (int pass = 0; pass < 2 && chosen < 0; ++pass) {
+                for (int s = 0; s < Files[f].StreamCount; ++s) {
+                    const int index = Files[f].FirstStream + s;
+                    const TInputStream& ist = Inputs[static_cast<std::size_t>(index)];
+                    if (ist.Stream->codecpar->codec_type == ost.Spec->Kind &&
+                        ist.Stream->discard != AVDISCARD_ALL && ist.Discard &&
+                        (pass == 1 || s == best)) {
+                        chosen = index;
+                        break;
+                    }
+                }
+            }
+        }
+        if (chosen < 0) {
+            for (std::size_t i = Inputs.size(); i-- > 0;) {
+                if (Inputs[i].Stream->codecpar->codec_type == ost.Spec->Kind &&
+                    Inputs[i].Stream->discard != AVDISCARD_ALL) {
+                    chosen = static_cast<int>(i);
+                    break;
+                }
+            }
+        }
+        if (chosen < 0) {
+            AVFormatContext* out =
+                Task.m_outputFiles[static_cast<std::size_t>(ost.FileIndex)].Context.get();
+            av().format.av_dump_format(out, ost.FileIndex, out->url, 1);
+            throw EngineException(StrFormat(
+                "Could not find input stream matching output stream #%d.%d (%s)", ost.FileIndex,
+                ost.Stream()->index, kindName(ost.Spec->Kind)));
+        }
+        ost.SourceIndex = chosen;
+        ost.SyncIndex = chosen;
+        Inputs[static_cast<std::size_t>(chosen)].Discard = false;
+    }
+}
+
+void TConversion::prepareStream(TOutputStream& ost) {
+    const TPendingSettings& p = Task.m_pending;
+    TInputStream& ist = Inputs[static_cast<std::size_t>(ost.SourceIndex)];
+    AVStream* stream = ost.Stream();
+    const AVCodecParameters* input = ist.Stream->codecpar;
+    if (!ost.Encoding()) {
+        if (ost.Spec->Kind == AVMEDIA_TYPE_AUDIO && p.AudioVolume != 256) {
+            throw EngineException("-acodec copy and -vol are incompatible (frames are not decoded)");
+        }
+        const std::uint32_t forcedTag = stream->codecpar->codec_tag;
+        if (av().codec.avcodec_parameters_copy(stream->codecpar, input) < 0) {
+            throw EngineException("av_mallocz fail");
+        }
+        const AVOutputFormat* format =
+            Task.m_outputFiles[static_cast<std::size_t>(ost.FileIndex)].Context->oformat;
+        const bool tagFits = format->codec_tag == nullptr ||
+                             av().format.av_codec_get_id(format->codec_tag, input->codec_tag) ==
+                                 input->codec_id ||
+                             av().format.av_codec_get_tag(format->codec_tag, input->codec_id) == 0;
+        stream->codecpar->codec_tag = forcedTag != 0 ? forcedTag : tagFits ? input->codec_tag : 0;
+        stream->time_base = ist.Stream->time_base;
+        stream->avg_frame_rate = ist.Stream->avg_frame_rate;
+        if (ost.Spec->Kind == AVMEDIA_TYPE_VIDEO && ost.Spec->CopyAspect.num != 0) {
+            stream->sample_aspect_ratio = ost.Spec->CopyAspect;
+            stream->codecpar->sample_aspect_ratio = ost.Spec->CopyAspect;
+        }
+        if (ost.Spec->Kind == AVMEDIA_TYPE_AUDIO &&
+            ((input->codec_id == AV_CODEC_ID_MP3 && input->block_align == 1) ||
+             input->codec_id == AV_CODEC_ID_AC3)) {
+            stream->codecpar->block_align = 0;
+        }
+        return;
+    }
+    switch (ost.Spec->Kind) {
+    case AVMEDIA_TYPE_AUDIO: {
+        AVCodecContext* encoder = ost.Encoder();
+        ost.Fifo.reset(av().util.av_audio_fifo_alloc(encoder->sample_fmt,
+                                                     encoder->ch_layout.nb_channels, 1024));
+        if (!ost.Fifo) {
+            throw EngineException("av_fifo_alloc fail");
+        }
+        ost.ResampleNeeded = encoder->sample_rate != input->sample_rate ||
+                             p.AudioSyncMethod > 1 ||
+                             encoder->ch_layout.nb_channels != input->ch_layout.nb_channels;
+        ist.DecodingNeeded = true;
+        break;
+    }
+    case AVMEDIA_TYPE_VIDEO:
+        if (input->format < 0) {
+            throw EngineException("Video pixel format is unknown, stream cannot be encoded");
+        }
+        buildVideoGraph(ost, input->width, input->height, input->format,
+                        ist.Stream->sample_aspect_ratio.num != 0 ? ist.Stream->sample_aspect_ratio
+                                                                 : input->sample_aspect_ratio);
+        ist.DecodingNeeded = true;
+        break;
+    case AVMEDIA_TYPE_SUBTITLE:
+        ist.DecodingNeeded = true;
+        break;
+    default:
+        throw EngineException("invalid codec_type of output stream");
+    }
+}
+
+void TConversion::buildVideoGraph(TOutputStream& ost, int width, int height, int format,
+                                  AVRational sampleAspect) {
+    const TPendingSettings& p = Task.m_pending;
+    const TInputStream& ist = Inputs[static_cast<std::size_t>(ost.SourceIndex)];
+    AVCodecContext* encoder = ost.Encoder();
+    ost.Graph.reset(av().filter.avfilter_graph_alloc());
+    if (!ost.Graph) {
+        throw EngineException("Error opening filters!");
+    }
+    AVFilterGraph* graph = ost.Graph.get();
+    const auto fail = [](const std::string& reason) {
+        throw EngineException(reason.empty() ? std::string("Error opening filters!")
+                                             : "Error opening filters: " + reason);
+    };
+
+    // The task's scaler options apply to every scale in the graph.
+    std::uint8_t* swsFlags = nullptr;
+    if (av().util.av_opt_get(Task.m_contexts.Scaler.get(), "sws_flags", 0, &swsFlags) >= 0) {
+        graph->scale_sws_opts = av().util.av_strdup(
+            (std::string("flags=") + reinterpret_cast<char*>(swsFlags)).c_str());
+        av().util.av_free(swsFlags);
+    }
+
+    const AVRational timeBase = ist.Stream->time_base;
+    const std::string sourceArgs = StrFormat(
+        "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", width, height, format,
+        timeBase.num, timeBase.den, sampleAspect.num != 0 ? sampleAspect.num : 0,
+        sampleAspect.num != 0 ? sampleAspect.den : 1);
+    AVFilterContext* source = nullptr;
+    AVFilterContext* sink = nullptr;
+    if (av().filter.avfilter_graph_create_filter(&source, av().filter.avfilter_get_by_name("buffer"),
+                                                 "src", sourceArgs.c_str(), nullptr, graph) < 0 ||
+        av().filter.avfilter_graph_create_filter(&sink,
+                                                 av().filter.avfilter_get_by_name("buffersink"),
+                                                 "ffmpeg_output", nullptr, nullptr, graph) < 0) {
+        fail("");
+    }
+
+    std::vector<std::string> chain;
+    const int croppedWidth = width - p.CropLeft - p.CropRight;
+    const int croppedHeight = height - p.CropTop - p.CropBottom;
+    if (p.CropLeft != 0 || p.CropRight != 0 || p.CropTop != 0 || p.CropBottom != 0) {
+        chain.push_back(StrFormat("crop=w=%d:h=%d:x=%d:y=%d", croppedWidth, croppedHeight,
+                                  p.CropLeft, p.CropTop));
+    }
+    const bool userFilters = !p.VideoFilters.empty();
+    if (encoder->width > 0 && encoder->height > 0 &&
+        (croppedWidth != encoder->width || croppedHeight != encoder->height) &&
+        (!userFilters || ost.GraphFormat >= 0)) {
+        chain.push_back(StrFormat("scale=%d:%d", encoder->width, encoder->height));
+    }
+    if (userFilters) {
+        chain.push_back(p.VideoFilters);
+    }
+    // Once the encoder is open its size is fixed; a changed input is scaled back to it.
+    if (userFilters && ost.GraphFormat >= 0) {
+        chain.push_back(StrFormat("scale=%d:%d", encoder->width, encoder->height));
+    }
+    chain.push_back(std::string("format=pix_fmts=") +
+                    av().util.av_get_pix_fmt_name(encoder->pix_fmt));
+    std::string description;
+    for (const std::string& part : chain) {
+        description += (description.empty() ? "" : ",") + part;
+    }
+
+    AVFilterInOut* outputs = av().filter.avfilter_inout_alloc();
+    AVFilterInOut* inputs = av().filter.avfilter_inout_alloc();
+    outputs->name = av().util.av_strdup("in");
+    outputs->filter_ctx = source;
+    outputs->pad_idx = 0;
+    outputs->next = nullptr;
+    inputs->name = av().util.av_strdup("out");
+    inputs->filter_ctx = sink;
+    inputs->pad_idx = 0;
+    inputs->next = nullptr;
+    const int parsed =
+        av().filter.avfilter_graph_parse_ptr(graph, description.c_str(), &inputs, &outputs, nullptr);
+    av().filter.avfilter_inout_free(&inputs);
+    av().filter.avfilter_inout_free(&outputs);
+    if (parsed < 0) {
+        fail(LibraryErrorText(parsed));
+    }
+    const int configured = av().filter.avfilter_graph_config(graph, nullptr);
+    if (configured < 0) {
+        fail(LibraryErrorText(configured));
+    }
+    ost.GraphSource = source;
+    ost.GraphSink = sink;
+    ost.GraphWidth = width;
+    ost.GraphHeight = height;
+    ost.GraphFormat = format;
+    if (!ost.EncoderOpen) {
+        encoder->width = av().filter.av_buffersink_get_w(sink);
+        encoder->height = av().filter.av_buffersink_get_h(sink);
+        const AVRational sar = av().filter.av_buffersink_get_sample_aspect_ratio(sink);
+        if (sar.num != 0 && encoder->sample_aspect_ratio.num == 0) {
+            encoder->sample_aspect_ratio = sar;
+        }
+    }
+}
+
+void TConversion::openCodecs() {
+    for (TOutputStream& ost : Outputs) {
+        AVStream* stream = ost.Stream();
+        if (ost.Encoding()) {
+            AVCodecContext* encoder = ost.Encoder();
+            const char* kind = kindName(ost.Spec->Kind);
+            if (encoder->codec == nullptr) {
+                throw EngineException(StrFormat(
+                    "Encoder (codec id %d) not found for output stream #%d.%d (%s)",
+                    stream->codecpar->codec_id, ost.FileIndex, stream->index, kind));
+            }
+            if (ost.Spec->Kind == AVMEDIA_TYPE_SUBTITLE) {
+                const AVCodecParameters* input =
+                    Inputs[static_cast<std::size_t>(ost.SourceIndex)].Stream->codecpar;
+                encoder->width = input->width;
+                encoder->height = input->height;
+                encoder->time_base = AV_TIME_BASE_Q;
+            }
+            int result;
+            {
+                std::lock_guard lock(CodecLock());
+                result = av().codec.avcodec_open2(encoder, encoder->codec, nullptr);
+            }
+            if (result < 0) {
+                const std::string message = StrFormat(
+                    "Error while opening encoder for output stream #%d.%d (%s) - maybe incorrect "
+                    "parameters such as bit_rate, rate, width or height. Please check error log "
+                    "message to find out more detail information.",
+                    ost.FileIndex, stream->index, encoder->codec->name);
+                TEngineLogger::GlobalLogger().Log(&Task, TLogLevel::llError, message);
+                throw EngineException(message);
+            }
+            ost.EncoderOpen = true;
+            av().codec.avcodec_parameters_from_context(stream->codecpar, encoder);
+            stream->time_base = encoder->time_base;
+            if (ost.Spec->Kind == AVMEDIA_TYPE_VIDEO) {
+                stream->avg_frame_rate = encoder->framerate;
+                stream->sample_aspect_ratio = encoder->sample_aspect_ratio;
+            }
+            HeaderBytes += encoder->extradata_size;
+        }
+        for (const std::string& name : ost.Spec->BitstreamFilters) {
+            const std::string filterName = name.substr(0, name.find('='));
+            const AVBitStreamFilter* filter = av().codec.av_bsf_get_by_name(filterName.c_str());
+            AVBSFContext* context = nullptr;
+            if (filter == nullptr || av().codec.av_bsf_alloc(filter, &context) < 0) {
+                throw EngineException("Unknown bitstream filter " + filterName);
+            }
+            BsfPtr bsf(context);
+            const AVCodecParameters* from = ost.Bitstream.empty()
+                                                ? stream->codecpar
+                                                : ost.Bitstream.back()->par_out;
+            av().codec.avcodec_parameters_copy(context->par_in, from);
+            context->time_base_in = stream->time_base;
+            const int result = av().codec.av_bsf_init(context);
+            if (result < 0) {
+                throw EngineException(filterName + ": " + LibraryErrorText(result));
+            }
+            ost.Bitstream.push_back(std::move(bsf));
+        }
+        if (!ost.Bitstream.empty()) {
+            av().codec.avcodec_parameters_copy(stream->codecpar, ost.Bitstream.back()->par_out);
+        }
+    }
+    for (std::size_t i = 0; i < Inputs.size(); ++i) {
+        TInputStream& ist = Inputs[i];
+        if (!ist.DecodingNeeded) {
+            continue;
+        }
+        const AVCodecParameters* parameters = ist.Stream->codecpar;
+        const char* kind = kindName(parameters->codec_type);
+        const AVCodec* codec = ist.DecoderCodec != nullptr
+                                   ? ist.DecoderCodec
+                                   : av().codec.avcodec_find_decoder(parameters->codec_id);
+        if (codec == nullptr) {
+            const std::string message =
+                StrFormat("Decoder (codec id %d) not found for input stream #%d.%d (%s)",
+                          parameters->codec_id, ist.FileIndex, ist.Stream->index, kind);
+            TEngineLogger::GlobalLogger().Log(&Task, TLogLevel::llError, message);
+            throw EngineException(message);
+        }
+        ist.Decoder.reset(av().codec.avcodec_alloc_context3(codec));
+        if (!ist.Decoder || av().codec.avcodec_parameters_to_context(ist.Decoder.get(),
+                                                                     parameters) < 0) {
+            throw EngineException("av_mallocz fail");
+        }
+        ist.Decoder->pkt_timebase = ist.Stream->time_base;
+        int result;
+        {
+            std::lock_guard lock(CodecLock());
+            result = av().codec.avcodec_open2(ist.Decoder.get(), codec, nullptr);
+        }
+        if (result < 0) {
+            const std::string message =
+                StrFormat("Error while opening decoder for input stream #%d.%d (%s)",
+                          ist.FileIndex, ist.Stream->index, kind);
+            TEngineLogger::GlobalLogger().Log(&Task, TLogLevel::llError, message);
+            throw EngineException(message);
+        }
+    }
+    for (TInputStream& ist : Inputs) {
+        ist.Pts = 0;
+        const AVRational rate = ist.Stream->avg_frame_rate;
+        if (ist.Decoder && rate.num > 0 && rate.den > 0) {
+            ist.Pts = -std::llround(static_cast<double>(ist.Decoder->has_b_frames) * AV_TIME_BASE /
+                                    av_q2d(rate));
+        }
+        ist.NextPts = AV_NOPTS_VALUE;
+        ist.IsStart = true;
+    }
+}
+
+void TConversion::writeHeaders() {
+    const TPendingSettings& p = Task.m_pending;
+    for (const TMetaDataMap& map : p.MetaDataMaps) {
+        if (map.OutputFile < 0 || map.OutputFile >= static_cast<int>(Task.m_outputFiles.size())) {
+            throw EngineException(StrFormat("Invalid output file index %d map_meta_data(%d,%d)",
+                                            map.OutputFile, map.OutputFile, map.InputFile));
+        }
+        if (map.InputFile < 0 || map.InputFile >= static_cast<int>(Task.m_inputFiles.size())) {
+            throw EngineException(StrFormat("Invalid input file index %d map_meta_data(%d,%d)",
+                                            map.InputFile, map.OutputFile, map.InputFile));
+        }
+        av().util.av_dict_copy(
+            &Task.m_outputFiles[static_cast<std::size_t>(map.OutputFile)].Context->metadata,
+            Task.m_inputFiles[static_cast<std::size_t>(map.InputFile)].Context->metadata,
+            AV_DICT_DONT_OVERWRITE);
+    }
+    for (std::size_t f = 0; f < Task.m_outputFiles.size(); ++f) {
+        AVFormatContext* context = Task.m_outputFiles[f].Context.get();
+        const int result = av().format.avformat_write_header(context, nullptr);
+        if (result < 0) {
+            av().format.av_dump_format(context, static_cast<int>(f), context->url, 1);
+            const std::string message = StrFormat(
+                "Could not write header for output file #%zu (incorrect codec parameters ?)", f);
+            TEngineLogger::GlobalLogger().Log(&Task, TLogLevel::llError, message);
+            throw EngineException(message);
+        }
+        if (p.Verbose >= 0) {
+            av().format.av_dump_format(context, static_cast<int>(f), context->url, 1);
+        }
+    }
+}
+
+void TConversion::mainLoop() {
+    const TPendingSettings& p = Task.m_pending;
+    TEngineLogger& log = TEngineLogger::GlobalLogger();
+    while (!Task.StopRequested()) {
+        int fileIndex = -1;
+        double smallest = 1e10;
+        bool frameLimitReached = false;
+        for (const TOutputStream& ost : Outputs) {
+            const TInputStream& ist = Inputs[static_cast<std::size_t>(ost.SourceIndex)];
+            const TInputFileState& file = Files[static_cast<std::size_t>(ist.FileIndex)];
+            if (ist.PastRecording || file.NoPacket || file.EndOfFile) {
+                continue;
+            }
+            if (ost.FrameNumber >= ost.Spec->MaxFrames) {
+                frameLimitReached = true;
+                break;
+            }
+            const double time = p.InputSync ? static_cast<double>(ist.Pts) / AV_TIME_BASE
+                                            : ost.OutputTime;
+            if (time < smallest) {
+                smallest = time;
+                fileIndex = ist.FileIndex;
+            }
+        }
+        if (frameLimitReached) {
+            break;
+        }
+        if (fileIndex < 0) {
+            bool waiting = false;
+            for (TInputFileState& file : Files) {
+                waiting = waiting || file.NoPacket;
+                file.NoPacket = false;
+            }
+            if (!waiting) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        if (p.LimitFileSize != 0 &&
+            outputSize() > static_cast<std::int64_t>(p.LimitFileSize)) {
+            break;
+        }
+
+        TInputFile& inputFile = Task.m_inputFiles[static_cast<std::size_t>(fileIndex)];
+        TInputFileState& file = Files[static_cast<std::size_t>(fileIndex)];
+        AVPacket* packet = Packet.get();
+        const int result = av().format.av_read_frame(inputFile.Context.get(), packet);
+        if (result == AVERROR(EAGAIN)) {
+            file.NoPacket = true;
+            continue;
+        }
+        if (result < 0) {
+            file.EndOfFile = true;
+            if (p.Shortest) {
+                break;
+            }
+            continue;
+        }
+        for (TInputFileState& each : Files) {
+            each.NoPacket = false;
+        }
+        if (packet->stream_index >= file.StreamCount) {
+            av().codec.av_packet_unref(packet);
+            continue;
+        }
+        const int istIndex = file.FirstStream + packet->stream_index;
+        TInputStream& ist = Inputs[static_cast<std::size_t>(istIndex)];
+        if (ist.Discard) {
+            av().codec.av_packet_unref(packet);
+            continue;
+        }
+        const AVRational timeBase = ist.Stream->time_base;
+        if (inputFile.TsOffset != 0) {
+            const std::int64_t offset =
+                av().util.av_rescale_q(inputFile.TsOffset, AV_TIME_BASE_Q, timeBase);
+            if (packet->dts != AV_NOPTS_VALUE) {
+                packet->dts += offset;
+            }
+            if (packet->pts != AV_NOPTS_VALUE) {
+                packet->pts += offset;
+            }
+        }
+        if (auto scale = inputFile.TsScale.find(packet->stream_index);
+            scale != inputFile.TsScale.end()) {
+            if (packet->dts != AV_NOPTS_VALUE) {
+                packet->dts = std::llround(static_cast<double>(packet->dts) * scale->second);
+            }
+            if (packet->pts != AV_NOPTS_VALUE) {
+                packet->pts = std::llround(static_cast<double>(packet->pts) * scale->second);
+            }
+        }
+        if (packet->dts != AV_NOPTS_VALUE && ist.NextPts != AV_NOPTS_VALUE && !p.CopyTs &&
+            (inputFile.Context->iformat->flags & AVFMT_TS_DISCONT) != 0) {
+            const std::int64_t packetTime =
+                av().util.av_rescale_q(packet->dts, timeBase, AV_TIME_BASE_Q);
+            const std::int64_t delta = packetTime - ist.NextPts;
+            if (std::llabs(delta) > static_cast<std::int64_t>(p.DtsDeltaThreshold * AV_TIME_BASE) ||
+                packetTime + 1 < ist.Pts) {
+                inputFile.TsOffset -= delta;
+                const std::int64_t shift = av().util.av_rescale_q(delta, AV_TIME_BASE_Q, timeBase);
+                packet->dts -= shift;
+                if (packet->pts != AV_NOPTS_VALUE) {
+                    packet->pts -= shift;
+                }
+                if (p.Verbose > 2) {
+                    log.LogFmt(&Task, TLogLevel::llVerbose, "timestamp discontinuity %lld, new offset= %lld",
+                               static_cast<long long>(delta),
+                               static_cast<long long>(inputFile.TsOffset));
+                }
+            }
+        }
+        if (p.RecordingTime != INT64_MAX) {
+            const std::int64_t stamp = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+            if (stamp != AV_NOPTS_VALUE &&
+                av().util.av_compare_ts(stamp, timeBase, p.RecordingTime + StartTime,
+                                        AV_TIME_BASE_Q) >= 0) {
+                ist.PastRecording = true;
+                av().codec.av_packet_unref(packet);
+                continue;
+            }
+        }
+        try {
+            processPacket(ist, istIndex, packet);
+        } catch (const EngineException& error) {
+            const std::string message =
+                StrFormat("Error while decoding stream #%d.%d (%s)", ist.FileIndex,
+                          ist.Stream->index, error.what());
+            if (p.ExitOnError) {
+                av().codec.av_packet_unref(packet);
+                throw EngineException(message);
+            }
+            if (p.Verbose >= 0) {
+                log.Log(&Task, TLogLevel::llVerbose, message);
+            }
+        }
+        av().codec.av_packet_unref(packet);
+        const std::int64_t now = av().util.av_gettime_relative();
+        if (now - LastReport > Task.m_progressInterval) {
+            report(fileIndex, false);
+            LastReport = now;
+        }
+    }
+}
+
+void TConversion::flush() {
+    for (std::size_t i = 0; i < Inputs.size(); ++i) {
+        TInputStream& ist = Inputs[i];
+        if (ist.DecodingNeeded && !ist.Flushed) {
+            processPacket(ist, static_cast<int>(i), nullptr);
+            ist.Flushed = true;
+        }
+    }
+    flushEncoders();
+}
+
+void TConversion::CloseCodecs() {
+    // The codec-context deleter holds the codec lock while it closes.
+    for (TOutputStream& ost : Outputs) {
+        ost.Graph.reset();
+        ost.Spec->Encoder.reset();
+        ost.EncoderOpen = false;
+    }
+    for (TInputStream& ist : Inputs) {
+        ist.Decoder.reset();
+    }
+}
+
+} // namespace kestrel

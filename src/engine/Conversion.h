@@ -1,0 +1,131 @@
+// The tables of one running conversion: input and output streams and what connects them.
+#pragma once
+
+#include "FFmpegPtr.h"
+#include "Transcoder.h"
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace kestrel {
+
+struct TInputStream {
+    int FileIndex = 0;
+    AVStream* Stream = nullptr;
+    CodecContextPtr Decoder; // when DecodingNeeded
+    const AVCodec* DecoderCodec = nullptr;
+    bool DecodingNeeded = false;
+    bool Discard = true; // used by no output
+    std::int64_t NextPts = AV_NOPTS_VALUE; // microseconds
+    std::int64_t Pts = 0;                   // microseconds
+    bool IsStart = true;
+    bool PastRecording = false;
+    std::int64_t StartClock = 0; // native-rate reading
+    bool Flushed = false;
+};
+
+struct TInputFileState {
+    int FirstStream = 0;
+    int StreamCount = 0;
+    bool EndOfFile = false;
+    bool NoPacket = false;
+};
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+struct TOutputStream {
+    int FileIndex = 0;
+    TOutputStreamSpec* Spec = nullptr;
+    int SourceIndex = -1; // input stream
+    int SyncIndex = -1;
+    bool Encoding() const { return !Spec->Copy; }
+    AVCodecContext* Encoder() const { return Spec->Encoder.get(); }
+    AVStream* Stream() const { return Spec->Stream; }
+
+    // Video: decoded pictures go through this graph (source, crop, scale, the user's filters,
+    // pixel format of the encoder, sink).
+    FilterGraphPtr Graph;
+    AVFilterContext* GraphSource = nullptr;
+    AVFilterContext* GraphSink = nullptr;
+    int GraphWidth = 0;
+    int GraphHeight = 0;
+    int GraphFormat = -1;
+
+    // Audio: converted to the encoder's format and rate, then gathered into whole frames.
+    SwrPtr Resampler;
+    AudioFifoPtr Fifo;
+    bool ResampleNeeded = false;
+    int ResamplerInRate = 0;
+    int ResamplerInFormat = -1;
+    AVChannelLayout ResamplerInLayout{};
+
+    std::int64_t SyncOpts = 0; // frames or samples output so far, in the encoder's time base
+    bool SyncStarted = false;
+    std::int64_t FrameNumber = 0;
+    double OutputTime = 0; // seconds reached so far
+    float LastQuality = -1;
+    std::vector<BsfPtr> Bitstream;
+    std::unique_ptr<std::FILE, FileCloser> PassLog;
+    bool EncoderOpen = false;
+};
+
+struct TConversion {
+    explicit TConversion(TCustomTranscoder& task) : Task(task) {}
+
+    void Transcode();
+    void CloseCodecs();
+
+    TCustomTranscoder& Task;
+    std::vector<TInputStream> Inputs;
+    std::vector<TInputFileState> Files;
+    std::vector<TOutputStream> Outputs;
+    std::int64_t StartClock = 0;
+    std::int64_t LastReport = 0;
+    std::int64_t StartTime = 0;     // output-side start, microseconds
+    std::int64_t RecordingTime = 0; // INT64_MAX when not set
+    std::int64_t VideoBytes = 0;
+    std::int64_t AudioBytes = 0;
+    std::int64_t HeaderBytes = 0;
+    int Duplicated = 0;
+    int Dropped = 0;
+    int ReportedDuplicated = 0;
+    int ReportedDropped = 0;
+    PacketPtr Packet;
+    PacketPtr EncodedPacket;
+    FramePtr Decoded;
+    FramePtr Filtered;
+    FramePtr AudioFrame;
+
+private:
+    void buildTables();
+    void mapStreams();
+    void prepareStream(TOutputStream& ost);
+    void buildVideoGraph(TOutputStream& ost, int width, int height, int format,
+                         AVRational sampleAspect);
+    void openCodecs();
+    void writeHeaders();
+    void mainLoop();
+    void flush();
+
+    // Frame processing.
+    void processPacket(TInputStream& ist, int istIndex, AVPacket* packet);
+    void decodeAndDeliver(TInputStream& ist, int istIndex, AVPacket* packet);
+    void deliverVideo(TInputStream& ist, int istIndex, AVFrame* frame);
+    void videoOut(TOutputStream& ost, TInputStream& ist, AVFrame* frame);
+    void deliverAudio(TInputStream& ist, int istIndex, AVFrame* frame);
+    void audioOut(TOutputStream& ost, TInputStream& ist, AVFrame* frame);
+    void encodeAudioFrames(TOutputStream& ost, bool draining);
+    void copyPacket(TOutputStream& ost, TInputStream& ist, const AVPacket* packet);
+    void encodeAndWrite(TOutputStream& ost, AVFrame* frame);
+    void writePacket(TOutputStream& ost, AVPacket* packet);
+    void flushEncoders();
+
+    // Progress.
+    void report(int fileIndex, bool final);
+    std::int64_t outputSize() const;
+};
+
+} // namespace kestrel

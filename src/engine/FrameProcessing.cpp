@@ -1,0 +1,575 @@
+// What happens to every packet of a running conversion: decoding, time stamps, volume, video
+// filtering and frame-rate sync, audio conversion and sync, encoding, stream copy and writing.
+#include "Conversion.h"
+
+#include "EngineException.h"
+#include "EngineLogger.h"
+#include "MediaApi.h"
+#include "common/TextUtil.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+namespace kestrel {
+namespace {
+
+template <class Sample>
+void scaleInteger(std::uint8_t* data, int count, int volume, std::int64_t low, std::int64_t high) {
+    auto* samples = reinterpret_cast<Sample*>(data);
+    for (int i = 0; i < count; ++i) {
+        const std::int64_t scaled = (static_cast<std::int64_t>(samples[i]) * volume + 128) >> 8;
+        samples[i] = static_cast<Sample>(std::clamp(scaled, low, high));
+    }
+}
+
+template <class Sample>
+void scaleFloat(std::uint8_t* data, int count, int volume) {
+    auto* samples = reinterpret_cast<Sample*>(data);
+    const Sample factor = static_cast<Sample>(volume) / 256;
+    for (int i = 0; i < count; ++i) {
+        samples[i] = std::clamp<Sample>(samples[i] * factor, -1, 1);
+    }
+}
+
+// Volume 256 is unchanged loudness; louder samples are clipped at the format's limits.
+void applyVolume(AVFrame* frame, int volume) {
+    const auto format = static_cast<AVSampleFormat>(frame->format);
+    const bool planar = av().util.av_sample_fmt_is_planar(format) != 0;
+    const int channels = frame->ch_layout.nb_channels;
+    const int planes = planar ? channels : 1;
+    const int perPlane = frame->nb_samples * (planar ? 1 : channels);
+    for (int plane = 0; plane < planes; ++plane) {
+        std::uint8_t* data = frame->extended_data[plane];
+        switch (av().util.av_get_packed_sample_fmt(format)) {
+        case AV_SAMPLE_FMT_S16:
+            scaleInteger<std::int16_t>(data, perPlane, volume, -32768, 32767);
+            break;
+        case AV_SAMPLE_FMT_S32:
+            scaleInteger<std::int32_t>(data, perPlane, volume, INT32_MIN, INT32_MAX);
+            break;
+        case AV_SAMPLE_FMT_FLT:
+            scaleFloat<float>(data, perPlane, volume);
+            break;
+        case AV_SAMPLE_FMT_DBL:
+            scaleFloat<double>(data, perPlane, volume);
+            break;
+        default:
+            break; // 8-bit and 64-bit integer samples keep their loudness
+        }
+    }
+}
+
+std::int64_t frameDurationUs(const TInputStream& ist, const AVFrame* frame) {
+    const AVCodecParameters* parameters = ist.Stream->codecpar;
+    if (parameters->codec_type == AVMEDIA_TYPE_AUDIO && frame->sample_rate > 0) {
+        return static_cast<std::int64_t>(frame->nb_samples) * AV_TIME_BASE / frame->sample_rate;
+    }
+    if (frame->pkt_duration > 0) {
+        return av().util.av_rescale_q(frame->pkt_duration, ist.Stream->time_base, AV_TIME_BASE_Q);
+    }
+    const AVRational rate = ist.Stream->avg_frame_rate.num > 0 ? ist.Stream->avg_frame_rate
+                                                              : ist.Stream->r_frame_rate;
+    if (rate.num > 0 && rate.den > 0) {
+        return av().util.av_rescale(AV_TIME_BASE, rate.den, rate.num);
+    }
+    return 0;
+}
+
+} // namespace
+
+void TConversion::processPacket(TInputStream& ist, int istIndex, AVPacket* packet) {
+    const TPendingSettings& p = Task.m_pending;
+    if (ist.NextPts == AV_NOPTS_VALUE) {
+        ist.NextPts = ist.Pts;
+    }
+    if (packet != nullptr && packet->dts != AV_NOPTS_VALUE) {
+        ist.NextPts = ist.Pts =
+            av().util.av_rescale_q(packet->dts, ist.Stream->time_base, AV_TIME_BASE_Q);
+    }
+
+    if (ist.DecodingNeeded) {
+        decodeAndDeliver(ist, istIndex, packet);
+    } else if (packet != nullptr) {
+        // Not decoded: the time stamp moves on once per packet.
+        std::int64_t duration = 0;
+        if (packet->duration > 0) {
+            duration = av().util.av_rescale_q(packet->duration, ist.Stream->time_base,
+                                              AV_TIME_BASE_Q);
+        } else if (ist.Stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO &&
+                   ist.Stream->codecpar->sample_rate > 0) {
+            duration = static_cast<std::int64_t>(ist.Stream->codecpar->frame_size) *
+                       AV_TIME_BASE / ist.Stream->codecpar->sample_rate;
+        } else if (ist.Stream->avg_frame_rate.num > 0) {
+            duration = av().util.av_rescale(AV_TIME_BASE, ist.Stream->avg_frame_rate.den,
+                                            ist.Stream->avg_frame_rate.num);
+        }
+        ist.NextPts = ist.Pts + duration;
+    }
+
+    if (packet != nullptr) {
+        for (TOutputStream& ost : Outputs) {
+            if (ost.SourceIndex == istIndex && !ost.Encoding()) {
+                copyPacket(ost, ist, packet);
+            }
+        }
+    }
+
+    if (p.RateEmulation && packet != nullptr) {
+        const std::int64_t elapsed = av().util.av_gettime_relative() - ist.StartClock;
+        if (ist.Pts > elapsed + 1000) {
+            std::this_thread::sleep_for(std::chrono::milliseconds((ist.Pts - elapsed) / 1000));
+        }
+    }
+}
+
+void TConversion::decodeAndDeliver(TInputStream& ist, int istIndex, AVPacket* packet) {
+    AVCodecContext* decoder = ist.Decoder.get();
+    const AVMediaType kind = ist.Stream->codecpar->codec_type;
+    if (kind == AVMEDIA_TYPE_SUBTITLE) {
+        // Subtitles are carried over by stream copy only; decoded ones need an encoder.
+        return;
+    }
+    int result = av().codec.avcodec_send_packet(decoder, packet);
+    if (result < 0 && result != AVERROR_EOF && result != AVERROR(EAGAIN)) {
+        throw EngineException(LibraryErrorText(result));
+    }
+    AVFrame* frame = Decoded.get();
+    for (;;) {
+        result = av().codec.avcodec_receive_frame(decoder, frame);
+        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
+            break;
+        }
+        if (result < 0) {
+            throw EngineException(LibraryErrorText(result));
+        }
+        if (frame->best_effort_timestamp != AV_NOPTS_VALUE) {
+            ist.Pts = av().util.av_rescale_q(frame->best_effort_timestamp, ist.Stream->time_base,
+                                             AV_TIME_BASE_Q);
+        } else {
+            ist.Pts = ist.NextPts;
+        }
+        ist.NextPts = ist.Pts + frameDurationUs(ist, frame);
+        if (kind == AVMEDIA_TYPE_VIDEO) {
+            frame->pts = frame->best_effort_timestamp;
+            deliverVideo(ist, istIndex, frame);
+        } else if (kind == AVMEDIA_TYPE_AUDIO) {
+            if (Task.m_pending.AudioVolume != 256) {
+                if (av().util.av_frame_make_writable(frame) < 0) {
+                    throw EngineException("Out of memory in do_audio_out");
+                }
+                applyVolume(frame, Task.m_pending.AudioVolume);
+            }
+            deliverAudio(ist, istIndex, frame);
+        }
+        ist.IsStart = false;
+        av().util.av_frame_unref(frame);
+    }
+    if (packet == nullptr && kind == AVMEDIA_TYPE_VIDEO) {
+        // End of input: let the graphs give up what they still hold.
+        for (TOutputStream& ost : Outputs) {
+            if (ost.SourceIndex != istIndex || !ost.Encoding() || !ost.GraphSource) {
+                continue;
+            }
+            if (av().filter.av_buffersrc_add_frame_flags(ost.GraphSource, nullptr, 0) < 0) {
+                continue;
+            }
+            while (av().filter.av_buffersink_get_frame(ost.GraphSink, Filtered.get()) >= 0) {
+                videoOut(ost, ist, Filtered.get());
+                av().util.av_frame_unref(Filtered.get());
+            }
+        }
+    }
+}
+
+void TConversion::deliverVideo(TInputStream& ist, int istIndex, AVFrame* frame) {
+    for (TOutputStream& ost : Outputs) {
+        if (ost.SourceIndex != istIndex || !ost.Encoding() ||
+            ost.Spec->Kind != AVMEDIA_TYPE_VIDEO) {
+            continue;
+        }
+        if (frame->width != ost.GraphWidth || frame->height != ost.GraphHeight ||
+            frame->format != ost.GraphFormat) {
+            const char* format =
+                av().util.av_get_pix_fmt_name(static_cast<AVPixelFormat>(frame->format));
+            TEngineLogger::GlobalLogger().LogFmt(
+                &Task, TLogLevel::llQuiet, "Input Stream #%d.%d frame size changed to %dx%d, %s",
+                ist.FileIndex, ist.Stream->index, frame->width, frame->height,
+                format != nullptr ? format : "none");
+            buildVideoGraph(ost, frame->width, frame->height, frame->format,
+                            frame->sample_aspect_ratio);
+        }
+        if (av().filter.av_buffersrc_add_frame_flags(ost.GraphSource, frame,
+                                                     AV_BUFFERSRC_FLAG_KEEP_REF) < 0) {
+            throw EngineException("Error while filtering the picture");
+        }
+        while (av().filter.av_buffersink_get_frame(ost.GraphSink, Filtered.get()) >= 0) {
+            videoOut(ost, ist, Filtered.get());
+            av().util.av_frame_unref(Filtered.get());
+        }
+    }
+}
+
+void TConversion::videoOut(TOutputStream& ost, TInputStream& ist, AVFrame* frame) {
+    const TPendingSettings& p = Task.m_pending;
+    TEngineLogger& log = TEngineLogger::GlobalLogger();
+    AVCodecContext* encoder = ost.Encoder();
+    const AVRational sinkTimeBase = av().filter.av_buffersink_get_time_base(ost.GraphSink);
+    const double seconds = frame->pts != AV_NOPTS_VALUE
+                               ? static_cast<double>(frame->pts) * av_q2d(sinkTimeBase)
+                               : static_cast<double>(ist.Pts) / AV_TIME_BASE;
+    const double startSeconds = static_cast<double>(StartTime) / AV_TIME_BASE;
+    if (seconds < startSeconds) {
+        return;
+    }
+    const double position = (seconds - startSeconds) / av_q2d(encoder->time_base);
+    const double vdelta = position - static_cast<double>(ost.SyncOpts);
+
+    int method = p.VideoSyncMethod;
+    const AVOutputFormat* format =
+        Task.m_outputFiles[static_cast<std::size_t>(ost.FileIndex)].Context->oformat;
+    if (method == -1) {
+        method = (format->flags & AVFMT_VARIABLE_FPS) != 0 ? 2 : 1;
+    }
+    std::int64_t frames = 1;
+    if (method == 0) {
+        ost.SyncOpts = std::llround(position);
+    } else if (vdelta < -1.1) {
+        frames = 0;
+    } else if (method == 2) {
+        if (vdelta <= -0.6) {
+            frames = 0;
+        } else if (vdelta > 0.6) {
+            ost.SyncOpts = std::llround(position);
+        }
+    } else if (vdelta > 1.1) {
+        frames = std::llround(vdelta);
+    }
+    if (frames == 0) {
+        ++Dropped;
+        if (p.Verbose > 2) {
+            log.Log(&Task, TLogLevel::llVerbose, "*** drop!");
+        }
+    } else if (frames > 1) {
+        Duplicated += static_cast<int>(frames - 1);
+        if (p.Verbose > 2) {
+            log.LogFmt(&Task, TLogLevel::llVerbose, "*** %d dup!", static_cast<int>(frames - 1));
+        }
+    }
+    frames = std::min(frames, ost.Spec->MaxFrames - ost.FrameNumber);
+    for (std::int64_t i = 0; i < frames && !Task.StopRequested(); ++i) {
+        frame->pts = ost.SyncOpts;
+        frame->pict_type = AV_PICTURE_TYPE_NONE;
+        if (p.TopFieldFirst != -1) {
+            frame->top_field_first = p.TopFieldFirst;
+        }
+        if ((encoder->flags & AV_CODEC_FLAG_QSCALE) != 0) {
+            frame->quality = encoder->global_quality;
+        }
+        encodeAndWrite(ost, frame);
+        ++ost.SyncOpts;
+        ++ost.FrameNumber;
+        ost.OutputTime = static_cast<double>(ost.SyncOpts) * av_q2d(encoder->time_base);
+    }
+}
+
+void TConversion::deliverAudio(TInputStream& ist, int istIndex, AVFrame* frame) {
+    for (TOutputStream& ost : Outputs) {
+        if (ost.SourceIndex == istIndex && ost.Encoding() &&
+            ost.Spec->Kind == AVMEDIA_TYPE_AUDIO) {
+            audioOut(ost, ist, frame);
+        }
+    }
+}
+
+void TConversion::audioOut(TOutputStream& ost, TInputStream& ist, AVFrame* frame) {
+    const TPendingSettings& p = Task.m_pending;
+    TEngineLogger& log = TEngineLogger::GlobalLogger();
+    AVCodecContext* encoder = ost.Encoder();
+    if (ist.Pts + frameDurationUs(ist, frame) <= StartTime) {
+        return;
+    }
+    const bool inputChanged =
+        !ost.Resampler || frame->sample_rate != ost.ResamplerInRate ||
+        frame->format != ost.ResamplerInFormat ||
+        av().util.av_channel_layout_compare(&frame->ch_layout, &ost.ResamplerInLayout) != 0;
+    if (inputChanged) {
+        SwrContext* resampler = nullptr;
+        if (av().resample.swr_alloc_set_opts2(&resampler, &encoder->ch_layout, encoder->sample_fmt,
+                                              encoder->sample_rate, &frame->ch_layout,
+                                              static_cast<AVSampleFormat>(frame->format),
+                                              frame->sample_rate, 0, nullptr) < 0 ||
+            av().resample.swr_init(resampler) < 0) {
+            av().resample.swr_free(&resampler);
+            throw EngineException(StrFormat("Can not resample %d channels @ %d Hz to %d "
+                                            "channels @ %d Hz",
+                                            frame->ch_layout.nb_channels, frame->sample_rate,
+                                            encoder->ch_layout.nb_channels,
+                                            encoder->sample_rate));
+        }
+        ost.Resampler.reset(resampler);
+        ost.ResamplerInRate = frame->sample_rate;
+        ost.ResamplerInFormat = frame->format;
+        av().util.av_channel_layout_uninit(&ost.ResamplerInLayout);
+        av().util.av_channel_layout_copy(&ost.ResamplerInLayout, &frame->ch_layout);
+    }
+
+    const int outRate = encoder->sample_rate;
+    const double inputTime = static_cast<double>(ist.Pts - StartTime) / AV_TIME_BASE;
+    const std::int64_t waiting = av().util.av_audio_fifo_size(ost.Fifo.get());
+    if (!ost.SyncStarted) {
+        ost.SyncOpts = std::max<std::int64_t>(0, std::llround(inputTime * outRate));
+        ost.SyncStarted = true;
+    }
+    std::int64_t silence = 0;
+    std::int64_t discard = 0;
+    if (p.AudioSyncMethod != 0) {
+        const double delta = inputTime * outRate - static_cast<double>(ost.SyncOpts + waiting) -
+                             static_cast<double>(av().resample.swr_get_delay(ost.Resampler.get(),
+                                                                             outRate));
+        if (std::fabs(delta) > 50) {
+            if (ist.IsStart || std::fabs(delta) > p.AudioDriftThreshold * outRate) {
+                if (delta < 0) {
+                    discard = static_cast<std::int64_t>(-delta);
+                    if (p.Verbose > 2) {
+                        log.LogFmt(&Task, TLogLevel::llVerbose, "discarding %d audio samples",
+                                   static_cast<int>(discard));
+                    }
+                } else {
+                    silence = static_cast<std::int64_t>(delta);
+                    if (p.Verbose > 2) {
+                        log.LogFmt(&Task, TLogLevel::llVerbose,
+                                   "adding %d audio samples of silence",
+                                   static_cast<int>(silence));
+                    }
+                }
+            } else if (p.AudioSyncMethod > 1) {
+                const int compensation = static_cast<int>(
+                    std::clamp<double>(delta, -p.AudioSyncMethod, p.AudioSyncMethod));
+                av().resample.swr_set_compensation(ost.Resampler.get(), compensation, outRate);
+                if (p.Verbose > 2) {
+                    log.Log(&Task, TLogLevel::llVerbose,
+                            "compensating audio timestamp drift:" + FormatFixed(delta, 6) +
+                                StrFormat(" compensation:%d in:%d", compensation,
+                                          frame->nb_samples));
+                }
+            }
+        }
+    }
+
+    AVFrame* converted = AudioFrame.get();
+    if (silence > 0) {
+        converted->nb_samples = static_cast<int>(silence);
+        converted->format = encoder->sample_fmt;
+        av().util.av_channel_layout_copy(&converted->ch_layout, &encoder->ch_layout);
+        if (av().util.av_frame_get_buffer(converted, 0) < 0) {
+            throw EngineException("Out of memory in do_audio_out");
+        }
+        av().util.av_samples_set_silence(converted->extended_data, 0, converted->nb_samples,
+                                         encoder->ch_layout.nb_channels, encoder->sample_fmt);
+        av().util.av_audio_fifo_write(ost.Fifo.get(),
+                                      reinterpret_cast<void**>(converted->extended_data),
+                                      converted->nb_samples);
+        av().util.av_frame_unref(converted);
+    }
+    const int capacity = av().resample.swr_get_out_samples(ost.Resampler.get(), frame->nb_samples);
+    converted->nb_samples = std::max(capacity, 1);
+    converted->format = encoder->sample_fmt;
+    av().util.av_channel_layout_copy(&converted->ch_layout, &encoder->ch_layout);
+    if (av().util.av_frame_get_buffer(converted, 0) < 0) {
+        throw EngineException("Out of memory in do_audio_out");
+    }
+    const int produced = av().resample.swr_convert(
+        ost.Resampler.get(), converted->extended_data, converted->nb_samples,
+        const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
+    if (produced < 0) {
+        av().util.av_frame_unref(converted);
+        throw EngineException("av_audio_convert() failed");
+    }
+    if (av().util.av_audio_fifo_write(ost.Fifo.get(),
+                                      reinterpret_cast<void**>(converted->extended_data),
+                                      produced) < produced) {
+        av().util.av_frame_unref(converted);
+        throw EngineException("av_fifo_realloc2() failed");
+    }
+    av().util.av_frame_unref(converted);
+    if (discard > 0) {
+        av().util.av_audio_fifo_drain(
+            ost.Fifo.get(),
+            static_cast<int>(std::min<std::int64_t>(discard, av().util.av_audio_fifo_size(
+                                                                 ost.Fifo.get()))));
+    }
+    encodeAudioFrames(ost, false);
+}
+
+void TConversion::encodeAudioFrames(TOutputStream& ost, bool draining) {
+    AVCodecContext* encoder = ost.Encoder();
+    AVAudioFifo* fifo = ost.Fifo.get();
+    const bool variable = encoder->frame_size == 0 ||
+                          (encoder->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) != 0;
+    for (;;) {
+        const int available = av().util.av_audio_fifo_size(fifo);
+        int take = variable ? std::min(available, 4096) : encoder->frame_size;
+        if (available == 0 || (!draining && available < take)) {
+            break;
+        }
+        AVFrame* frame = AudioFrame.get();
+        frame->nb_samples = take;
+        frame->format = encoder->sample_fmt;
+        frame->sample_rate = encoder->sample_rate;
+        av().util.av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout);
+        if (av().util.av_frame_get_buffer(frame, 0) < 0) {
+            throw EngineException("Out of memory in do_audio_out");
+        }
+        const int read = av().util.av_audio_fifo_read(
+            fifo, reinterpret_cast<void**>(frame->extended_data), std::min(take, available));
+        if (read < take) {
+            // The end of the stream: a fixed-size encoder gets the last frame filled up with
+            // silence, unless it takes a short last frame.
+            if ((encoder->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME) != 0) {
+                frame->nb_samples = read;
+            } else {
+                av().util.av_samples_set_silence(frame->extended_data, read, take - read,
+                                                 encoder->ch_layout.nb_channels,
+                                                 encoder->sample_fmt);
+            }
+        }
+        frame->pts = ost.SyncOpts;
+        encodeAndWrite(ost, frame);
+        ost.SyncOpts += frame->nb_samples;
+        ++ost.FrameNumber;
+        ost.OutputTime = static_cast<double>(ost.SyncOpts) / encoder->sample_rate;
+        av().util.av_frame_unref(frame);
+    }
+}
+
+void TConversion::copyPacket(TOutputStream& ost, TInputStream& ist, const AVPacket* packet) {
+    if (ist.Pts < StartTime) {
+        return;
+    }
+    AVPacket* copy = EncodedPacket.get();
+    if (av().codec.av_packet_ref(copy, packet) < 0) {
+        throw EngineException("av_mallocz fail");
+    }
+    const std::int64_t offset =
+        av().util.av_rescale_q(StartTime, AV_TIME_BASE_Q, ost.Stream()->time_base);
+    av().codec.av_packet_rescale_ts(copy, ist.Stream->time_base, ost.Stream()->time_base);
+    if (copy->pts != AV_NOPTS_VALUE) {
+        copy->pts -= offset;
+    }
+    if (copy->dts != AV_NOPTS_VALUE) {
+        copy->dts -= offset;
+    }
+    copy->stream_index = ost.Stream()->index;
+    (ost.Spec->Kind == AVMEDIA_TYPE_VIDEO ? VideoBytes : AudioBytes) += copy->size;
+    ++ost.FrameNumber;
+    const std::int64_t stamp = copy->pts != AV_NOPTS_VALUE ? copy->pts : copy->dts;
+    if (stamp != AV_NOPTS_VALUE) {
+        ost.OutputTime = static_cast<double>(stamp) * av_q2d(ost.Stream()->time_base);
+    }
+    writePacket(ost, copy);
+}
+
+void TConversion::encodeAndWrite(TOutputStream& ost, AVFrame* frame) {
+    AVCodecContext* encoder = ost.Encoder();
+    const bool video = ost.Spec->Kind == AVMEDIA_TYPE_VIDEO;
+    const char* failure = video ? "Video encoding failed" : "Audio encoding failed";
+    int result = av().codec.avcodec_send_frame(encoder, frame);
+    if (result < 0 && result != AVERROR_EOF) {
+        throw EngineException(failure);
+    }
+    AVPacket* packet = EncodedPacket.get();
+    for (;;) {
+        result = av().codec.avcodec_receive_packet(encoder, packet);
+        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
+            return;
+        }
+        if (result < 0) {
+            throw EngineException(failure);
+        }
+        if (video) {
+            std::size_t size = 0;
+            const std::uint8_t* stats = av().codec.av_packet_get_side_data(
+                packet, AV_PKT_DATA_QUALITY_STATS, &size);
+            if (stats != nullptr && size >= 4) {
+                const int quality = stats[0] | stats[1] << 8 | stats[2] << 16 | stats[3] << 24;
+                ost.LastQuality = static_cast<float>(quality) / FF_QP2LAMBDA;
+            }
+        }
+        (video ? VideoBytes : AudioBytes) += packet->size;
+        packet->stream_index = ost.Stream()->index;
+        av().codec.av_packet_rescale_ts(packet, encoder->time_base, ost.Stream()->time_base);
+        writePacket(ost, packet);
+    }
+}
+
+void TConversion::writePacket(TOutputStream& ost, AVPacket* packet) {
+    AVFormatContext* context =
+        Task.m_outputFiles[static_cast<std::size_t>(ost.FileIndex)].Context.get();
+    const auto write = [&](AVPacket* ready) {
+        const int result = av().format.av_interleaved_write_frame(context, ready);
+        if (result < 0) {
+            throw EngineException("av_interleaved_write_frame(): " + LibraryErrorText(result));
+        }
+    };
+    if (ost.Bitstream.empty()) {
+        write(packet);
+        return;
+    }
+    // Through the chain: every filter may hold packets back or split them.
+    std::vector<AVPacket*> ready{packet};
+    for (BsfPtr& bsf : ost.Bitstream) {
+        std::vector<AVPacket*> next;
+        for (AVPacket* each : ready) {
+            int result = av().codec.av_bsf_send_packet(bsf.get(), each);
+            if (result < 0) {
+                const std::string message =
+                    StrFormat("%s failed for stream %d, codec %s", bsf->filter->name,
+                              ost.Stream()->index,
+                              ost.Encoding() ? ost.Encoder()->codec->name : "copy") +
+                    ": " + LibraryErrorText(result);
+                if (Task.m_pending.ExitOnError) {
+                    throw EngineException(message);
+                }
+                TEngineLogger::GlobalLogger().Log(&Task, TLogLevel::llError, message);
+                continue;
+            }
+            for (;;) {
+                AVPacket* out = av().codec.av_packet_alloc();
+                result = av().codec.av_bsf_receive_packet(bsf.get(), out);
+                if (result < 0) {
+                    av().codec.av_packet_free(&out);
+                    break;
+                }
+                next.push_back(out);
+            }
+        }
+        for (AVPacket* each : ready) {
+            if (each != packet) {
+                av().codec.av_packet_free(&each);
+            }
+        }
+        ready = std::move(next);
+    }
+    for (AVPacket* each : ready) {
+        each->stream_index = ost.Stream()->index;
+        PacketPtr owned(each);
+        write(each);
+    }
+}
+
+void TConversion::flushEncoders() {
+    for (TOutputStream& ost : Outputs) {
+        if (!ost.Encoding() || !ost.EncoderOpen) {
+            continue;
+        }
+        if (ost.Spec->Kind == AVMEDIA_TYPE_AUDIO) {
+            encodeAudioFrames(ost, true);
+            encodeAndWrite(ost, nullptr);
+        } else if (ost.Spec->Kind == AVMEDIA_TYPE_VIDEO) {
+            encodeAndWrite(ost, nullptr);
+        }
+    }
+}
+
+} // namespace kestrel
