@@ -5,6 +5,7 @@
 #include "CodecLock.h"
 #include "EngineException.h"
 #include "EngineLogger.h"
+#include "LegacyOptions.h"
 #include "MediaApi.h"
 #include "common/TextUtil.h"
 
@@ -301,7 +302,7 @@ void TConversion::buildVideoGraph(TOutputStream& ost, int width, int height, int
         chain.push_back(StrFormat("scale=%d:%d", encoder->width, encoder->height));
     }
     if (userFilters) {
-        chain.push_back(p.VideoFilters);
+        chain.push_back(TranslateLegacyFilters(p.VideoFilters));
     }
     // Once the encoder is open its size is fixed; a changed input is scaled back to it.
     if (userFilters && ost.GraphFormat >= 0) {
@@ -368,17 +369,19 @@ void TConversion::openCodecs() {
                 encoder->height = input->height;
                 encoder->time_base = AV_TIME_BASE_Q;
             }
+            // A failed open forgets the codec; its name is needed for the message.
+            const AVCodec* codec = encoder->codec;
             int result;
             {
                 std::lock_guard lock(CodecLock());
-                result = av().codec.avcodec_open2(encoder, encoder->codec, nullptr);
+                result = av().codec.avcodec_open2(encoder, codec, nullptr);
             }
             if (result < 0) {
                 const std::string message = StrFormat(
                     "Error while opening encoder for output stream #%d.%d (%s) - maybe incorrect "
                     "parameters such as bit_rate, rate, width or height. Please check error log "
                     "message to find out more detail information.",
-                    ost.FileIndex, stream->index, encoder->codec->name);
+                    ost.FileIndex, stream->index, codec->name);
                 TEngineLogger::GlobalLogger().Log(&Task, TLogLevel::llError, message);
                 throw EngineException(message);
             }

@@ -93,6 +93,7 @@ struct TConversion {
     int Dropped = 0;
     int ReportedDuplicated = 0;
     int ReportedDropped = 0;
+    double ReportedTime = 0; // seconds, the last current time reported
     PacketPtr Packet;
     PacketPtr EncodedPacket;
     FramePtr Decoded;

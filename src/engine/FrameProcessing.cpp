@@ -150,6 +150,12 @@ void TConversion::decodeAndDeliver(TInputStream& ist, int istIndex, AVPacket* pa
             ist.Pts = ist.NextPts;
         }
         ist.NextPts = ist.Pts + frameDurationUs(ist, frame);
+        // Decoders hold frames back, so the packets' cut alone would let a few frames past it.
+        const TPendingSettings& p = Task.m_pending;
+        if (p.RecordingTime != INT64_MAX && ist.Pts >= p.RecordingTime + StartTime) {
+            av().util.av_frame_unref(frame);
+            continue;
+        }
         if (kind == AVMEDIA_TYPE_VIDEO) {
             frame->pts = frame->best_effort_timestamp;
             deliverVideo(ist, istIndex, frame);

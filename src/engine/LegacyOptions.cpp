@@ -94,6 +94,41 @@ TLegacyTranslation translatePartitions(const std::string& value) {
 
 } // namespace
 
+std::string TranslateLegacyFilters(const std::string& text) {
+    std::string result;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find_first_of(",;", start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string filter = text.substr(start, end - start);
+        if (filter.rfind("crop=", 0) == 0 && filter.find('=', 5) == std::string::npos) {
+            std::vector<std::string> values;
+            std::size_t from = 5;
+            for (;;) {
+                const std::size_t colon = filter.find(':', from);
+                values.push_back(filter.substr(from, colon == std::string::npos ? colon
+                                                                                 : colon - from));
+                if (colon == std::string::npos) {
+                    break;
+                }
+                from = colon + 1;
+            }
+            if (values.size() == 4) {
+                filter = "crop=x=" + values[0] + ":y=" + values[1] + ":w=" + values[2] +
+                         ":h=" + values[3];
+            }
+        }
+        result += filter;
+        if (end < text.size()) {
+            result += text[end];
+        }
+        start = end + 1;
+    }
+    return result;
+}
+
 TLegacyTranslation TranslateLegacyValue(const std::string& name, const std::string& value) {
     if (name == "flags" || name == "flags2") {
         return translateFlags(name, value);

@@ -20,4 +20,9 @@ TLegacyTranslation TranslateLegacyValue(const std::string& name, const std::stri
 // family): translated only when no context knows the name any more.
 TLegacyTranslation TranslateLegacyName(const std::string& name, const std::string& value);
 
+// The filter text of the option language wrote "crop=x:y:width:height"; today's crop filter
+// reads four bare numbers as width, height, x, y. Such crops are rewritten with named values;
+// everything else passes unchanged.
+std::string TranslateLegacyFilters(const std::string& text);
+
 } // namespace kestrel

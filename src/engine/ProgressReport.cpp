@@ -37,6 +37,10 @@ void TConversion::report(int fileIndex, bool final) {
     if (currentTime >= 1e10 || currentTime < 0.01) {
         currentTime = 0.01;
     }
+    // A stream that starts writing late (audio behind the first picture) must not make the
+    // figure run backwards.
+    currentTime = std::max(currentTime, ReportedTime);
+    ReportedTime = currentTime;
 
     TTaskProgress progress;
     progress.FileIndex = fileIndex;

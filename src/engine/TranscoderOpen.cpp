@@ -259,6 +259,7 @@ int TCustomTranscoder::OpenOutput(const std::string& fileName, bool join) {
         if (format == nullptr) {
             m_lastError = "Requested output format '" + p.ForcedFormat +
                           "' is not a suitable output format";
+            setForcedFormat("");
             return -1;
         }
     } else {

@@ -2,6 +2,7 @@
 #include "common/NumberText.h"
 #include "engine/EngineException.h"
 #include "engine/EngineLogger.h"
+#include "engine/LegacyOptions.h"
 #include "engine/LibraryLoader.h"
 #include "engine/MediaApi.h"
 #include "engine/OptionText.h"
@@ -434,6 +435,22 @@ TEST_F(OptionParsingTest, InitializeResetsEverything) {
     EXPECT_NE(video()->bit_rate, 900000);
     EXPECT_TRUE(m_task.OptionContexts().Applied.empty());
     EXPECT_EQ(m_task.TotalDuration(), -1);
+}
+
+} // namespace
+} // namespace kestrel
+
+namespace kestrel {
+namespace {
+
+TEST(LegacyFilterTest, OldCropSyntaxIsRewritten) {
+    EXPECT_EQ(TranslateLegacyFilters("crop=0:0:720:480,scale=320:212,pad=320:240:0:14"),
+              "crop=x=0:y=0:w=720:h=480,scale=320:212,pad=320:240:0:14");
+    EXPECT_EQ(TranslateLegacyFilters("crop=w=100:h=50"), "crop=w=100:h=50");
+    EXPECT_EQ(TranslateLegacyFilters("crop=100:50"), "crop=100:50");
+    EXPECT_EQ(TranslateLegacyFilters("pad=640:480:0:60:black;crop=8:8:704:464"),
+              "pad=640:480:0:60:black;crop=x=8:y=8:w=704:h=464");
+    EXPECT_EQ(TranslateLegacyFilters(""), "");
 }
 
 } // namespace
