@@ -440,6 +440,7 @@ void TConversion::openCodecs() {
             throw EngineException("av_mallocz fail");
         }
         ist.Decoder->pkt_timebase = ist.Stream->time_base;
+        ist.Decoder->thread_count = 0; // as many as the machine has
         int result;
         {
             std::lock_guard lock(CodecLock());

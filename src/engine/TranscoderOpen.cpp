@@ -428,6 +428,7 @@ void TCustomTranscoder::newVideoStream(TOutputFile& output) {
         }
         AVCodecContext* e = encoder.get();
         copyGenericOptions(e, e->priv_data, AV_OPT_FLAG_VIDEO_PARAM);
+        e->thread_count = 0; // as many as the machine has
         if (codec->supported_framerates != nullptr && !p.ForceFps) {
             const int best = av().util.av_find_nearest_q_idx(rate, codec->supported_framerates);
             rate = codec->supported_framerates[best];
@@ -577,6 +578,7 @@ void TCustomTranscoder::newAudioStream(TOutputFile& output) {
         }
         AVCodecContext* e = encoder.get();
         copyGenericOptions(e, e->priv_data, AV_OPT_FLAG_AUDIO_PARAM);
+        e->thread_count = 0;
         if (p.AudioQScale > -99999) {
             e->flags |= AV_CODEC_FLAG_QSCALE;
             e->global_quality = static_cast<int>(FF_QP2LAMBDA * p.AudioQScale);

@@ -1,0 +1,130 @@
+// Compares the wall time and peak memory of a Kestrel conversion with the ffmpeg CLI doing the
+// same job, in alternating runs.
+//
+//   kestrel-bench-transcode convert INPUT OUTPUT    one Kestrel conversion (used by compare)
+//   kestrel-bench-transcode compare INPUT [RUNS]     alternate RUNS pairs and print the medians
+#include "engine/EngineLogger.h"
+#include "engine/LibraryLoader.h"
+#include "engine/Transcoder.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace kestrel;
+
+// The job: a DVD-style NTSC clip to 320x240 letterboxed H.264 at 1000 kbit/s with AAC at
+// 128 kbit/s in MP4.
+constexpr char kKestrelOptions[] =
+    "vcodec=libx264<CRLF>b=1000000<CRLF>acodec=aac<CRLF>ab=128000";
+constexpr char kKestrelFilters[] = "crop=0:0:720:480,scale=320:212,pad=320:240:0:14";
+
+int convert(const char* input, const char* output) {
+    if (!LibraryLoader().LoadLibs(kEngineLibraries)) {
+        std::fprintf(stderr, "%s\n", LibraryLoader().LastError().c_str());
+        return 1;
+    }
+    TEngineLogger::GlobalLogger().SetLogLevel(TLogLevel::llError);
+    TCustomTranscoder task;
+    task.Initialize();
+    if (!task.OpenInput(input)) {
+        std::fprintf(stderr, "%s\n", task.LastError().c_str());
+        return 1;
+    }
+    task.ApplyOptionText(kKestrelOptions, true);
+    task.ApplyOption("vf", kKestrelFilters);
+    if (task.OpenOutput(output, false) < 0) {
+        std::fprintf(stderr, "%s\n", task.LastError().c_str());
+        return 1;
+    }
+    task.Start();
+    if (task.ErrorOccurred()) {
+        std::fprintf(stderr, "%s\n", task.ExceptionMsg().c_str());
+        return 1;
+    }
+    return 0;
+}
+
+struct Run {
+    double seconds;
+    long peakKiB;
+};
+
+Run runChild(const std::vector<std::string>& arguments) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "failed: %s\n", arguments.front().c_str());
+        std::exit(1);
+    }
+    return {seconds, usage.ru_maxrss};
+}
+
+template <class T>
+T median(std::vector<T> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+int compare(const char* self, const char* input, int runs) {
+    const std::string ours = "/tmp/kestrel-bench-ours.mp4";
+    const std::string theirs = "/tmp/kestrel-bench-ffmpeg.mp4";
+    std::vector<double> ratios;
+    std::vector<long> ourPeaks;
+    std::vector<long> theirPeaks;
+    for (int i = 0; i < runs; ++i) {
+        const Run kestrel = runChild({self, "convert", input, ours});
+        const Run ffmpeg = runChild({"ffmpeg", "-v", "error", "-y", "-i", input, "-vf",
+                                     "crop=720:480:0:0,scale=320:212,pad=320:240:0:14", "-c:v",
+                                     "libx264", "-b:v", "1000k", "-c:a", "aac", "-b:a", "128k",
+                                     theirs});
+        ratios.push_back(kestrel.seconds / ffmpeg.seconds);
+        ourPeaks.push_back(kestrel.peakKiB);
+        theirPeaks.push_back(ffmpeg.peakKiB);
+        std::printf("run %d: kestrel %.2f s %ld KiB, ffmpeg %.2f s %ld KiB, ratio %.3f\n", i + 1,
+                    kestrel.seconds, kestrel.peakKiB, ffmpeg.seconds, ffmpeg.peakKiB,
+                    ratios.back());
+    }
+    std::printf("median time ratio %.3f; median peak memory kestrel %ld KiB, ffmpeg %ld KiB "
+                "(difference %+ld KiB)\n",
+                median(ratios), median(ourPeaks), median(theirPeaks),
+                median(ourPeaks) - median(theirPeaks));
+    ::unlink(ours.c_str());
+    ::unlink(theirs.c_str());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "convert") == 0) {
+        return convert(argv[2], argv[3]);
+    }
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "compare") == 0) {
+        return compare(argv[0], argv[2], argc == 4 ? std::atoi(argv[3]) : 5);
+    }
+    std::fprintf(stderr, "usage: %s compare INPUT [RUNS] | convert INPUT OUTPUT\n", argv[0]);
+    return 2;
+}
