@@ -502,6 +502,10 @@ void TConversion::mainLoop() {
     const TPendingSettings& p = Task.m_pending;
     TEngineLogger& log = TEngineLogger::GlobalLogger();
     while (!Task.StopRequested()) {
+        Task.waitAtSafePoint();
+        if (Task.StopRequested()) {
+            break;
+        }
         int fileIndex = -1;
         double smallest = 1e10;
         bool frameLimitReached = false;

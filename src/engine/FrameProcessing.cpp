@@ -263,7 +263,11 @@ void TConversion::videoOut(TOutputStream& ost, TInputStream& ist, AVFrame* frame
         }
     }
     frames = std::min(frames, ost.Spec->MaxFrames - ost.FrameNumber);
-    for (std::int64_t i = 0; i < frames && !Task.StopRequested(); ++i) {
+    for (std::int64_t i = 0; i < frames; ++i) {
+        Task.waitAtSafePoint();
+        if (Task.StopRequested()) {
+            break;
+        }
         frame->pts = ost.SyncOpts;
         frame->pict_type = AV_PICTURE_TYPE_NONE;
         if (p.TopFieldFirst != -1) {

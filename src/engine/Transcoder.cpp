@@ -42,6 +42,17 @@ std::string ResolveEncoderName(const std::string& name) {
 TCustomTranscoder::TCustomTranscoder() = default;
 
 TCustomTranscoder::~TCustomTranscoder() {
+    if (m_working) {
+        StopTask(true);
+    }
+    waitFor(m_terminatorDone);
+    waitFor(m_workerDone);
+    if (m_worker.joinable()) {
+        m_worker.join();
+    }
+    if (m_terminator.joinable()) {
+        m_terminator.join();
+    }
     cleanUp();
 }
 

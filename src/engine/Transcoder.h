@@ -1,6 +1,7 @@
 // One conversion task: its pending settings, option handling, inputs, outputs and the conversion.
 #pragma once
 
+#include "EngineTypes.h"
 #include "FFmpegPtr.h"
 #include "MediaComponent.h"
 #include "MediaIO.h"
@@ -9,10 +10,12 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace kestrel {
@@ -81,7 +84,17 @@ public:
     // Converts on the calling thread and returns when the task has terminated (the terminate
     // event has run). A task that is working or terminated does nothing.
     void Start();
+    // The same on a worker thread of its own; returns at once.
+    void StartThreaded(TThreadPriority priority);
     void RequestStop() { m_stopRequested.store(true); }
+    // A working task is asked to stop (and, with wait, waited for, pumping the main-thread
+    // dispatcher when called on the main thread); a task that never started is terminated on a
+    // short-lived thread with Finished false.
+    void StopTask(bool wait);
+    // Called by the worker before each packet and each frame; a paused engine holds it there.
+    void SetPauseGate(std::function<void(const TCustomTranscoder&)> gate) {
+        m_pauseGate = std::move(gate);
+    }
 
     void SetProgressInterval(std::int64_t microseconds) { m_progressInterval = microseconds; }
     void SetOnProgress(TTaskProgressEvent handler) { m_onProgress = std::move(handler); }
@@ -105,6 +118,14 @@ public:
 private:
     friend struct TConversion;
 
+    void waitAtSafePoint() const {
+        if (m_pauseGate) {
+            m_pauseGate(*this);
+        }
+    }
+    // Waits for a flag a helper thread sets when done, pumping hand-overs on the main thread.
+    void waitFor(const bool& done);
+
     // Sets the codec name of a kind ("copy" selects stream copy) and rebuilds that kind's option
     // context for the named encoder, so its private options become settable.
     void setCodecName(TMediaKind kind, const std::string& value);
@@ -122,6 +143,8 @@ private:
     void newSubtitleStream(TOutputFile& output);
     bool createStreams(TOutputFile& output);
 
+    // Sets the task working, or reports at once why it cannot start (false).
+    bool prepareStart();
     void convert();
     void recordError(const std::string& message);
     void cleanUp();
@@ -146,6 +169,14 @@ private:
     std::atomic<bool> m_errorOccurred{false};
     mutable std::mutex m_errorMutex; // guards m_exceptionMsg
     std::string m_exceptionMsg;
+
+    std::function<void(const TCustomTranscoder&)> m_pauseGate;
+    std::mutex m_threadMutex; // guards the two done flags
+    std::condition_variable m_threadDone;
+    bool m_workerDone = true;
+    bool m_terminatorDone = true;
+    std::thread m_worker;
+    std::thread m_terminator;
 };
 
 // The built-in preset of that name (without regard to case), or null.

@@ -330,6 +330,9 @@ int TCustomTranscoder::OpenOutput(const std::string& fileName, bool join) {
     }
     copyGenericOptions(context, context->priv_data, AV_OPT_FLAG_ENCODING_PARAM);
     p.StreamIds.clear();
+    if (p.RecordingTime != INT64_MAX) {
+        m_totalDuration = p.RecordingTime;
+    }
     m_outputFiles.push_back(std::move(output));
     return OutputCount();
 }

@@ -471,6 +471,14 @@ void TCustomTranscoder::applySpecialOption(const std::string& name, const std::s
         if (m_outputFiles.empty()) {
             throw EngineException("At least one output file must be specified");
         }
+        TOutputFile& output = m_outputFiles.back();
+        if (name == "newvideo") {
+            newVideoStream(output);
+        } else if (name == "newaudio") {
+            newAudioStream(output);
+        } else {
+            newSubtitleStream(output);
+        }
     } else if (name == "absf" || name == "vbsf" || name == "sbsf") {
         if (value.empty() || value.front() == '=') {
             return;

@@ -2,6 +2,8 @@
 #include "Conversion.h"
 #include "EngineLogger.h"
 #include "MediaApi.h"
+#include "ThreadPriority.h"
+#include "common/MainThreadDispatcher.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,22 +11,82 @@
 namespace kestrel {
 
 void TCustomTranscoder::Start() {
-    if (m_working || m_terminated) {
+    if (!m_working && !m_terminated && prepareStart()) {
+        convert();
+    }
+}
+
+void TCustomTranscoder::StartThreaded(TThreadPriority priority) {
+    if (m_working || m_terminated || m_worker.joinable() || !prepareStart()) {
         return;
     }
+    {
+        std::lock_guard lock(m_threadMutex);
+        m_workerDone = false;
+    }
+    m_worker = std::thread([this, priority] {
+        SetCurrentThreadPriority(priority);
+        convert();
+        std::lock_guard lock(m_threadMutex);
+        m_workerDone = true;
+        m_threadDone.notify_all();
+    });
+}
+
+bool TCustomTranscoder::prepareStart() {
     if (m_outputFiles.empty() || m_inputFiles.empty()) {
         const char* message = m_outputFiles.empty() ? "At least one output file must be specified"
                                                     : "At least one input file must be specified";
         cleanUp();
         recordError(message);
         finish();
-        return;
+        return false;
     }
     m_working = true;
     m_stopRequested = false;
     m_finished = false;
     m_terminated = false;
-    convert();
+    return true;
+}
+
+void TCustomTranscoder::StopTask(bool wait) {
+    if (m_working) {
+        RequestStop();
+        if (wait) {
+            waitFor(m_workerDone);
+        }
+    } else if (!m_terminated && !m_terminator.joinable()) {
+        {
+            std::lock_guard lock(m_threadMutex);
+            m_terminatorDone = false;
+        }
+        m_terminator = std::thread([this] {
+            finish();
+            std::lock_guard lock(m_threadMutex);
+            m_terminatorDone = true;
+            m_threadDone.notify_all();
+        });
+        if (wait) {
+            waitFor(m_terminatorDone);
+        }
+    }
+}
+
+void TCustomTranscoder::waitFor(const bool& done) {
+    IMainThreadDispatcher* dispatcher = MainThreadDispatcher();
+    const bool pump = dispatcher != nullptr && dispatcher->isMainThread();
+    std::unique_lock lock(m_threadMutex);
+    while (!done) {
+        if (pump) {
+            // A worker may be waiting for the main thread to run its event.
+            lock.unlock();
+            dispatcher->pump();
+            lock.lock();
+            m_threadDone.wait_for(lock, std::chrono::milliseconds(20), [&] { return done; });
+        } else {
+            m_threadDone.wait(lock, [&] { return done; });
+        }
+    }
 }
 
 void TCustomTranscoder::convert() {

@@ -1,0 +1,140 @@
+// The conversion engine as the application sees it: library loading, a queue of tasks, their
+// outputs, running them one after another (or in parallel), and four events.
+#pragma once
+
+#include "EngineTypes.h"
+#include "MediaComponent.h"
+#include "MediaProbe.h"
+#include "Transcoder.h"
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrel {
+
+class TEngine;
+using TProgressEvent = std::function<void(TEngine& sender, const TProgressInfo& info)>;
+using TTerminateEvent = std::function<void(TEngine& sender, const TTerminateInfo& info)>;
+
+// Threads: every operation is called on the main thread. In threaded mode each task converts on
+// a worker thread of its own; progress events are handed to the main thread (when
+// TriggerEventInMainThread is on and a dispatcher is installed) while the worker waits;
+// termination reports run on short-lived threads of their own and are never handed over, so a
+// handler that touches windows must hand its work to the main thread itself. The end-of-queue
+// notice (TaskIndex -1) comes after every task's report has run.
+class TEngine : public TMediaComponent {
+public:
+    TEngine();
+    TEngine(const TEngine&) = delete;
+    TEngine& operator=(const TEngine&) = delete;
+    ~TEngine() override;
+
+    // Looks in the folder first, then through the system's search; false with LastError.
+    bool LoadLibraries(const std::string& path);
+    bool LibrariesLoaded() const;
+
+    // The index of the new task, or -1 with LastError. Raises "Cannot AddTask while working."
+    int AddTask(const std::string& fileName, const TInputOptions* options);
+    // False with LastError. Raises "Cannot SetOutputFile while working."
+    bool SetOutputFile(int taskIndex, const std::string& fileName, const TOutputOptions* options);
+    void RemoveTask(int taskIndex);
+    // Allowed while idle and after the end-of-queue notice.
+    void ClearTasks();
+    int TaskCount() const;
+    TMediaProbe* TaskProbe(int taskIndex, int fileIndex) const;
+
+    // maxParallel > 0: that many tasks at once on worker threads, returning at once; 0: every
+    // task on the calling thread, returning when the queue has ended.
+    void StartTask(int maxParallel);
+    // Workers stop at their next packet or frame until Resume.
+    void Pause();
+    void Resume();
+    // No further task starts; running ones are asked to stop (and waited for, with wait);
+    // tasks that never ran are reported with Finished false.
+    void Stop(bool wait);
+
+    int ProgressInterval() const { return m_progressIntervalMs.load(); }
+    // Milliseconds; 100 or less is stored as 100.
+    void SetProgressInterval(int milliseconds);
+    TThreadPriority ThreadPriority() const { return m_priority; }
+    void SetThreadPriority(TThreadPriority priority) { m_priority = priority; }
+    bool TriggerEventInMainThread() const { return m_triggerInMainThread.load(); }
+    void SetTriggerEventInMainThread(bool value) { m_triggerInMainThread.store(value); }
+    void SetOnProgress(TProgressEvent handler);
+    void SetOnTerminate(TTerminateEvent handler);
+    const std::string& LastError() const { return m_lastError; }
+    TMediaProbe& Probe() { return m_probe; }
+    static const char* Version() { return "3.3"; }
+
+private:
+    struct TTaskEntry {
+        std::unique_ptr<TCustomTranscoder> Task;
+        // Declared after the task: they borrow its inputs and go first.
+        std::array<std::unique_ptr<TMediaProbe>, kMaxFiles> Probes;
+        std::array<std::optional<TInputOptions>, kMaxFiles> InputOptions;
+        std::array<std::optional<TOutputOptions>, kMaxFiles> OutputOptions;
+    };
+
+    void checkIdle(const char* operation) const;
+    TTaskEntry& entryAt(int taskIndex) const;
+    int indexOf(const TCustomTranscoder* task) const;
+    void startNext();
+    void waitAtGate(const TCustomTranscoder& task);
+    void taskProgress(TCustomTranscoder& task, const TTaskProgress& progress);
+    void taskTerminated(TCustomTranscoder* task);
+    void raiseEndOfQueue();
+    // Threaded, on a report thread of its own; the end-of-queue notice first waits for every
+    // task report still running.
+    void deliverTermination(const TTerminateInfo& info, bool endOfQueue);
+    // Waits, pumping on the main thread, until every report thread has run.
+    void waitForReports();
+    // Applies an output record to a task in the documented order; returns the list of stream
+    // keys for re-applying after the output opened.
+    std::vector<std::pair<std::string, std::string>> applyOutputOptions(TCustomTranscoder& task,
+                                                                        const TOutputOptions& o);
+    void reapplyStreamKeys(TCustomTranscoder& task, const TOutputOptions& o,
+                           std::vector<std::pair<std::string, std::string>>& keys);
+
+    mutable std::mutex m_listMutex; // guards m_tasks
+    std::vector<std::unique_ptr<TTaskEntry>> m_tasks;
+    TMediaProbe m_probe;
+    std::string m_lastError;
+
+    std::atomic<int> m_progressIntervalMs{500};
+    TThreadPriority m_priority = TThreadPriority::tpNormal;
+    std::atomic<bool> m_triggerInMainThread{true};
+
+    // Queue state, changed under m_terminateLock once the queue runs.
+    std::recursive_mutex m_terminateLock;
+    int m_finishedCount = 0;
+    int m_nextIndex = -1;
+    std::atomic<int> m_remaining{0};
+    std::atomic<bool> m_queueEnded{false};
+    bool m_threaded = false;
+    std::atomic<bool> m_working{false};
+    bool m_runningUnthreaded = false;
+    bool m_endPending = false;
+
+    std::mutex m_progressLock; // one progress event at a time
+    std::mutex m_handlerMutex; // guards the two handlers
+    TProgressEvent m_onProgress;
+    TTerminateEvent m_onTerminate;
+
+    std::mutex m_gateMutex; // guards m_paused
+    std::condition_variable m_gate;
+    bool m_paused = false;
+
+    std::mutex m_reportMutex; // guards the two counts of report threads still running
+    std::condition_variable m_reportDone;
+    int m_taskReports = 0;
+    int m_endReports = 0;
+};
+
+} // namespace kestrel
