@@ -215,7 +215,7 @@ TEST_F(ConversionTest, RecordingTimeEndsTheOutput) {
     const Fields* video = streamOfKind(probeStreams(output), "video");
     ASSERT_NE(video, nullptr);
     EXPECT_NEAR(std::stod(video->at("duration")), 1.0, 0.1);
-    EXPECT_EQ(m_task.TotalDuration(), 2000000);
+    EXPECT_EQ(m_task.TotalDuration(), 1000000); // the recording time replaces the input length
 }
 
 TEST_F(ConversionTest, FileSizeLimitStopsAfterItIsPassed) {
