@@ -70,10 +70,11 @@ protected:
     }
 
     TempDir m_dir;
-    TEngine m_engine;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<TTerminateInfo> m_terminations;
+    // Last, so it goes first: its report threads write into the members above.
+    TEngine m_engine;
 };
 
 TEST_F(EngineComponentTest, ProgressIntervalHasAFloor) {

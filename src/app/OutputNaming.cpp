@@ -1,0 +1,56 @@
+// Output paths: the output folder plus the source's name, "_(new)" and a suffix, never the name
+// of a file that exists.
+#include "OutputNaming.h"
+
+#include "GlobalUnit.h"
+#include "SettingsKeys.h"
+#include "common/FileAccess.h"
+#include "common/IniFile.h"
+
+namespace kestrel {
+namespace {
+
+std::string stem(const std::string& sourceName) {
+    const std::size_t slash = sourceName.find_last_of('/');
+    std::string name = slash == std::string::npos ? sourceName : sourceName.substr(slash + 1);
+    const std::size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos) {
+        name.erase(dot);
+    }
+    return name;
+}
+
+} // namespace
+
+std::string MakeOutputNameIn(const std::string& folder, const std::string& sourceName,
+                             const std::string& suffix) {
+    std::string base = folder;
+    if (base.empty() || base.back() != '/') {
+        base += '/';
+    }
+    base += stem(sourceName);
+    std::string candidate = base + "_(new)" + suffix;
+    for (int n = 1; GetFileState(candidate) != FileState::Missing; ++n) {
+        candidate = base + "_(new_" + std::to_string(n) + ")" + suffix;
+    }
+    return candidate;
+}
+
+std::string MakeOutputName(const std::string& settingsFile, const std::string& sourceName,
+                           const std::string& suffix, IMessageBoxes& messages) {
+    IniFile ini(settingsFile);
+    std::string folder =
+        ini.readString(settings::kSection, settings::kOutPutDir, TGlobalObject::DefaultFolder());
+    if (!CreateFolders(folder)) {
+        const std::string fallback = TGlobalObject::DefaultFolder();
+        messages.Show("Cannot create output directory:" + folder +
+                          ".It will create default directory " + fallback + "!",
+                      "Warning", TMessageButtons::Ok, TMessageIcon::Warning);
+        CreateFolders(fallback);
+        ini.writeString(settings::kSection, settings::kOutPutDir, fallback);
+        folder = fallback;
+    }
+    return MakeOutputNameIn(folder, sourceName, suffix);
+}
+
+} // namespace kestrel

@@ -1,0 +1,21 @@
+// Output paths: the output folder plus the source's name, "_(new)" and a suffix, never the name
+// of a file that exists.
+#pragma once
+
+#include "common/MessageBoxes.h"
+
+#include <string>
+
+namespace kestrel {
+
+// In the given folder: base + "_(new)" + suffix, else "_(new_1)", "_(new_2)" ... The source
+// name may be a path or a caption; only its last component without its extension counts.
+std::string MakeOutputNameIn(const std::string& folder, const std::string& sourceName,
+                             const std::string& suffix);
+
+// In the folder "OutPutDir" of the settings file. A folder that does not exist and cannot be
+// made is replaced, after a message, by the default folder (made and written back).
+std::string MakeOutputName(const std::string& settingsFile, const std::string& sourceName,
+                           const std::string& suffix, IMessageBoxes& messages);
+
+} // namespace kestrel

@@ -1,0 +1,387 @@
+// Turns the current profile, a source's edits and the source's measured picture into the
+// engine's output options.
+#include "OptionBuilder.h"
+
+#include "common/NumberText.h"
+#include "common/TextUtil.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace kestrel {
+namespace {
+
+using namespace profilekeys;
+
+struct TTargetPreset {
+    const char* word;
+    int target;
+    int norm;
+    const char* wideSize; // the size that makes a DVD 16:9, or null
+};
+
+constexpr TTargetPreset kTargetPresets[] = {
+    {"ntsc-dvd", 3, 2, "720x480"}, {"pal-dvd", 3, 1, "720x576"}, {"ntsc-vcd", 1, 2, nullptr},
+    {"pal-vcd", 1, 1, nullptr},    {"ntsc-svcd", 2, 2, nullptr}, {"pal-svcd", 2, 1, nullptr},
+};
+
+constexpr const char* kPlainEncoders[] = {
+    "mpeg4",    "libxvid", "mpeg1video", "mpeg2video", "msmpeg4", "msmpeg4v1", "msmpeg4v2",
+    "huffyuv",  "dvvideo", "rawvideo",   "h263p",      "h263",    "rv10",      "rv20",
+    "ljpeg",    "mjpeg",   "svq1",       "zlib",       "wmv1",    "wmv2"};
+
+constexpr const char* kContainerWords[] = {"ipod", "3gp", "3g2", "avi", "psp",
+                                           "mov",  "vcd", "flv", "mpegts", "vob"};
+
+bool isBlank(const std::string& text) {
+    return TrimBlanks(text).empty();
+}
+
+std::string sizeText(long w, long h, const char* separator) {
+    return std::to_string(w) + separator + std::to_string(h);
+}
+
+// Both "lbox" pad formulas: bars top and bottom when the source is relatively wider, left and
+// right when it is relatively taller.
+long padForWider(long h, long sh, double u) {
+    return ((h - 2 * (static_cast<long>(std::trunc(sh / u)) / 2)) / 4) * 2;
+}
+
+long padForTaller(long w, long sw, double v) {
+    return ((w - 2 * (static_cast<long>(std::trunc(sw / v)) / 2)) / 4) * 2;
+}
+
+// Audio bit rate in kbit/s with a decimal point allowed; "12.2" gives 12200.
+void setAudioBitrate(const std::string& text, TOutputOptions& output) {
+    if (text == kAsSource || !(IsFloat(text) || IsInteger(text))) {
+        return;
+    }
+    const double bitsPerSecond = ParseDecimal(text).value_or(0) * 1000;
+    if (bitsPerSecond > 0) {
+        output.AudioBitrate = static_cast<std::int32_t>(std::trunc(bitsPerSecond));
+    }
+}
+
+void setPositiveInteger(const std::string& text, std::int32_t& field) {
+    if (text != kAsSource && IsInteger(text) && *ParseInt32(text) > 0) {
+        field = *ParseInt32(text);
+    }
+}
+
+void build(bool dvd, const TlvFilesRecord& source, int code, TOutputOptions& output,
+           const TSourcePicture& picture, TInputOptions& input, const TProfileStore& store,
+           IMessageBoxes& messages, const TBuilderLog& log) {
+    const auto choice = [&](const TParameterKeys& keys, const char* defaultValue) {
+        return store.Choice(code, keys.Value, defaultValue);
+    };
+
+    // 1. Target presets.
+    const std::string formatWord = store.FormatWord(code);
+    for (const TTargetPreset& preset : kTargetPresets) {
+        if (!EqualsNoCase(formatWord, preset.word)) {
+            continue;
+        }
+        output.Target = preset.target;
+        output.TargetNorm = preset.norm;
+        const bool wide = preset.wideSize != nullptr &&
+                          choice(kVideoSize, kNull) == preset.wideSize;
+        output.AspectRatio = wide ? "16:9" : "4:3";
+        if (!dvd) {
+            return; // the engine's target preset supplies the rest
+        }
+    }
+
+    // 2. and 3. A profile without a video encoder is audio only.
+    const std::string videoEncoder = choice(kVideoEncoder, "");
+    if (isBlank(videoEncoder)) {
+        output.AudioCodec = choice(kAudioEncoder, "libfaac");
+        setPositiveInteger(choice(kChannel, "2"), output.AudioChannels);
+        setPositiveInteger(choice(kSampleRate, "44100"), output.AudioSampleRate);
+        setAudioBitrate(choice(kAudioBitRate, "128"), output);
+        const std::string volume = choice(kVolume, "3");
+        if (volume != "256") {
+            output.AudioVolume = StrToInt(volume);
+        }
+        input.ExtraOptions = "vn=1";
+        output.DisableVideo = true;
+        output.DisableSubtitle = true;
+        return;
+    }
+
+    // 4. Video encoder (case matters).
+    for (const char* name : kPlainEncoders) {
+        if (videoEncoder == name) {
+            output.VideoCodec = videoEncoder;
+        }
+    }
+    if (videoEncoder == "mpeg2video") {
+        output.Target = 3;
+    }
+    if (videoEncoder == "libx264") {
+        output.VideoCodec = "libx264";
+        const std::string word = ToLowerAscii(formatWord);
+        output.VideoPreset = word == "psp"    ? "libx264-psp"
+                             : word == "ipod" ? "libx264-ipod"
+                             : word == "ps3"  ? "libx264-ps3"
+                                              : "libx264-mp4";
+    }
+
+    std::string filters;
+    // 5. A source without video.
+    if (!dvd && picture.VideoStreamCount < 1) {
+        output.DisableVideo = true;
+    } else {
+        // 6. Video bit rate.
+        const std::string bitRate = choice(kVideoBitRate, "512");
+        if (bitRate != kAsSource && IsInteger(bitRate)) {
+            if (*ParseInt32(bitRate) > 0) {
+                output.VideoBitrate = *ParseInt32(bitRate) * 1000;
+            }
+        } else if (!dvd) {
+            output.VideoBitrate = picture.BitRate;
+        }
+
+        // 7. Frame rate.
+        const std::string frameRate = choice(kFrameRate, "29.97");
+        if (frameRate != kAsSource && (IsFloat(frameRate) || IsInteger(frameRate)) &&
+            ParseDecimal(frameRate).value_or(0) > 0) {
+            output.FrameRate = frameRate;
+        }
+
+        // 8. Container.
+        for (const char* word : kContainerWords) {
+            if (ToLowerAscii(formatWord) == word) {
+                output.Format = formatWord;
+            }
+        }
+
+        // 9. Frame size.
+        const long sw = picture.Width;
+        const long sh = picture.Height;
+        long w = sw;
+        long h = sh;
+        std::string size = choice(kVideoSize, kNull);
+        const std::size_t x = size.find('x');
+        const bool shaped = x != std::string::npos && x > 0 && x + 1 < size.size();
+        if (size != kAsSource && shaped) {
+            const std::string before = size.substr(0, x);
+            const std::string after = size.substr(x + 1);
+            w = IsInteger(before) ? *ParseInt32(before) : sw;
+            h = IsInteger(after) ? *ParseInt32(after) : sh;
+            if (EqualsNoCase(output.VideoCodec, "h263") &&
+                std::string("704x576,352x288,176x144,160x120,128x96").find(size) ==
+                    std::string::npos) {
+                if (w > 176 && w <= 352) {
+                    w = 352;
+                    h = 288;
+                } else if (w > 352) {
+                    w = 704;
+                    h = 576;
+                }
+            }
+        } else if (size != kAsSource) {
+            const TMessageResult answer =
+                messages.Show("Error output Video Size.Use the default size 320x240?", "Warning",
+                              TMessageButtons::YesNo, TMessageIcon::Question);
+            if (answer == TMessageResult::Yes) {
+                w = 320;
+                h = 240;
+            } else {
+                size = kAsSource;
+            }
+        }
+        if (size == kAsSource) {
+            w = sw;
+            h = sh;
+        }
+
+        // 10. Unset crop fields count as 0.
+        for (std::int32_t* crop :
+             {&output.CropTop, &output.CropBottom, &output.CropLeft, &output.CropRight}) {
+            if (*crop == -1) {
+                *crop = 0;
+            }
+        }
+
+        // 11. Zoom.
+        const long cT = source.CropTop;
+        const long cB = source.CropBottom;
+        const long cL = source.CropLeft;
+        const long cR = source.CropRight;
+        std::string zoom = source.Zoom;
+        if ((zoom == "lbox" || zoom == "pan" || zoom == "center") &&
+            (sw <= 0 || sh <= 0 || w <= 0 || h <= 0 || sw - cL - cR <= 0 || sh - cT - cB <= 0)) {
+            if (log) {
+                log("Zoom \"" + zoom + "\" needs a known picture size (source " +
+                    sizeText(sw, sh, "x") + ", output " + sizeText(w, h, "x") +
+                    "); the picture is stretched to the frame instead");
+            }
+            zoom = "full";
+        }
+        long pt = 0;
+        long pb = 0;
+        long pl = 0;
+        long pr = 0;
+        if (zoom == "full") {
+            if (cT > 0 || cB > 0 || cL > 0 || cR > 0) {
+                output.CropTop = static_cast<std::int32_t>(cT);
+                output.CropBottom = static_cast<std::int32_t>(cB);
+                output.CropLeft = static_cast<std::int32_t>(cL);
+                output.CropRight = static_cast<std::int32_t>(cR);
+            }
+            output.FrameSize = sizeText(w, h, "x");
+            output.AspectRatio = sizeText(w, h, ":");
+        } else if (zoom == "lbox") {
+            const double u = static_cast<double>(sw) / static_cast<double>(w);
+            const double v = static_cast<double>(sh) / static_cast<double>(h);
+            if (u >= v) {
+                pt = pb = padForWider(h, sh, u);
+            }
+            if (u <= v) {
+                pl = pr = padForTaller(w, sw, v);
+            }
+            const std::string letterbox =
+                StrFormat("crop=%ld:%ld:%ld:%ld,scale=%ld:%ld,pad=%ld:%ld:%ld:%ld", cL, cT,
+                          sw - cL - cR, sh - cT - cB, w - pl - pr, h - pt - pb, w, h, pl, pt);
+            if (!dvd) {
+                filters = letterbox;
+                if (w == sw && h == sh) {
+                    output.FrameSize = sizeText(w, h, "x");
+                    output.AspectRatio = sizeText(w, h, ":");
+                }
+            } else if (cT > 0 || cB > 0 || cL > 0 || cR > 0) {
+                output.AspectRatio = sizeText(w - pl - pr, h - pt - pb, ":");
+                filters = letterbox;
+            } else {
+                output.FrameSize = sizeText(w - pl - pr, h - pt - pb, "x");
+                output.AspectRatio = sizeText(w - pl - pr, h - pt - pb, ":");
+                filters = StrFormat("pad=%ld:%ld:%ld:%ld", w, h, pl, pt);
+            }
+        } else if (zoom == "pan") {
+            // Extended precision, as the result depends on it: (1.5 - 4/3) × 720 is just below
+            // 120 there, so 720 × 480 loses 58 columns at each side.
+            const long double fourThirds = 4.0L / 3.0L;
+            const long double ratio = static_cast<long double>(sw - cL - cR) /
+                                      static_cast<long double>(sh - cT - cB);
+            const long double cx = static_cast<long double>(sw - output.CropLeft - output.CropRight);
+            const long double cy = static_cast<long double>(sh - output.CropTop - output.CropBottom);
+            if (ratio > fourThirds) {
+                const long k = std::labs(static_cast<long>(std::truncl((cx / cy - fourThirds) * cx)) / 2) + cL;
+                output.CropLeft = static_cast<std::int32_t>((k / 2) * 2);
+                output.CropRight = output.CropLeft;
+            } else if (ratio < fourThirds) {
+                const long k = std::labs(static_cast<long>(std::truncl((cy / cx - fourThirds) * cy)) / 2) + cT;
+                output.CropTop = static_cast<std::int32_t>((k / 2) * 2);
+                output.CropBottom = output.CropTop;
+            }
+            output.FrameSize = sizeText(w, h, "x");
+            output.AspectRatio = sizeText(w, h, ":");
+        } else if (zoom == "center" && !dvd) {
+            const double u = static_cast<double>(sw) / static_cast<double>(w);
+            const double v = static_cast<double>(sh) / static_cast<double>(h);
+            long padW = 0;
+            long padH = 0;
+            long padX = 0;
+            long padY = 0;
+            const auto wider = [&] {
+                pt = pb = padForWider(h, sh, u);
+                output.FrameSize = sizeText(w, h - 2 * pr, "x");
+                padW = sw;
+                padH = sh + pt + pb;
+                padX = 0;
+                padY = pt;
+            };
+            const auto taller = [&] {
+                pl = pr = padForTaller(w, sw, v);
+                output.FrameSize = sizeText(w - pl - pr, h, "x");
+                padW = sw + pl + pr;
+                padH = sh;
+                padX = pl;
+                padY = 0;
+            };
+            const auto byRatio = [&] {
+                if (u > v) {
+                    wider();
+                } else if (u < v) {
+                    taller();
+                } else {
+                    pt = pb = padForWider(h, sh, u);
+                    pl = pr = padForTaller(w, sw, v);
+                    output.FrameSize = sizeText(w - pl - pr, h - 2 * pr, "x");
+                    padW = sw + pl + pr;
+                    padH = sh + pt + pb;
+                    padX = pl;
+                    padY = pt;
+                }
+            };
+            const auto padText = [&] {
+                filters = StrFormat("pad=%ld:%ld:%ld:%ld:black", padW, padH, padX, padY);
+            };
+            if (w <= sw && h >= sh) {
+                wider();
+                padText();
+            }
+            if (w >= sw && h <= sh) {
+                taller();
+                padText();
+            }
+            if (w >= sw && h >= sh) {
+                byRatio();
+                padText();
+            }
+            if (w <= sw && h <= sh) {
+                byRatio();
+                padText();
+            }
+            if (w == sw && h == sh) {
+                output.FrameSize = sizeText(w, h, "x");
+            }
+            output.AspectRatio = sizeText(w, h, ":");
+        }
+    }
+
+    // 12. Filters.
+    if (output.VideoFilters.empty()) {
+        output.VideoFilters = filters;
+    } else if (!filters.empty()) {
+        output.VideoFilters += "," + filters;
+    }
+
+    // 13. Audio.
+    std::string audioEncoder = choice(kAudioEncoder, "");
+    if (audioEncoder == "libamr_nb") {
+        audioEncoder = "libopencore_amrnb";
+    }
+    output.AudioCodec = audioEncoder;
+    if (isBlank(audioEncoder)) {
+        output.DisableAudio = true;
+    }
+    const std::string channels = choice(kChannel, "2");
+    if (channels != kAsSource && IsInteger(channels)) {
+        output.AudioChannels = *ParseInt32(channels);
+    }
+    const std::string volume = choice(kVolume, "3");
+    if (volume != "256") {
+        output.AudioVolume = StrToInt(volume);
+    }
+    setPositiveInteger(choice(kSampleRate, "44100"), output.AudioSampleRate);
+    setAudioBitrate(choice(kAudioBitRate, "128"), output);
+}
+
+} // namespace
+
+void BuildOutputOptions(const TlvFilesRecord& source, int profileCode, TOutputOptions& output,
+                        const TSourcePicture& picture, TInputOptions& input,
+                        const TProfileStore& store, IMessageBoxes& messages,
+                        const TBuilderLog& log) {
+    build(false, source, profileCode, output, picture, input, store, messages, log);
+}
+
+void BuildDVDOutputOptions(const TlvFilesRecord& source, int profileCode, TOutputOptions& output,
+                           const TSourcePicture& picture, TInputOptions& input,
+                           const TProfileStore& store, IMessageBoxes& messages,
+                           const TBuilderLog& log) {
+    build(true, source, profileCode, output, picture, input, store, messages, log);
+}
+
+} // namespace kestrel

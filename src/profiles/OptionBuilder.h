@@ -1,0 +1,39 @@
+// Turns the current profile, a source's edits and the source's measured picture into the
+// engine's output options.
+#pragma once
+
+#include "ProfileStore.h"
+#include "common/MessageBoxes.h"
+#include "common/SourceRecord.h"
+#include "engine/EngineTypes.h"
+
+#include <functional>
+#include <string>
+
+namespace kestrel {
+
+// What the builder needs to know about the source's picture.
+struct TSourcePicture {
+    int VideoStreamCount = 0; // files only; a DVD title always has video
+    int Width = 0;
+    int Height = 0;
+    int BitRate = 0; // bits per second of the default video stream, 0 when unknown
+};
+
+using TBuilderLog = std::function<void(const std::string& line)>;
+
+// Reads both INI files afresh; asks one question through the message boxes when the stored
+// frame size is unusable. A "paraVolume" that is not an integer raises ConvertError.
+void BuildOutputOptions(const TlvFilesRecord& source, int profileCode, TOutputOptions& output,
+                        const TSourcePicture& picture, TInputOptions& input,
+                        const TProfileStore& store, IMessageBoxes& messages,
+                        const TBuilderLog& log = {});
+
+// The same for a DVD title, whose picture size comes from the title information and whose
+// output crop fields the caller has already filled with the title's crop.
+void BuildDVDOutputOptions(const TlvFilesRecord& source, int profileCode, TOutputOptions& output,
+                           const TSourcePicture& picture, TInputOptions& input,
+                           const TProfileStore& store, IMessageBoxes& messages,
+                           const TBuilderLog& log = {});
+
+} // namespace kestrel

@@ -1,0 +1,293 @@
+// The option builder: target presets, encoders, sizes, the four zoom modes and audio fields.
+#include "profiles/OptionBuilder.h"
+#include "common/NumberText.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace kestrel {
+namespace {
+
+// Answers every question with a fixed answer and remembers the texts.
+class FakeMessages : public IMessageBoxes {
+public:
+    explicit FakeMessages(TMessageResult answer = TMessageResult::Yes) : m_answer(answer) {}
+    TMessageResult Show(const std::string& text, const std::string& caption, TMessageButtons,
+                        TMessageIcon) override {
+        Texts.push_back(caption + ": " + text);
+        return m_answer;
+    }
+    std::vector<std::string> Texts;
+
+private:
+    TMessageResult m_answer;
+};
+
+constexpr int kCode = 104;
+
+class OptionBuilderTest : public testing::Test {
+protected:
+    // Writes the profile's definition and the user's choices.
+    void profile(const std::string& definition, const std::map<std::string, std::string>& choices) {
+        test::WriteFile(m_dir.file("kestrelformat.ini"), "[formatInfo104]\n" + definition);
+        for (const auto& [key, value] : choices) {
+            m_store.SetChoice(kCode, key, value);
+        }
+    }
+
+    TOutputOptions build(const TSourcePicture& picture, const std::string& zoom = "lbox",
+                         bool dvd = false) {
+        TOutputOptions output;
+        m_source.Zoom = zoom;
+        (dvd ? BuildDVDOutputOptions : BuildOutputOptions)(m_source, kCode, output, picture,
+                                                           m_input, m_store, m_messages,
+                                                           [this](const std::string& line) {
+                                                               m_log.push_back(line);
+                                                           });
+        return output;
+    }
+
+    static std::map<std::string, std::string> videoChoices(const std::string& size) {
+        return {{"paraVideoEncoder", "libxvid"}, {"paraVideoBitRate", "768"},
+                {"paraFrameRate", "25"},         {"paraVideoSize", size},
+                {"paraAudioEncoder", "libmp3lame"}, {"paraChannel", "2"},
+                {"paraVolume", "256"},           {"paraSampleRate", "44100"},
+                {"paraAudioBitRate", "128"}};
+    }
+
+    test::TempDir m_dir;
+    TProfileStore m_store{m_dir.file("kestrelformat.ini"), m_dir.file("kestrel.ini")};
+    TlvFilesRecord m_source;
+    TInputOptions m_input;
+    FakeMessages m_messages;
+    std::vector<std::string> m_log;
+    const TSourcePicture m_dvdPicture{1, 720, 480, 5000000};
+};
+
+TEST_F(OptionBuilderTest, WorkedLetterboxExample) {
+    profile("Format=avi\n", videoChoices("320x240"));
+    const TOutputOptions o = build(m_dvdPicture);
+    EXPECT_EQ(o.VideoCodec, "libxvid");
+    EXPECT_EQ(o.VideoBitrate, 768000);
+    EXPECT_EQ(o.FrameRate, "25");
+    EXPECT_EQ(o.Format, "avi");
+    EXPECT_EQ(o.CropTop, 0);
+    EXPECT_EQ(o.CropLeft, 0);
+    EXPECT_EQ(o.VideoFilters, "crop=0:0:720:480,scale=320:212,pad=320:240:0:14");
+    EXPECT_EQ(o.AudioCodec, "libmp3lame");
+    EXPECT_EQ(o.AudioChannels, 2);
+    EXPECT_EQ(o.AudioSampleRate, 44100);
+    EXPECT_EQ(o.AudioBitrate, 128000);
+    EXPECT_EQ(o.FrameSize, "");
+    EXPECT_EQ(o.AspectRatio, "");
+    EXPECT_EQ(o.AudioVolume, -1);
+    EXPECT_TRUE(m_messages.Texts.empty());
+}
+
+TEST_F(OptionBuilderTest, LetterboxOnTheSourceSize) {
+    profile("Format=avi\n", videoChoices("320x240"));
+    const TOutputOptions o = build({1, 320, 240, 0});
+    EXPECT_EQ(o.VideoFilters, "crop=0:0:320:240,scale=320:240,pad=320:240:0:0");
+    EXPECT_EQ(o.FrameSize, "320x240");
+    EXPECT_EQ(o.AspectRatio, "320:240");
+}
+
+TEST_F(OptionBuilderTest, LetterboxOfATallSourceAndOfACroppedOne) {
+    profile("", videoChoices("640x480"));
+    EXPECT_EQ(build({1, 480, 480, 0}).VideoFilters,
+              "crop=0:0:480:480,scale=480:480,pad=640:480:80:0");
+    m_source.CropTop = 60;
+    m_source.CropBottom = 60;
+    EXPECT_EQ(build(m_dvdPicture).VideoFilters,
+              "crop=0:60:720:360,scale=640:428,pad=640:480:0:26");
+}
+
+TEST_F(OptionBuilderTest, PanAndScanInExtendedPrecision) {
+    profile("", videoChoices("320x240"));
+    const TOutputOptions o = build(m_dvdPicture, "pan");
+    EXPECT_EQ(o.CropLeft, 58);
+    EXPECT_EQ(o.CropRight, 58);
+    EXPECT_EQ(o.CropTop, 0);
+    EXPECT_EQ(o.FrameSize, "320x240");
+    EXPECT_EQ(o.AspectRatio, "320:240");
+    EXPECT_EQ(o.VideoFilters, "");
+    // A tall source loses rows instead.
+    const TOutputOptions tall = build({1, 480, 480, 0}, "pan");
+    EXPECT_EQ(tall.CropLeft, 0);
+    EXPECT_GT(tall.CropTop, 0);
+    EXPECT_EQ(tall.CropTop, tall.CropBottom);
+}
+
+TEST_F(OptionBuilderTest, FullStretchesAndCarriesTheCrop) {
+    profile("", videoChoices("640x480"));
+    m_source.CropLeft = 8;
+    m_source.CropRight = 8;
+    const TOutputOptions o = build(m_dvdPicture, "full");
+    EXPECT_EQ(o.CropLeft, 8);
+    EXPECT_EQ(o.CropRight, 8);
+    EXPECT_EQ(o.CropTop, 0);
+    EXPECT_EQ(o.FrameSize, "640x480");
+    EXPECT_EQ(o.AspectRatio, "640:480");
+    EXPECT_EQ(o.VideoFilters, "");
+}
+
+TEST_F(OptionBuilderTest, CenterPadsToTheTargetShape) {
+    profile("", videoChoices("720x576"));
+    const TOutputOptions o = build(m_dvdPicture, "center");
+    EXPECT_EQ(o.AspectRatio, "720:576");
+    EXPECT_EQ(o.VideoFilters.rfind("pad=720:", 0), 0u) << o.VideoFilters;
+    EXPECT_NE(o.VideoFilters.find(":black"), std::string::npos);
+}
+
+struct SizeCase {
+    const char* encoder;
+    const char* size;
+    const char* frameSize; // with zoom "full"
+};
+
+class FrameSizeTest : public OptionBuilderTest, public testing::WithParamInterface<SizeCase> {};
+
+TEST_P(FrameSizeTest, Sizes) {
+    auto choices = videoChoices(GetParam().size);
+    choices["paraVideoEncoder"] = GetParam().encoder;
+    profile("", choices);
+    EXPECT_EQ(build(m_dvdPicture, "full").FrameSize, GetParam().frameSize);
+    EXPECT_TRUE(m_messages.Texts.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FrameSizeTest,
+                         testing::Values(SizeCase{"h263", "320x240", "352x288"},
+                                         SizeCase{"h263", "176x144", "176x144"},
+                                         SizeCase{"h263", "640x480", "704x576"},
+                                         SizeCase{"h263", "160x120", "160x120"},
+                                         SizeCase{"mpeg4", "320xabc", "320x480"},
+                                         SizeCase{"mpeg4", "axb", "720x480"},
+                                         SizeCase{"mpeg4", "as source", "720x480"}));
+
+TEST_F(OptionBuilderTest, MalformedSizeAsksOnce) {
+    profile("", videoChoices("x240"));
+    EXPECT_EQ(build(m_dvdPicture, "full").FrameSize, "320x240");
+    ASSERT_EQ(m_messages.Texts.size(), 1u);
+    EXPECT_EQ(m_messages.Texts[0],
+              "Warning: Error output Video Size.Use the default size 320x240?");
+    FakeMessages no(TMessageResult::No);
+    TOutputOptions output;
+    m_source.Zoom = "full";
+    BuildOutputOptions(m_source, kCode, output, m_dvdPicture, m_input, m_store, no);
+    EXPECT_EQ(output.FrameSize, "720x480");
+}
+
+TEST_F(OptionBuilderTest, TargetPresets) {
+    profile("Format=PAL-SVCD\n", videoChoices("480x576"));
+    const TOutputOptions file = build(m_dvdPicture);
+    EXPECT_EQ(file.Target, 2);
+    EXPECT_EQ(file.TargetNorm, 1);
+    EXPECT_EQ(file.AspectRatio, "4:3");
+    EXPECT_EQ(file.VideoCodec, ""); // nothing else for a file
+    EXPECT_EQ(file.AudioCodec, "");
+    const TOutputOptions title = build(m_dvdPicture, "lbox", true);
+    EXPECT_EQ(title.Target, 2);
+    EXPECT_EQ(title.VideoCodec, "libxvid");
+    EXPECT_EQ(title.AudioCodec, "libmp3lame");
+
+    profile("Format=ntsc-dvd\n", videoChoices("720x480"));
+    EXPECT_EQ(build(m_dvdPicture).AspectRatio, "16:9");
+}
+
+TEST_F(OptionBuilderTest, DvdTitleLetterboxWithoutCropPadsOnly) {
+    profile("", videoChoices("720x576"));
+    const TOutputOptions o = build(m_dvdPicture, "lbox", true);
+    EXPECT_EQ(o.VideoFilters, "pad=720:576:0:48");
+    EXPECT_EQ(o.FrameSize, "720x480");
+    EXPECT_EQ(o.AspectRatio, "720:480");
+}
+
+TEST_F(OptionBuilderTest, EncoderNamesAndPresets) {
+    auto choices = videoChoices("320x240");
+    choices["paraVideoEncoder"] = "Mpeg4";
+    profile("", choices);
+    EXPECT_EQ(build(m_dvdPicture).VideoCodec, "");
+    choices["paraVideoEncoder"] = "libx264";
+    profile("Format=IPod\n", choices);
+    EXPECT_EQ(build(m_dvdPicture).VideoPreset, "libx264-ipod");
+    profile("Format=mp4\n", choices);
+    EXPECT_EQ(build(m_dvdPicture).VideoPreset, "libx264-mp4");
+    choices["paraVideoEncoder"] = "mpeg2video";
+    profile("", choices);
+    const TOutputOptions mpeg2 = build(m_dvdPicture);
+    EXPECT_EQ(mpeg2.VideoCodec, "mpeg2video");
+    EXPECT_EQ(mpeg2.Target, 3);
+    EXPECT_EQ(mpeg2.TargetNorm, 0);
+}
+
+TEST_F(OptionBuilderTest, SourceWithoutVideoKeepsTheAudio) {
+    profile("", videoChoices("320x240"));
+    const TOutputOptions o = build({0, 0, 0, 0});
+    EXPECT_TRUE(o.DisableVideo);
+    EXPECT_EQ(o.VideoFilters, "");
+    EXPECT_EQ(o.AudioCodec, "libmp3lame");
+    EXPECT_EQ(o.AudioSampleRate, 44100);
+}
+
+TEST_F(OptionBuilderTest, MissingAudioEncoder) {
+    auto choices = videoChoices("320x240");
+    choices.erase("paraAudioEncoder");
+    profile("", choices);
+    EXPECT_TRUE(build(m_dvdPicture).DisableAudio);
+    // An audio-only profile (no video encoder stored) encodes with "libfaac".
+    test::TempDir other;
+    TProfileStore empty(other.file("f.ini"), other.file("s.ini"));
+    TOutputOptions output;
+    TInputOptions input;
+    BuildOutputOptions(m_source, kCode, output, m_dvdPicture, input, empty, m_messages);
+    EXPECT_EQ(output.AudioCodec, "libfaac");
+    EXPECT_EQ(output.AudioVolume, 3);
+    EXPECT_EQ(input.ExtraOptions, "vn=1");
+    EXPECT_TRUE(output.DisableVideo);
+    EXPECT_TRUE(output.DisableSubtitle);
+}
+
+TEST_F(OptionBuilderTest, AudioBitRates) {
+    auto choices = videoChoices("320x240");
+    const std::vector<std::pair<std::string, int>> cases{
+        {"as source", -1}, {"0", -1}, {"12.2", 12200}, {"96", 96000}};
+    for (const auto& [text, expected] : cases) {
+        choices["paraAudioBitRate"] = text;
+        profile("", choices);
+        EXPECT_EQ(build(m_dvdPicture).AudioBitrate, expected) << text;
+    }
+}
+
+TEST_F(OptionBuilderTest, VolumeMustBeAnInteger) {
+    auto choices = videoChoices("320x240");
+    choices["paraVolume"] = "loud";
+    profile("", choices);
+    try {
+        build(m_dvdPicture);
+        FAIL() << "no error for a volume that is no number";
+    } catch (const ConvertError& error) {
+        EXPECT_STREQ(error.what(), "'loud' is not a valid integer value");
+    }
+}
+
+TEST_F(OptionBuilderTest, AsSourceBitRateTakesTheProbedOne) {
+    auto choices = videoChoices("320x240");
+    choices["paraVideoBitRate"] = "as source";
+    profile("", choices);
+    EXPECT_EQ(build(m_dvdPicture).VideoBitrate, 5000000);
+    EXPECT_EQ(build(m_dvdPicture, "lbox", true).VideoBitrate, -1);
+}
+
+TEST_F(OptionBuilderTest, UnknownPictureSizeFallsBackToFull) {
+    profile("", videoChoices("320x240"));
+    const TOutputOptions o = build({1, 0, 0, 0}, "lbox");
+    EXPECT_EQ(o.VideoFilters, "");
+    EXPECT_EQ(o.FrameSize, "320x240");
+    ASSERT_EQ(m_log.size(), 1u);
+    EXPECT_NE(m_log[0].find("stretched"), std::string::npos);
+}
+
+} // namespace
+} // namespace kestrel
