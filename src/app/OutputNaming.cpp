@@ -23,14 +23,16 @@ std::string stem(const std::string& sourceName) {
 } // namespace
 
 std::string MakeOutputNameIn(const std::string& folder, const std::string& sourceName,
-                             const std::string& suffix) {
+                             const std::string& suffix,
+                             const std::function<bool(const std::string&)>& taken) {
     std::string base = folder;
     if (base.empty() || base.back() != '/') {
         base += '/';
     }
     base += stem(sourceName);
     std::string candidate = base + "_(new)" + suffix;
-    for (int n = 1; GetFileState(candidate) != FileState::Missing; ++n) {
+    for (int n = 1; GetFileState(candidate) != FileState::Missing || (taken && taken(candidate));
+         ++n) {
         candidate = base + "_(new_" + std::to_string(n) + ")" + suffix;
     }
     return candidate;

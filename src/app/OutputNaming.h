@@ -4,14 +4,17 @@
 
 #include "common/MessageBoxes.h"
 
+#include <functional>
 #include <string>
 
 namespace kestrel {
 
 // In the given folder: base + "_(new)" + suffix, else "_(new_1)", "_(new_2)" ... The source
-// name may be a path or a caption; only its last component without its extension counts.
+// name may be a path or a caption; only its last component without its extension counts. A
+// name is free when no file has it and, when given, `taken` says it is not planned already.
 std::string MakeOutputNameIn(const std::string& folder, const std::string& sourceName,
-                             const std::string& suffix);
+                             const std::string& suffix,
+                             const std::function<bool(const std::string&)>& taken = {});
 
 // In the folder "OutPutDir" of the settings file. A folder that does not exist and cannot be
 // made is replaced, after a message, by the default folder (made and written back).

@@ -1,30 +1,35 @@
 // Entry of kestrel-cli, the command-line converter.
+#include "CliArguments.h"
+#include "ConvertCommand.h"
 #include "app/GlobalUnit.h"
 
 #include <cstdio>
-#include <cstring>
-
-namespace {
-
-void printUsage(std::FILE* out) {
-    std::fputs("Usage: kestrel-cli [--help | --version]\n"
-               "Converts media with the profiles and settings of Kestrel.\n"
-               "  --help     show this text\n"
-               "  --version  show the program's version\n",
-               out);
-}
-
-} // namespace
+#include <exception>
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("kestrel-cli%s\n", kestrel::TGlobalObject::GetVersionText().c_str());
-        return 0;
+    using namespace kestrel::cli;
+    try {
+        const TArguments arguments = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+        switch (arguments.Command) {
+        case TCommand::Help:
+            std::fputs(UsageText(), stdout);
+            return 0;
+        case TCommand::Version:
+            std::printf("kestrel-cli%s\n", kestrel::TGlobalObject::GetVersionText().c_str());
+            return 0;
+        case TCommand::Profiles:
+            return RunProfiles();
+        case TCommand::Probe:
+            return RunProbe(arguments);
+        case TCommand::Convert:
+            return RunConvert(arguments);
+        }
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "kestrel-cli: %s\n", error.what());
+        return 2;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "kestrel-cli: %s\n", error.what());
+        return 1;
     }
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        printUsage(stdout);
-        return 0;
-    }
-    printUsage(stderr);
-    return 2;
+    return 0;
 }

@@ -237,11 +237,21 @@ void TConversion::prepareStream(TOutputStream& ost) {
         if (input->format < 0) {
             throw EngineException("Video pixel format is unknown, stream cannot be encoded");
         }
-        buildVideoGraph(ost, input->width, input->height, input->format,
-                        ist.Stream->sample_aspect_ratio.num != 0 ? ist.Stream->sample_aspect_ratio
-                                                                 : input->sample_aspect_ratio);
+    {
+        const AVRational sar = ist.Stream->sample_aspect_ratio.num != 0
+                                   ? ist.Stream->sample_aspect_ratio
+                                   : input->sample_aspect_ratio;
+        buildVideoGraph(ost, input->width, input->height, input->format, sar);
+        // NTSC DV samples colour 4:1:1: a 4:2:0 picture has no DV profile at 480 lines.
+        AVCodecContext* encoder = ost.Encoder();
+        if (encoder->codec_id == AV_CODEC_ID_DVVIDEO && encoder->height == 480 &&
+            encoder->pix_fmt == AV_PIX_FMT_YUV420P) {
+            encoder->pix_fmt = AV_PIX_FMT_YUV411P;
+            buildVideoGraph(ost, input->width, input->height, input->format, sar);
+        }
         ist.DecodingNeeded = true;
         break;
+    }
     case AVMEDIA_TYPE_SUBTITLE:
         ist.DecodingNeeded = true;
         break;

@@ -45,10 +45,15 @@ bool TCustomTranscoder::setGenericOptionOnce(const std::string& name, const std:
         return false;
     };
     // A value meant for one kind may not suit another ("profile=baseline" is an H.264 word, not
-    // an audio profile): it fails only when no kind takes it.
+    // an audio profile): it fails only when no kind takes it. The video bit-rate names keep to
+    // video, as they always did; today's libraries offer them to audio encoders too.
+    const bool videoOnly = name == "b" || name == "bt";
     bool found = false;
     bool refusedByCodec = false;
     for (std::size_t kind = 0; kind < kMediaKindCount; ++kind) {
+        if (videoOnly && static_cast<TMediaKind>(kind) != TMediaKind::Video) {
+            continue;
+        }
         AVCodecContext* context = m_contexts.Codec[kind].get();
         const TOptionResult result =
             SetContextOption(context, context->priv_data,
@@ -60,6 +65,10 @@ bool TCustomTranscoder::setGenericOptionOnce(const std::string& name, const std:
         return refused();
     }
     std::string appliedName = name;
+    std::optional<TMediaKind> onlyFor;
+    if (videoOnly) {
+        onlyFor = TMediaKind::Video;
+    }
     if (!found) {
         AVFormatContext* format = m_contexts.Format.get();
         const std::pair<void*, void*> holders[] = {{format, format->priv_data},
@@ -83,6 +92,7 @@ bool TCustomTranscoder::setGenericOptionOnce(const std::string& name, const std:
                                                : TMediaKind::Subtitle;
         if (first == 'a' || first == 'v' || first == 's') {
             appliedName = name.substr(1);
+            onlyFor = kind;
             AVCodecContext* context = OptionContext(kind);
             const TOptionResult result = SetContextOption(
                 context, context->priv_data, KindOptionFlags(kind), appliedName, value);
@@ -95,7 +105,7 @@ bool TCustomTranscoder::setGenericOptionOnce(const std::string& name, const std:
     if (!found) {
         return false;
     }
-    m_contexts.Applied.emplace_back(appliedName, value);
+    m_contexts.Applied.push_back({appliedName, value, onlyFor});
     if (OptionContext(TMediaKind::Video)->debug != 0 || m_contexts.Format->debug != 0) {
         TEngineLogger::GlobalLogger().SetLogLevel(TLogLevel::llDebug);
     }

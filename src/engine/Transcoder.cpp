@@ -138,7 +138,7 @@ void TCustomTranscoder::rebuildCodecContext(TMediaKind kind) {
         throw EngineException("av_mallocz fail");
     }
     // The options set so far carry over; those the new encoder lacks simply stay out.
-    copyGenericOptions(context.get(), context->priv_data, KindOptionFlags(kind));
+    copyGenericOptions(context.get(), context->priv_data, KindOptionFlags(kind), kind);
     m_contexts.Codec[static_cast<std::size_t>(kind)] = std::move(context);
 }
 
@@ -158,10 +158,13 @@ void TCustomTranscoder::rebuildFormatContext() {
     m_contexts.Format = std::move(context);
 }
 
-void TCustomTranscoder::copyGenericOptions(void* object, void* privateOptions, int flags) const {
+void TCustomTranscoder::copyGenericOptions(void* object, void* privateOptions, int flags,
+                                           std::optional<TMediaKind> kind) const {
     // Options the new context lacks simply stay out.
-    for (const auto& [name, value] : m_contexts.Applied) {
-        SetContextOption(object, privateOptions, flags, name, value);
+    for (const TAppliedOption& option : m_contexts.Applied) {
+        if (!option.OnlyFor || (kind && *option.OnlyFor == *kind)) {
+            SetContextOption(object, privateOptions, flags, option.Name, option.Value);
+        }
     }
 }
 

@@ -13,12 +13,22 @@
 #include <condition_variable>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 namespace kestrel {
+
+// A generic option as it was set: copied into every new context it applies to.
+struct TAppliedOption {
+    std::string Name;
+    std::string Value;
+    // The codec kind it is meant for, when only one: "vtag"-style names and the video bit-rate
+    // options, which today's libraries also offer to audio encoders.
+    std::optional<TMediaKind> OnlyFor;
+};
 
 // The libraries' own option holders, one codec context per media kind plus a format and a
 // scaler context, and the generic options set so far (in order, for copying into every stream,
@@ -27,7 +37,7 @@ struct TOptionContexts {
     std::array<CodecContextPtr, kMediaKindCount> Codec;
     FormatContextPtr Format;
     SwsPtr Scaler;
-    std::vector<std::pair<std::string, std::string>> Applied;
+    std::vector<TAppliedOption> Applied;
 };
 
 // The figures of one progress report (times in microseconds, -1 where they do not apply).
@@ -135,8 +145,10 @@ private:
     bool setGenericOptionOnce(const std::string& name, const std::string& value);
     void applySpecialOption(const std::string& name, const std::string& value);
     void applyPresetText(const std::string& presetName, const std::string& text);
-    // Copies the generic options set so far onto a new encoder, format or scaler context.
-    void copyGenericOptions(void* object, void* privateOptions, int flags) const;
+    // Copies the generic options set so far onto a new encoder, format or scaler context (a
+    // codec context names its kind).
+    void copyGenericOptions(void* object, void* privateOptions, int flags,
+                            std::optional<TMediaKind> kind = std::nullopt) const;
 
     void newVideoStream(TOutputFile& output);
     void newAudioStream(TOutputFile& output);

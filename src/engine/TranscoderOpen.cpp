@@ -430,7 +430,7 @@ void TCustomTranscoder::newVideoStream(TOutputFile& output) {
             throw EngineException("av_mallocz fail");
         }
         AVCodecContext* e = encoder.get();
-        copyGenericOptions(e, e->priv_data, AV_OPT_FLAG_VIDEO_PARAM);
+        copyGenericOptions(e, e->priv_data, AV_OPT_FLAG_VIDEO_PARAM, TMediaKind::Video);
         e->thread_count = 0; // as many as the machine has
         if (codec->supported_framerates != nullptr && !p.ForceFps) {
             const int best = av().util.av_find_nearest_q_idx(rate, codec->supported_framerates);
@@ -454,6 +454,7 @@ void TCustomTranscoder::newVideoStream(TOutputFile& output) {
                 e->pix_fmt = codec->pix_fmts[0];
             }
         }
+
         if (p.IntraOnly) {
             e->gop_size = 0;
         }
@@ -580,7 +581,7 @@ void TCustomTranscoder::newAudioStream(TOutputFile& output) {
             throw EngineException("av_mallocz fail");
         }
         AVCodecContext* e = encoder.get();
-        copyGenericOptions(e, e->priv_data, AV_OPT_FLAG_AUDIO_PARAM);
+        copyGenericOptions(e, e->priv_data, AV_OPT_FLAG_AUDIO_PARAM, TMediaKind::Audio);
         e->thread_count = 0;
         if (p.AudioQScale > -99999) {
             e->flags |= AV_CODEC_FLAG_QSCALE;
@@ -685,7 +686,8 @@ void TCustomTranscoder::newSubtitleStream(TOutputFile& output) {
         if (!encoder) {
             throw EngineException("av_mallocz fail");
         }
-        copyGenericOptions(encoder.get(), encoder->priv_data, AV_OPT_FLAG_SUBTITLE_PARAM);
+        copyGenericOptions(encoder.get(), encoder->priv_data, AV_OPT_FLAG_SUBTITLE_PARAM,
+                           TMediaKind::Subtitle);
         stream->codecpar->codec_id = codec->id;
         spec.Encoder = std::move(encoder);
     }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -343,6 +344,14 @@ void TCustomTranscoder::applySpecialOption(const std::string& name, const std::s
         AVRational rate{0, 0};
         if (av().util.av_parse_video_rate(&rate, value.c_str()) < 0) {
             throw EngineException("Incorrect frame rate");
+        }
+        // "29.97" and its kind stand for the NTSC rates, which are exact fractions; encoders
+        // such as DV accept nothing else.
+        for (const AVRational ntsc : {AVRational{24000, 1001}, AVRational{30000, 1001},
+                                      AVRational{60000, 1001}}) {
+            if (std::fabs(av_q2d(rate) - av_q2d(ntsc)) < 0.005) {
+                rate = ntsc;
+            }
         }
         p.FrameRate = rate;
     } else if (name == "s") {

@@ -193,6 +193,9 @@ TEST(ShippedDefaultSettingsTest, EveryProfileHoldsItsDefaultChoices) {
         for (const auto& [key, value] : store.DefaultChoices(code, *ProfileName(code))) {
             expected[key] = value;
         }
+        // The first start letterboxes, keeping the picture's shape, as conversions do when
+        // nothing is stored.
+        expected["paraZoom"] = "lbox";
         EXPECT_EQ(sectionEntries(kDefaultFile, FormatSection(code)), expected);
     }
 }

@@ -1,0 +1,350 @@
+// The commands of kestrel-cli: profiles, probe and convert.
+#include "ConvertCommand.h"
+
+#include "app/GlobalUnit.h"
+#include "app/OutputNaming.h"
+#include "app/Platform.h"
+#include "app/SettingsKeys.h"
+#include "common/FileAccess.h"
+#include "common/IniFile.h"
+#include "common/MainThreadDispatcher.h"
+#include "common/MessageBoxes.h"
+#include "common/NumberText.h"
+#include "common/TimeText.h"
+#include "engine/EngineComponent.h"
+#include "engine/EngineLogger.h"
+#include "profiles/Catalogue.h"
+#include "profiles/OptionBuilder.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <unistd.h>
+
+namespace kestrel::cli {
+namespace {
+
+std::atomic<bool> g_interrupted{false};
+
+extern "C" void onInterrupt(int) {
+    g_interrupted = true;
+}
+
+void error(const std::string& text) {
+    std::fprintf(stderr, "kestrel-cli: %s\n", text.c_str());
+}
+
+// Nobody is there to answer: every question gets Yes, and the user learns what was asked.
+class ConsoleMessages : public IMessageBoxes {
+public:
+    TMessageResult Show(const std::string& text, const std::string&, TMessageButtons buttons,
+                        TMessageIcon) override {
+        if (buttons == TMessageButtons::YesNo) {
+            error("warning: " + text + " Answering yes.");
+            return TMessageResult::Yes;
+        }
+        error("warning: " + text);
+        return TMessageResult::Ok;
+    }
+};
+
+// A private copy of the settings file with this run's --set choices in it, so the user's file
+// is never written.
+class TSettingsOverride {
+public:
+    TSettingsOverride(const std::string& settingsFile, int code,
+                      const std::vector<std::pair<std::string, std::string>>& sets) {
+        char pattern[] = "/tmp/kestrel-cli-XXXXXX";
+        const int fd = ::mkstemp(pattern);
+        if (fd < 0) {
+            throw std::runtime_error("cannot make a temporary settings file");
+        }
+        ::close(fd);
+        m_path = pattern;
+        const auto content = ReadWholeFile(settingsFile);
+        if (!content || !ReplaceFileAtomically(m_path, *content)) {
+            ReplaceFileAtomically(m_path, "");
+        }
+        IniFile copy(m_path);
+        for (const auto& [key, value] : sets) {
+            copy.writeString(FormatSection(code), key, value);
+        }
+    }
+    TSettingsOverride(const TSettingsOverride&) = delete;
+    TSettingsOverride& operator=(const TSettingsOverride&) = delete;
+    ~TSettingsOverride() { ::unlink(m_path.c_str()); }
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+struct TPlannedTask {
+    std::string Source;
+    std::string Output;
+};
+
+std::string shortName(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool loadLibraries(TEngine& engine) {
+    if (!engine.LoadLibraries(ExecutableFolder() + "/LibAV")) {
+        error(engine.LastError());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int RunProfiles() {
+    TGlobalObject global;
+    global.InstallDefaultSettings();
+    const int current = IniFile(global.SettingsFile())
+                            .readInteger(settings::kSection, settings::kFormatCode,
+                                         StrToInt(settings::kFormatCodeDefault));
+    for (int code : ProfileCodes()) {
+        std::printf("%d\t%s%s\n", code, ProfileName(code)->c_str(), code == current ? "\t*" : "");
+    }
+    return 0;
+}
+
+int RunProbe(const TArguments& arguments) {
+    TEngine engine;
+    if (!loadLibraries(engine)) {
+        return 1;
+    }
+    TEngineLogger::GlobalLogger().SetLogLevel(TLogLevel::llQuiet);
+    int status = 0;
+    bool first = true;
+    for (const std::string& file : arguments.Files) {
+        TMediaProbe probe;
+        if (!probe.LoadFile(file)) {
+            error(probe.LastError());
+            status = 1;
+            continue;
+        }
+        std::printf("%s%s\n", first ? "" : "\n", probe.GetInfoText().c_str());
+        first = false;
+    }
+    return status;
+}
+
+int RunConvert(const TArguments& arguments) {
+    TGlobalObject global;
+    SetGlobalObject(&global);
+    global.InstallDefaultSettings();
+    IniFile settingsIni(global.SettingsFile());
+    const int code = arguments.ProfileCode.value_or(settingsIni.readInteger(
+        settings::kSection, settings::kFormatCode, StrToInt(settings::kFormatCodeDefault)));
+    if (!ProfileName(code)) {
+        error("the current profile code " + std::to_string(code) + " is not in the catalogue");
+        return 1;
+    }
+    std::string folder = arguments.OutputFolder;
+    if (folder.empty()) {
+        folder = settingsIni.readString(settings::kSection, settings::kOutPutDir,
+                                        TGlobalObject::DefaultFolder());
+    }
+    if (!CreateFolders(folder) || !TGlobalObject::CanWriteToFolder(folder)) {
+        error("cannot write to the output folder " + folder);
+        return 1;
+    }
+
+    TQueueDispatcher dispatcher;
+    SetMainThreadDispatcher(&dispatcher);
+    TEngine engine;
+    if (!loadLibraries(engine)) {
+        SetMainThreadDispatcher(nullptr);
+        return 1;
+    }
+    TEngineLogger& logger = TEngineLogger::GlobalLogger();
+    logger.SetLogLevel(TLogLevel::llError);
+    logger.SetOnLog([&logger](TMediaComponent* sender, std::uint32_t, TLogLevel level,
+                              const std::string& line) {
+        // The engine's own errors are told with their file below; the libraries' complaints
+        // (whose sender is the logger) explain them.
+        if (sender == &logger && level <= TLogLevel::llError) {
+            error(line);
+        }
+    });
+
+    const TSettingsOverride choices(global.SettingsFile(), code, arguments.Sets);
+    const TProfileStore store(global.FormatFile(), choices.path());
+    ConsoleMessages messages;
+    const std::string suffix = "." + store.FileExt(code);
+    int status = 0;
+    std::vector<TPlannedTask> planned;
+    for (const std::string& file : arguments.Files) {
+        TMediaProbe& probe = engine.Probe();
+        if (!probe.LoadFile(file)) {
+            error(probe.LastError());
+            status = 1;
+            continue;
+        }
+        TSourcePicture picture;
+        picture.VideoStreamCount = probe.VideoStreamCount();
+        TVideoStreamInfo video;
+        if (picture.VideoStreamCount > 0) {
+            probe.GetVideoStreamInfo(-1, video);
+            picture.Width = video.Width;
+            picture.Height = video.Height;
+            picture.BitRate = std::max(0, video.BitRate);
+        }
+        TlvFilesRecord source;
+        source.SourceFile = file;
+        source.Zoom = store.Choice(code, "parazoom", "lbox");
+        TInputOptions input;
+        input.FileName = file;
+        TOutputOptions output;
+        // Two inputs with one name must not write into one output.
+        output.FileName = MakeOutputNameIn(folder, probe.GetFileName(), suffix,
+                                           [&planned](const std::string& name) {
+                                               for (const TPlannedTask& task : planned) {
+                                                   if (task.Output == name) {
+                                                       return true;
+                                                   }
+                                               }
+                                               return false;
+                                           });
+        try {
+            BuildOutputOptions(source, code, output, picture, input, store, messages,
+                               [](const std::string& line) { error("warning: " + line); });
+        } catch (const std::exception& failure) {
+            error(file + ": " + failure.what());
+            status = 1;
+            probe.Close();
+            continue;
+        }
+        probe.Close();
+        if (arguments.StartSeconds) {
+            input.StartTime = static_cast<std::int64_t>(*arguments.StartSeconds * 1e6);
+        }
+        if (arguments.LengthSeconds) {
+            output.Duration = static_cast<std::int64_t>(*arguments.LengthSeconds * 1e6);
+        }
+        const int task = engine.AddTask(file, &input);
+        if (task < 0) {
+            error(engine.LastError());
+            status = 1;
+            continue;
+        }
+        if (!engine.SetOutputFile(task, output.FileName, &output)) {
+            error(file + ": " + engine.LastError());
+        }
+        planned.push_back({file, output.FileName});
+    }
+    if (planned.empty()) {
+        SetMainThreadDispatcher(nullptr);
+        return status == 0 ? 1 : status;
+    }
+
+    const bool terminal = ::isatty(STDERR_FILENO) != 0;
+    std::mutex reportMutex;
+    std::deque<TTerminateInfo> reports; // handed from the report threads to this one
+    const auto taskStart = std::make_shared<std::chrono::steady_clock::time_point>(
+        std::chrono::steady_clock::now());
+    int currentTask = 0;
+    engine.SetOnProgress([&](TEngine&, const TProgressInfo& info) {
+        if (info.TaskIndex != currentTask) {
+            currentTask = info.TaskIndex;
+            *taskStart = std::chrono::steady_clock::now();
+        }
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - *taskStart).count();
+        const double percent =
+            info.TotalDuration > 0
+                ? std::min(100.0, 100.0 * static_cast<double>(info.CurrentDuration) /
+                                      static_cast<double>(info.TotalDuration))
+                : 0.0;
+        const std::string left =
+            percent > 0.5 ? FormatDuration(static_cast<std::int64_t>(elapsed * (100 - percent) /
+                                                                     percent))
+                          : "?";
+        std::string line = "[" + std::to_string(info.TaskIndex + 1) + "/" +
+                           std::to_string(planned.size()) + "] " +
+                           shortName(planned[static_cast<std::size_t>(info.TaskIndex)].Source) +
+                           "  " + std::to_string(static_cast<int>(percent)) + "%";
+        if (info.FPS >= 0) {
+            line += "  " + std::to_string(info.FPS) + " fps";
+        }
+        line += "  elapsed " + FormatDuration(static_cast<std::int64_t>(elapsed)) + "  left " + left;
+        if (terminal) {
+            std::fprintf(stderr, "\r%-78s", line.c_str());
+        } else {
+            std::fprintf(stderr, "%s\n", line.c_str());
+        }
+        std::fflush(stderr);
+    });
+    engine.SetOnTerminate([&](TEngine&, const TTerminateInfo& info) {
+        std::lock_guard lock(reportMutex);
+        reports.push_back(info);
+    });
+
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    struct sigaction previous {};
+    ::sigaction(SIGINT, &action, &previous);
+
+    engine.StartTask(1);
+    bool ended = false;
+    bool stopping = false;
+    while (!ended) {
+        dispatcher.pumpUntil(
+            [&] {
+                std::lock_guard lock(reportMutex);
+                return !reports.empty() || (g_interrupted && !stopping);
+            },
+            std::chrono::milliseconds(200));
+        if (g_interrupted && !stopping) {
+            stopping = true;
+            if (terminal) {
+                std::fprintf(stderr, "\n");
+            }
+            engine.Stop(true);
+        }
+        std::deque<TTerminateInfo> batch;
+        {
+            std::lock_guard lock(reportMutex);
+            batch.swap(reports);
+        }
+        for (const TTerminateInfo& info : batch) {
+            if (info.TaskIndex < 0) {
+                ended = true;
+                continue;
+            }
+            if (terminal) {
+                std::fprintf(stderr, "\n");
+            }
+            const TPlannedTask& task = planned[static_cast<std::size_t>(info.TaskIndex)];
+            if (info.Finished && !info.Exception) {
+                std::printf("%s\n", task.Output.c_str());
+                std::fflush(stdout);
+            } else if (info.Exception) {
+                error(task.Source + ": " + info.ExceptionMsg);
+                status = 1;
+            } else if (info.TaskIndex <= currentTask &&
+                       GetFileState(task.Output) != FileState::Missing) {
+                error(task.Source + ": stopped; the partial output is kept: " + task.Output);
+                status = 1;
+            } else {
+                error(task.Source + ": skipped");
+                status = 1;
+            }
+        }
+    }
+    ::sigaction(SIGINT, &previous, nullptr);
+    engine.ClearTasks();
+    logger.SetOnLog(nullptr);
+    SetMainThreadDispatcher(nullptr);
+    SetGlobalObject(nullptr);
+    return status;
+}
+
+} // namespace kestrel::cli
