@@ -1,30 +1,326 @@
-// The main window.
+// The main window: menus, tool buttons, source list, preview panel, DVD choices, profile
+// selector and output folder.
 #include "WinMain.h"
 
+#include "Platform.h"
 #include "SettingsKeys.h"
+#include "common/IniFile.h"
+#include "common/TextUtil.h"
+#include "dialogs/directory.h"
+#include "engine/LibraryLoader.h"
+#include "ui/ProfileListBox.h"
+#include "ui/QtMessageBoxes.h"
+#include "ui/Skins.h"
 
+#include <QActionGroup>
 #include <QApplication>
-#include <QFormLayout>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
-#include <QShowEvent>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
 
 namespace kestrel {
+namespace {
 
-TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
-    setObjectName("frmMain");
+QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
+    auto* result = new QPushButton(caption, parent);
+    result->setObjectName(QLatin1String(name));
+    return result;
+}
+
+QAction* item(QMenu* menu, const char* name, const QString& caption) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    return action;
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(TMainWindowServices services, QWidget* parent)
+    : QMainWindow(parent), m_services(std::move(services)) {
+    setObjectName(QStringLiteral("frmMain"));
+    if (m_services.Messages == nullptr) {
+        m_ownMessages = std::make_unique<TQtMessageBoxes>(this);
+        m_services.Messages = m_ownMessages.get();
+    }
+    if (!m_services.OpenFolder) {
+        m_services.OpenFolder = [](const std::string& folder) {
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
+        };
+    }
+    if (!m_services.OpenUrl) {
+        m_services.OpenUrl = [](const std::string& url) {
+            QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+        };
+    }
+    if (!m_services.ChooseFolder) {
+        m_services.ChooseFolder = [this] {
+            if (m_directory == nullptr) {
+                m_directory = new TfmDirectory(messages(), this);
+            }
+            m_directory->setStyleSheet(SkinStyleSheet(m_skin));
+            m_directory->exec();
+            return m_directory->Result().toStdString();
+        };
+    }
+
     auto* central = new QWidget(this);
-    auto* layout = new QFormLayout(central);
-    edDirectory = new QLineEdit(central);
-    edDirectory->setObjectName("edDirectory");
-    edDirectory->setReadOnly(true);
-    layout->addRow(tr("Output Folder:"), edDirectory);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(6, 4, 6, 6);
+    layout->setSpacing(6);
+    layout->addWidget(buildToolButtons());
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(buildSourceArea(), 1);
+    middle->addWidget(buildPreviewPanel());
+    layout->addLayout(middle, 1);
+    layout->addWidget(buildLowerGroup());
     setCentralWidget(central);
+    buildMenus();
+
+    lst1 = new TProfileListBox(m_profiles, central);
+    lst1->hide();
+    connect(lst1, &TProfileListBox::rowPressed, this, &TfrmMain::lst1MouseDown);
+    connect(lst1, &TProfileListBox::rowDoubleClicked, this, &TfrmMain::lst1DblClick);
+    qApp->installEventFilter(this);
     FormCreate();
 }
 
 TfrmMain::~TfrmMain() {
+    qApp->removeEventFilter(this);
     SetGlobalObject(nullptr);
+}
+
+IMessageBoxes& TfrmMain::messages() {
+    return *m_services.Messages;
+}
+
+void TfrmMain::buildMenus() {
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    item(file, "Edit1", tr("&Add"));
+    item(file, "Settings1", tr("Se&ttings"))->setVisible(false);
+    item(file, "Start1", tr("&Start"));
+    item(file, "Remove1", tr("&Remove"));
+    item(file, "Clear1", tr("&Clear"));
+    file->addSeparator();
+    connect(item(file, "Exit1", tr("E&xit")), &QAction::triggered, this, &QWidget::close);
+
+    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+    edit->setObjectName(QStringLiteral("Edit2"));
+    item(edit, "Crop1", tr("&Crop"));
+    item(edit, "Trim1", tr("&Trim"))->setEnabled(false);
+    item(edit, "WaterMark1", tr("&Video Effect && Water Mark"));
+    edit->addSeparator();
+    item(edit, "CheckAll1", tr("&Check All"));
+    item(edit, "UncheckAll1", tr("&Uncheck All"));
+    item(edit, "ReserveCheck1", tr("&Reverse Check"));
+    edit->addSeparator();
+    item(edit, "Check1", tr("C&heck"));
+    item(edit, "Uncheck1", tr("U&ncheck"));
+
+    QMenu* tools = menuBar()->addMenu(tr("&Tools"));
+    m_skinMenu = tools->addMenu(tr("&Skin"));
+    m_skinMenu->setObjectName(QStringLiteral("Skin1"));
+    auto* group = new QActionGroup(this);
+    for (int i = 0; i < kSkinCount; ++i) {
+        QAction* skinItem = m_skinMenu->addAction(SkinName(i));
+        skinItem->setObjectName(QStringLiteral("SkinItem%1").arg(i));
+        skinItem->setCheckable(true);
+        group->addAction(skinItem);
+        connect(skinItem, &QAction::triggered, this, [this, i] { ChooseSkin(i); });
+        m_skinItems.push_back(skinItem);
+    }
+    connect(m_skinMenu, &QMenu::aboutToShow, this, &TfrmMain::Skin1Click);
+    item(tools, "Preference1", tr("&Preference"));
+
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    connect(item(help, "Help1", tr("&Help")), &QAction::triggered, this,
+            [this] { m_services.OpenUrl(m_global->HelpUrl()); });
+    connect(item(help, "WebSite1", tr("&Web Site")), &QAction::triggered, this,
+            [this] { m_services.OpenUrl(m_global->WebSiteUrl()); });
+    connect(item(help, "Support1", tr("&Support and Contact")), &QAction::triggered, this,
+            [this] { m_services.OpenUrl(m_global->WebSiteUrl() + "support/"); });
+    connect(item(help, "About1", tr("&About")), &QAction::triggered, this,
+            &TfrmMain::About1Click);
+}
+
+QWidget* TfrmMain::buildToolButtons() {
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(button(row, "BtnAddDVD", tr("&Add DVD")));
+    layout->addWidget(button(row, "btnClear", tr("&Clear")));
+    layout->addWidget(button(row, "BtnEdit", tr("&Edit")));
+    layout->addWidget(button(row, "btnSettings", tr("&Settings")));
+    layout->addWidget(button(row, "btnDVDStart", tr("&Start")));
+    QPushButton* exit = button(row, "btnExit", tr("E&xit"));
+    connect(exit, &QPushButton::clicked, this, &QWidget::close);
+    layout->addWidget(exit);
+    // Reached through menus only.
+    for (const auto& [name, caption] : {std::pair{"btnAdd", tr("&Add")},
+                                        std::pair{"btnRemove", tr("&Remove")},
+                                        std::pair{"btnStart", tr("&Start")},
+                                        std::pair{"btnPause", tr("Pause")},
+                                        std::pair{"btnResume", tr("Resume")},
+                                        std::pair{"btnStop", tr("Stop")}}) {
+        button(row, name, caption)->hide();
+    }
+    layout->addStretch(1);
+    return row;
+}
+
+QWidget* TfrmMain::buildSourceArea() {
+    auto* area = new QWidget(this);
+    auto* layout = new QVBoxLayout(area);
+    layout->setContentsMargins(0, 0, 0, 0);
+    lvFiles = new QTreeWidget(area);
+    lvFiles->setObjectName(QStringLiteral("lvFiles"));
+    lvFiles->setRootIsDecorated(false);
+    lvFiles->setAlternatingRowColors(true);
+    lvFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvFiles->header()->setSectionsClickable(false);
+    layout->addWidget(lvFiles, 1);
+
+    suiGroupBox3 = new QGroupBox(tr("DVD"), area);
+    suiGroupBox3->setObjectName(QStringLiteral("suiGroupBox3"));
+    auto* dvd = new QGridLayout(suiGroupBox3);
+    cmbAudioLanguage = new QComboBox(suiGroupBox3);
+    cmbAudioLanguage->setObjectName(QStringLiteral("cmbAudioLanguage"));
+    cmbSubtitle = new QComboBox(suiGroupBox3);
+    cmbSubtitle->setObjectName(QStringLiteral("cmbSubtitle"));
+    auto* chapterFrom = new QComboBox(suiGroupBox3);
+    chapterFrom->setObjectName(QStringLiteral("cmbChapterFrom"));
+    auto* chapterTo = new QComboBox(suiGroupBox3);
+    chapterTo->setObjectName(QStringLiteral("cmbChapterTo"));
+    dvd->addWidget(new QLabel(tr("Audio:"), suiGroupBox3), 0, 0);
+    dvd->addWidget(cmbAudioLanguage, 0, 1);
+    dvd->addWidget(new QLabel(tr("Subtitle:"), suiGroupBox3), 0, 2);
+    dvd->addWidget(cmbSubtitle, 0, 3);
+    dvd->addWidget(new QLabel(tr("Rip Chapter from: "), suiGroupBox3), 1, 0);
+    dvd->addWidget(chapterFrom, 1, 1);
+    dvd->addWidget(new QLabel(tr("to"), suiGroupBox3), 1, 2);
+    dvd->addWidget(chapterTo, 1, 3);
+    dvd->addWidget(button(suiGroupBox3, "btnStartBelow", tr("Start")), 1, 4);
+    dvd->setColumnStretch(1, 1);
+    dvd->setColumnStretch(3, 1);
+    suiGroupBox3->setEnabled(false);
+    layout->addWidget(suiGroupBox3);
+    return area;
+}
+
+QWidget* TfrmMain::buildPreviewPanel() {
+    m_previewPanel = new QGroupBox(tr("Preview"), this);
+    m_previewPanel->setObjectName(QStringLiteral("grpbxPreview"));
+    auto* layout = new QVBoxLayout(m_previewPanel);
+    auto* video = new QLabel(m_previewPanel);
+    video->setObjectName(QStringLiteral("pan1"));
+    video->setFixedSize(243, 183);
+    video->setStyleSheet(QStringLiteral("background: #808080; border: 1px solid #606060;"));
+    layout->addWidget(video);
+    trcPreview = new QSlider(Qt::Horizontal, m_previewPanel);
+    trcPreview->setObjectName(QStringLiteral("trcPreview"));
+    trcPreview->setTickPosition(QSlider::NoTicks);
+    layout->addWidget(trcPreview);
+    auto* times = new QHBoxLayout;
+    auto* lblTime = new QLabel(QStringLiteral("00:00:00"), m_previewPanel);
+    lblTime->setObjectName(QStringLiteral("lblTime"));
+    auto* lblPTS = new QLabel(QStringLiteral("00:00:00"), m_previewPanel);
+    lblPTS->setObjectName(QStringLiteral("lblPTS"));
+    times->addWidget(lblTime);
+    times->addStretch(1);
+    times->addWidget(lblPTS);
+    layout->addLayout(times);
+    auto* transport = new QHBoxLayout;
+    const auto transportButton = [&](const char* name, QStyle::StandardPixmap icon,
+                                     const QString& hint) {
+        QPushButton* result = button(m_previewPanel, name, QString());
+        result->setIcon(style()->standardIcon(icon));
+        result->setToolTip(hint);
+        transport->addWidget(result);
+        return result;
+    };
+    imgbtnPlay = transportButton("imgbtnPlay", QStyle::SP_MediaPlay, tr("play"));
+    imgbtnPAuse = transportButton("imgbtnPAuse", QStyle::SP_MediaPause, tr("pause"));
+    imgbtnStop = transportButton("imgbtnStop", QStyle::SP_MediaStop, tr("stop"));
+    imgbtnSnap = transportButton("imgbtnSnap", QStyle::SP_DialogSaveButton, tr("capture image"));
+    layout->addLayout(transport);
+    auto* volume = new QHBoxLayout;
+    trcVolume = new QSlider(Qt::Horizontal, m_previewPanel);
+    trcVolume->setObjectName(QStringLiteral("trcVolume"));
+    ckMute = new QCheckBox(tr("Mute"), m_previewPanel);
+    ckMute->setObjectName(QStringLiteral("ckMute"));
+    volume->addWidget(trcVolume, 1);
+    volume->addWidget(ckMute);
+    layout->addLayout(volume);
+    mmoLog = new QPlainTextEdit(m_previewPanel);
+    mmoLog->setObjectName(QStringLiteral("mmoLog"));
+    mmoLog->setReadOnly(true);
+    mmoLog->hide();
+    layout->addStretch(1);
+    return m_previewPanel;
+}
+
+QWidget* TfrmMain::buildLowerGroup() {
+    auto* group = new QGroupBox(this);
+    group->setObjectName(QStringLiteral("grpbxOutput"));
+    auto* layout = new QGridLayout(group);
+    layout->addWidget(new QLabel(tr("Output Format:"), group), 0, 0);
+    edt1 = new QLineEdit(group);
+    edt1->setObjectName(QStringLiteral("edt1"));
+    edt1->setReadOnly(true);
+    edt1->setMinimumWidth(316);
+    edt1->setTextMargins(4, 0, 20, 0);
+    edt1->installEventFilter(this);
+    imgbtn1 = new QToolButton(edt1);
+    imgbtn1->setObjectName(QStringLiteral("imgbtn1"));
+    imgbtn1->setArrowType(Qt::DownArrow);
+    imgbtn1->setAutoRaise(true);
+    imgbtn1->setFixedSize(17, 18);
+    imgbtn1->setCursor(Qt::ArrowCursor);
+    connect(imgbtn1, &QToolButton::clicked, this, &TfrmMain::imgbtn1Click);
+    layout->addWidget(edt1, 0, 1);
+    layout->addWidget(button(group, "btnOptions", tr("Settings")), 0, 2);
+    cbOutputFormat = new QComboBox(group);
+    cbOutputFormat->setObjectName(QStringLiteral("cbOutputFormat"));
+    cbOutputFormat->hide();
+
+    layout->addWidget(new QLabel(tr("Output Folder:"), group), 1, 0);
+    edDirectory = new QLineEdit(group);
+    edDirectory->setObjectName(QStringLiteral("edDirectory"));
+    edDirectory->setReadOnly(true);
+    connect(edDirectory, &QLineEdit::textChanged, this, [this](const QString& text) {
+        // edDirectoryChange: the shown folder is the stored one.
+        if (m_global) {
+            IniFile(m_global->SettingsFile())
+                .writeString(settings::kSection, settings::kOutPutDir, text.toStdString());
+        }
+    });
+    layout->addWidget(edDirectory, 1, 1);
+    auto* folderButtons = new QHBoxLayout;
+    QPushButton* brows = button(group, "btnBrows", tr("Brows"));
+    QPushButton* open = button(group, "btnOpen", tr("Open"));
+    connect(brows, &QPushButton::clicked, this, &TfrmMain::btnBrowsClick);
+    connect(open, &QPushButton::clicked, this, &TfrmMain::btnOpenClick);
+    folderButtons->addWidget(brows);
+    folderButtons->addWidget(open);
+    layout->addLayout(folderButtons, 1, 2);
+    layout->setColumnStretch(1, 1);
+    return group;
 }
 
 void TfrmMain::FormCreate() {
@@ -32,9 +328,18 @@ void TfrmMain::FormCreate() {
     SetGlobalObject(m_global.get());
     QApplication::setApplicationName(QString::fromStdString(m_global->ProductName()));
     if (!m_global->InstallDefaultSettings()) {
-        QMessageBox::warning(this, tr("Warning"),
-                             QString::fromStdString("Unable to write to " +
-                                                    m_global->SettingsFile()));
+        mmoLog->appendPlainText(
+            QString::fromStdString("Unable to write to " + m_global->SettingsFile()));
+    }
+    const int skin = IniFile(m_global->SettingsFile())
+                         .readInteger(settings::kSection, settings::kSkinIndex,
+                                      settings::kSkinIndexDefault);
+    applySkin(skin >= 0 && skin < kSkinCount ? skin : 0);
+    if (!LibraryLoader().AreLibsLoaded(kPlayerLibraries)) {
+        LibraryLoader().SetLibraryPath(ExecutableFolder() + "/LibAV");
+        if (!LibraryLoader().LoadLibs(kPlayerLibraries)) {
+            mmoLog->appendPlainText(QString::fromStdString(LibraryLoader().LastError()));
+        }
     }
 }
 
@@ -48,16 +353,257 @@ void TfrmMain::showEvent(QShowEvent* event) {
 
 void TfrmMain::FormShow() {
     resize(786, 486);
+    imgbtnPlay->setEnabled(true);
+    imgbtnPAuse->setEnabled(false);
+    imgbtnStop->setEnabled(false);
+    imgbtnSnap->setEnabled(false);
+    trcPreview->setEnabled(false);
+
+    IniFile ini(m_global->SettingsFile());
+    cbOutputFormat->clear();
+    cbOutputFormat->setMaxVisibleItems(std::min(cbOutputFormat->count(), 20));
+    cbOutputFormat->setCurrentIndex(ini.readInteger(settings::kSection, settings::kOutPutFormat,
+                                                    settings::kOutPutFormatDefault));
     try {
-        const std::string outputDir = m_global->ReadWritableFolder(settings::kOutPutDir);
+        edDirectory->setText(
+            QString::fromStdString(m_global->ReadWritableFolder(settings::kOutPutDir)));
         m_global->ReadWritableFolder(settings::kSnapOutPutDir);
-        edDirectory->setText(QString::fromStdString(outputDir));
     } catch (const std::exception& error) {
-        QMessageBox::warning(this, QApplication::applicationName(),
-                             QString::fromStdString(error.what()));
+        messages().Show(error.what(), m_global->ProductName(), TMessageButtons::Ok,
+                        TMessageIcon::Error);
     }
+    edDirectory->setStyleSheet(QStringLiteral("background: palette(light);"));
+
+    m_profiles.SetCurrent(
+        ini.readString(settings::kSection, settings::kFormatName, settings::kFormatNameDefault),
+        ini.readString(settings::kSection, settings::kFormatCode, settings::kFormatCodeDefault));
+
+    trcVolume->setRange(0, 128);
+    const int volume =
+        ini.readInteger(settings::kSection, settings::kVolume, settings::kVolumeDefault);
+    trcVolume->setValue(volume >= 0 && volume <= 128 ? volume : 64);
+    const int mute = ini.readInteger(settings::kSection, settings::kMute, settings::kMuteDefault);
+    if (mute == 1 || mute == 0) {
+        ckMute->setChecked(mute == 1);
+    }
+
+    lvFiles->setColumnCount(5);
+    lvFiles->setHeaderLabels({tr("Source"), tr("Length"), tr("Trimmed Length"),
+                              tr("Destination File"), tr("Progress")});
+    const int widths[] = {140, 65, 90, 120, 60};
+    const QFontMetrics metrics(lvFiles->header()->font());
+    for (int column = 0; column < 5; ++column) {
+        // Never narrower than the caption in this desktop's font.
+        const int caption = metrics.horizontalAdvance(lvFiles->headerItem()->text(column)) + 16;
+        lvFiles->setColumnWidth(column, std::max(widths[column], caption));
+    }
+
     m_global->SetProductVersion(TGlobalObject::GetVersionText());
     setWindowTitle(QString::fromStdString(m_global->ProductName() + m_global->ProductVersion()));
+
+    const std::string currentName = m_profiles.CurrentFormatName();
+    const std::string currentCode = m_profiles.CurrentFormatCode();
+    m_profiles.FillProfileList(m_global->SettingsFile());
+    m_profiles.SetCurrent(currentName, currentCode);
+    edt1->setText(QString::fromStdString(m_profiles.CurrentFormatName()));
+    cmbAudioLanguage->setEnabled(false);
+    cmbSubtitle->setEnabled(false);
+}
+
+void TfrmMain::applySkin(int index) {
+    m_skin = index;
+    setStyleSheet(SkinStyleSheet(index));
+    if (lvFiles != nullptr) {
+        QPalette palette = lvFiles->palette();
+        palette.setColor(QPalette::AlternateBase, SkinListTint(index));
+        lvFiles->setPalette(palette);
+    }
+}
+
+void TfrmMain::Skin1Click() {
+    const int stored = IniFile(m_global->SettingsFile())
+                           .readInteger(settings::kSection, settings::kSkinIndex,
+                                        settings::kSkinIndexDefault);
+    if (stored >= 0 && stored < kSkinCount) {
+        m_skinItems[stored]->setChecked(true);
+    }
+}
+
+void TfrmMain::ChooseSkin(int index) {
+    if (index < 0 || index >= kSkinCount || index == m_skin) {
+        m_skinItems[std::clamp(m_skin, 0, kSkinCount - 1)]->setChecked(true);
+        return;
+    }
+    const bool visible = isVisible();
+    hide();
+    applySkin(index);
+    m_skinItems[index]->setChecked(true);
+    if (visible) {
+        show();
+    }
+    IniFile(m_global->SettingsFile()).writeInteger(settings::kSection, settings::kSkinIndex, index);
+}
+
+void TfrmMain::About1Click() {
+    QMessageBox about(this);
+    about.setWindowTitle(tr("About"));
+    about.setTextFormat(Qt::RichText);
+    about.setText(QStringLiteral("<b>%1</b>%2<br>DVD ripper and media converter.<br><a href=\"%3\">%3</a>")
+                      .arg(QString::fromStdString(m_global->ProductName()),
+                           QString::fromStdString(m_global->ProductVersion()),
+                           QString::fromStdString(m_global->WebSiteUrl())));
+    about.setStandardButtons(QMessageBox::Ok);
+    about.exec();
+}
+
+void TfrmMain::ResizeProfileList() {
+    const int height = m_profiles.PopupHeight();
+    // Opens upward from the memo, as wide as it.
+    const QPoint memo = edt1->mapTo(centralWidget(), QPoint(0, 0));
+    lst1->setGeometry(memo.x(), memo.y() - height, edt1->width(), height);
+}
+
+void TfrmMain::showProfileList(bool resize) {
+    m_profiles.SelectRow(m_profiles.FindRow(m_profiles.CurrentFormatName()));
+    if (resize) {
+        ResizeProfileList();
+    }
+    lst1->show();
+    lst1->raise();
+    lst1->setFocus();
+    lst1->update();
+}
+
+void TfrmMain::edt1Click() {
+    if (lst1->isVisible()) {
+        HideProfileList();
+        return;
+    }
+    const std::string name = IniFile(m_global->SettingsFile())
+                                 .readString(settings::kSection, settings::kFormatName,
+                                             settings::kFormatNameDefault);
+    m_profiles.SetCurrent(name, m_profiles.CurrentFormatCode());
+    showProfileList(true);
+}
+
+void TfrmMain::imgbtn1Click() {
+    if (lst1->isVisible()) {
+        HideProfileList();
+        return;
+    }
+    const std::string name = IniFile(m_global->SettingsFile())
+                                 .readString(settings::kSection, settings::kFormatName,
+                                             settings::kFormatNameDefault);
+    edt1->setText(QString::fromStdString(name));
+    m_profiles.SetCurrent(name, m_profiles.CurrentFormatCode());
+    showProfileList(true);
+}
+
+void TfrmMain::lst1MouseDown(int row, int x) {
+    switch (m_profiles.MouseDown(row, x, m_global->SettingsFile())) {
+    case TProfileListModel::TClick::Picked:
+        edt1->setText(QString::fromStdString(m_profiles.CurrentFormatName()));
+        HideProfileList();
+        break;
+    case TProfileListModel::TClick::Toggled:
+        ResizeProfileList();
+        lst1->update();
+        break;
+    case TProfileListModel::TClick::Nothing:
+        break;
+    }
+}
+
+void TfrmMain::lst1DblClick(int row) {
+    if (m_profiles.DoubleClick(row)) {
+        ResizeProfileList();
+        lst1->update();
+    }
+}
+
+void TfrmMain::HideProfileList() {
+    lst1->hide();
+}
+
+void TfrmMain::btnBrowsClick() {
+    const std::string chosen = m_services.ChooseFolder();
+    if (chosen.empty() || chosen == edDirectory->text().toStdString()) {
+        return;
+    }
+    if (chosen == "/") {
+        messages().Show("The path " + chosen + " is not a valid directory.", "Warning",
+                        TMessageButtons::Ok, TMessageIcon::Warning);
+        return;
+    }
+    std::string folder = chosen;
+    IniFile ini(m_global->SettingsFile());
+    if (TGlobalObject::CanWriteToFolder(folder)) {
+        ini.writeString(settings::kSection, settings::kOutPutDir, folder);
+    } else {
+        messages().Show("You login as " + std::string(TrimBlanks(TGlobalObject::GetLoginName())) +
+                            " .You don't have permission to write to directory:" + folder,
+                        "Warning", TMessageButtons::Ok, TMessageIcon::Warning);
+        folder = TGlobalObject::DefaultFolder();
+        ini.writeString(settings::kSection, settings::kOutPutDir, folder);
+    }
+    edDirectory->setText(QString::fromStdString(folder));
+}
+
+void TfrmMain::btnOpenClick() {
+    if (edDirectory->text().size() > 2) {
+        m_services.OpenFolder(IniFile(m_global->SettingsFile())
+                                  .readString(settings::kSection, settings::kOutPutDir,
+                                              TGlobalObject::DefaultFolder()));
+    }
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ApplicationDeactivate) {
+        HideProfileList();
+    } else if (event->type() == QEvent::MouseButtonPress && lst1 != nullptr &&
+               lst1->isVisible()) {
+        auto* press = static_cast<QMouseEvent*>(event);
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        const QString name = widget != nullptr ? widget->objectName() : QString();
+        const bool selector = name.compare(QLatin1String("lst1"), Qt::CaseInsensitive) == 0 ||
+                              name.compare(QLatin1String("imgbtn1"), Qt::CaseInsensitive) == 0 ||
+                              name.compare(QLatin1String("edt1"), Qt::CaseInsensitive) == 0;
+        if (press->button() == Qt::LeftButton && widget != nullptr && !selector) {
+            HideProfileList();
+        }
+    }
+    if (watched == edt1 && event->type() == QEvent::Resize) {
+        // The drop-down button lies over the memo's right end.
+        imgbtn1->move(edt1->width() - imgbtn1->width() - 2,
+                      (edt1->height() - imgbtn1->height()) / 2);
+    }
+    if (watched == edt1 && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        edt1Click();
+        return true;
+    }
+    if (watched == edt1 && event->type() == QEvent::MouseButtonDblClick) {
+        if (!lst1->isVisible()) {
+            showProfileList(false);
+        }
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    if (messages().Show("Do you really want to exit?", "Warning", TMessageButtons::YesNo,
+                        TMessageIcon::Question) != TMessageResult::Yes) {
+        event->ignore();
+        return;
+    }
+    try {
+        m_profiles.SaveCategoryStates(m_global->SettingsFile());
+    } catch (const std::exception& error) {
+        messages().Show(error.what(), m_global->ProductName(), TMessageButtons::Ok,
+                        TMessageIcon::Error);
+    }
+    event->accept();
 }
 
 } // namespace kestrel

@@ -1,12 +1,14 @@
 // Entry of the Kestrel desktop program.
+#include "KestrelApplication.h"
+#include "WinCover.h"
 #include "WinMain.h"
 
-#include <QApplication>
-
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName("Kestrel");
+    kestrel::TKestrelApplication application(argc, argv);
     kestrel::TfrmMain mainWindow;
+    auto* cover = new kestrel::TfrmCover(&mainWindow);
+    cover->show();
+    cover->repaint();
     mainWindow.show();
-    return QApplication::exec();
+    return kestrel::TKestrelApplication::exec();
 }

@@ -1,0 +1,36 @@
+// The application object: every exception that reaches the event loop is shown, not fatal.
+#include "KestrelApplication.h"
+
+#include "engine/EngineException.h"
+#include "ui/QtMessageBoxes.h"
+
+namespace kestrel {
+
+std::string AppExceptionText(const std::string& message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') {
+        return message + ".";
+    }
+    return message;
+}
+
+void AppException(const std::exception& error, IMessageBoxes& messages) {
+    const bool engine = dynamic_cast<const EngineException*>(&error) != nullptr;
+    messages.Show(AppExceptionText(error.what()), QApplication::applicationName().toStdString(),
+                  TMessageButtons::Ok, engine ? TMessageIcon::Warning : TMessageIcon::Error);
+}
+
+TKestrelApplication::TKestrelApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QStringLiteral("Kestrel"));
+}
+
+bool TKestrelApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        TQtMessageBoxes fallback(activeWindow());
+        AppException(error, m_messages != nullptr ? *m_messages : fallback);
+    }
+    return false;
+}
+
+} // namespace kestrel

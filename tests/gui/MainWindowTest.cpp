@@ -1,0 +1,306 @@
+// The main window shell: start-up rules, profile selector, skins, output folder, exit and the
+// error display.
+#include "app/KestrelApplication.h"
+#include "app/SettingsKeys.h"
+#include "app/WinMain.h"
+#include "common/IniFile.h"
+#include "engine/EngineException.h"
+#include "support/TestSupport.h"
+#include "ui/ProfileListBox.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSlider>
+#include <QTest>
+
+#include <filesystem>
+
+namespace kestrel {
+namespace {
+
+using test::ScopedEnv;
+using test::TempDir;
+
+// Records every box and answers with a chosen result.
+class FakeMessages : public IMessageBoxes {
+public:
+    TMessageResult Show(const std::string& text, const std::string& caption,
+                        TMessageButtons, TMessageIcon icon) override {
+        Texts.push_back(text);
+        Captions.push_back(caption);
+        Icons.push_back(icon);
+        return Answer;
+    }
+    std::vector<std::string> Texts;
+    std::vector<std::string> Captions;
+    std::vector<TMessageIcon> Icons;
+    TMessageResult Answer = TMessageResult::No;
+};
+
+class MainWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(m_dir.file("config"));
+        std::filesystem::create_directories(m_dir.file("home"));
+    }
+
+    // A settings file with these "settings" keys (written before the window starts).
+    void settings(const std::map<std::string, std::string>& values) {
+        IniFile ini(m_dir.file("config/kestrel.ini"));
+        for (const auto& [key, value] : values) {
+            ini.writeString(settings::kSection, key, value);
+        }
+    }
+
+    std::unique_ptr<TfrmMain> start() {
+        TMainWindowServices services;
+        services.Messages = &m_messages;
+        services.ChooseFolder = [this] { return m_chosen; };
+        services.OpenFolder = [this](const std::string& folder) { m_opened.push_back(folder); };
+        services.OpenUrl = [this](const std::string& url) { m_opened.push_back(url); };
+        auto window = std::make_unique<TfrmMain>(services);
+        window->show();
+        QApplication::processEvents();
+        return window;
+    }
+
+    std::string stored(const char* key) {
+        return IniFile(m_dir.file("config/kestrel.ini")).readString(settings::kSection, key, "");
+    }
+
+    TempDir m_dir;
+    ScopedEnv m_config{"KESTREL_CONFIG_DIR", m_dir.file("config")};
+    ScopedEnv m_home{"HOME", m_dir.file("home")};
+    FakeMessages m_messages;
+    std::string m_chosen;
+    std::vector<std::string> m_opened;
+};
+
+TEST_F(MainWindowTest, CaptionAndFirstStart) {
+    auto window = start();
+    EXPECT_EQ(window->windowTitle().toStdString(), "Kestrel" + TGlobalObject::GetVersionText());
+    EXPECT_EQ(window->findChild<QLineEdit*>("edDirectory")->text().toStdString(),
+              m_dir.file("home") + "/kestrel");
+    EXPECT_EQ(stored("OutPutDir"), m_dir.file("home") + "/kestrel");
+    // The first-start settings name a catalogue profile.
+    EXPECT_EQ(window->findChild<QLineEdit*>("edt1")->text().toStdString(),
+              "Microsoft Xbox AVI Video (*.avi)");
+}
+
+struct VolumeCase {
+    const char* volume; // nullptr: no key
+    int slider;
+    const char* mute;
+    bool checked;
+};
+
+class VolumeStartTest : public MainWindowTest, public testing::WithParamInterface<VolumeCase> {};
+
+TEST_P(VolumeStartTest, SliderAndMuteBox) {
+    std::map<std::string, std::string> values;
+    if (GetParam().volume != nullptr) {
+        values["volume"] = GetParam().volume;
+    }
+    if (GetParam().mute != nullptr) {
+        values["mute"] = GetParam().mute;
+    }
+    settings(values);
+    auto window = start();
+    EXPECT_EQ(window->findChild<QSlider*>("trcVolume")->value(), GetParam().slider);
+    EXPECT_EQ(window->findChild<QCheckBox*>("ckMute")->isChecked(), GetParam().checked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VolumeStartTest,
+                         testing::Values(VolumeCase{nullptr, 0, nullptr, false},
+                                         VolumeCase{"200", 64, "1", true},
+                                         VolumeCase{"-1", 64, "0", false},
+                                         VolumeCase{"128", 128, "2", false},
+                                         VolumeCase{"77", 77, "yes", false}));
+
+TEST_F(MainWindowTest, ProfileListExpandsCollapsesAndPicks) {
+    auto window = start();
+    TProfileListModel& list = window->ProfileList();
+    ASSERT_EQ(list.Rows().size(), 3u); // every category collapsed at first
+    EXPECT_TRUE(list.Rows()[1].IsCategory);
+
+    window->edt1Click();
+    TProfileListBox* box = window->ProfileListBox();
+    ASSERT_TRUE(box->isVisible());
+    // Expanding category 1 with a press in its expander column.
+    QTest::mousePress(box, Qt::LeftButton, {}, QPoint(8, 1 * 20 + 10));
+    ASSERT_EQ(list.Rows().size(), 13u);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_TRUE(list.Rows()[2 + i].IsProfile);
+        EXPECT_EQ(list.Rows()[2 + i].Code, 100 + i);
+    }
+    EXPECT_TRUE(list.Rows()[12].IsCategory);
+    // A press on the category's text does nothing; a double click there collapses it.
+    QTest::mousePress(box, Qt::LeftButton, {}, QPoint(25 + 3, 1 * 20 + 10));
+    EXPECT_EQ(list.Rows().size(), 13u);
+    EXPECT_TRUE(box->isVisible());
+    QTest::mouseDClick(box, Qt::LeftButton, {}, QPoint(25 + 3, 1 * 20 + 10));
+    ASSERT_EQ(list.Rows().size(), 3u);
+    EXPECT_EQ(list.Rows()[2].Code, 2);
+
+    // Picking a profile writes both keys at once and hides the list.
+    QTest::mouseDClick(box, Qt::LeftButton, {}, QPoint(30, 2 * 20 + 10));
+    ASSERT_EQ(list.Rows().size(), 10u);
+    QTest::mousePress(box, Qt::LeftButton, {}, QPoint(60, 5 * 20 + 10)); // code 202
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_EQ(stored("FormatCode"), "202");
+    EXPECT_EQ(stored("FormatName"), "M4A MPEG-4 Audio (*.m4a)");
+    EXPECT_EQ(window->findChild<QLineEdit*>("edt1")->text().toStdString(),
+              "M4A MPEG-4 Audio (*.m4a)");
+    EXPECT_EQ(list.CurrentFormatCode(), "202");
+}
+
+TEST_F(MainWindowTest, HidingTheListChangesNothing) {
+    auto window = start();
+    const std::string code = stored("FormatCode");
+    window->imgbtn1Click();
+    ASSERT_TRUE(window->ProfileListBox()->isVisible());
+    // A press anywhere else hides it.
+    QTest::mousePress(window->findChild<QLineEdit*>("edDirectory"), Qt::LeftButton);
+    EXPECT_FALSE(window->ProfileListBox()->isVisible());
+    EXPECT_EQ(stored("FormatCode"), code);
+    window->imgbtn1Click();
+    QEvent deactivate(QEvent::ApplicationDeactivate);
+    QApplication::sendEvent(qApp, &deactivate);
+    EXPECT_FALSE(window->ProfileListBox()->isVisible());
+}
+
+TEST_F(MainWindowTest, CategoryStatesAreSavedOnExit) {
+    auto window = start();
+    window->ProfileList().DoubleClick(0);
+    m_messages.Answer = TMessageResult::Yes;
+    window->close();
+    EXPECT_EQ(IniFile(m_dir.file("config/kestrel.ini")).readString("lstformat", "0", ""), "0");
+    EXPECT_EQ(IniFile(m_dir.file("config/kestrel.ini")).readString("lstformat", "1", ""), "1");
+}
+
+TEST_F(MainWindowTest, NoAtTheExitQuestionKeepsEverything) {
+    auto window = start();
+    const std::string before = test::ReadFile(m_dir.file("config/kestrel.ini"));
+    m_messages.Answer = TMessageResult::No;
+    window->close();
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_EQ(m_messages.Texts.size(), 1u);
+    EXPECT_EQ(m_messages.Texts[0], "Do you really want to exit?");
+    EXPECT_EQ(m_messages.Captions[0], "Warning");
+    EXPECT_EQ(test::ReadFile(m_dir.file("config/kestrel.ini")), before);
+}
+
+TEST_F(MainWindowTest, SkinMenu) {
+    auto window = start();
+    auto* menu = window->findChild<QMenu*>("Skin1");
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    EXPECT_TRUE(window->findChild<QAction*>("SkinItem0")->isChecked()); // "Default"
+    EXPECT_EQ(window->findChild<QAction*>("SkinItem0")->text(), "Default");
+    window->findChild<QAction*>("SkinItem3")->trigger();
+    EXPECT_EQ(window->CurrentSkin(), 3);
+    EXPECT_EQ(stored("skinIndex"), "3");
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->findChild<QAction*>("SkinItem0")->isChecked());
+    // The stored skin is the one the next start applies.
+    window.reset();
+    EXPECT_EQ(start()->CurrentSkin(), 3);
+}
+
+TEST_F(MainWindowTest, BrowsRules) {
+    auto window = start();
+    auto* folder = window->findChild<QLineEdit*>("edDirectory");
+    const std::string shown = folder->text().toStdString();
+
+    m_chosen = "/";
+    window->btnBrowsClick();
+    ASSERT_EQ(m_messages.Texts.size(), 1u);
+    EXPECT_EQ(m_messages.Texts[0], "The path / is not a valid directory.");
+    EXPECT_EQ(folder->text().toStdString(), shown);
+
+    m_chosen = shown; // the folder already shown: nothing happens, nothing is written
+    const std::string before = test::ReadFile(m_dir.file("config/kestrel.ini"));
+    window->btnBrowsClick();
+    EXPECT_EQ(test::ReadFile(m_dir.file("config/kestrel.ini")), before);
+
+    m_chosen = "/proc/sys";
+    window->btnBrowsClick();
+    ASSERT_EQ(m_messages.Texts.size(), 2u);
+    EXPECT_EQ(m_messages.Texts[1], "You login as " + TGlobalObject::GetLoginName() +
+                                       " .You don't have permission to write to directory:/proc/sys");
+    EXPECT_EQ(folder->text().toStdString(), m_dir.file("home") + "/kestrel");
+
+    m_chosen = m_dir.path();
+    window->btnBrowsClick();
+    EXPECT_EQ(folder->text().toStdString(), m_dir.path());
+    EXPECT_EQ(stored("OutPutDir"), m_dir.path());
+
+    window->btnOpenClick();
+    ASSERT_EQ(m_opened.size(), 1u);
+    EXPECT_EQ(m_opened[0], m_dir.path());
+}
+
+TEST(AppExceptionTest, FullStopRule) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"Cannot open file", "Cannot open file."}, {"error 42", "error 42."},
+        {"Done.", "Done."},   {"Stop!", "Stop!"},   {"(see log)", "(see log)"},
+        {"", ""}};
+    for (const auto& [message, shown] : cases) {
+        EXPECT_EQ(AppExceptionText(message), shown) << message;
+    }
+}
+
+TEST(AppExceptionTest, IconsByKind) {
+    FakeMessages messages;
+    AppException(EngineException("Cannot AddTask while working"), messages);
+    AppException(std::runtime_error("disk full"), messages);
+    ASSERT_EQ(messages.Texts.size(), 2u);
+    EXPECT_EQ(messages.Texts[0], "Cannot AddTask while working.");
+    EXPECT_EQ(messages.Icons[0], TMessageIcon::Warning);
+    EXPECT_EQ(messages.Icons[1], TMessageIcon::Error);
+    EXPECT_EQ(messages.Captions[0], "Kestrel");
+}
+
+TEST_F(MainWindowTest, ExceptionsInHandlersAreShownAndTheProgramGoesOn) {
+    FakeMessages messages;
+    static_cast<TKestrelApplication*>(qApp)->SetMessages(&messages);
+    QObject thrower;
+    QObject::connect(&thrower, &QObject::destroyed, [] {});
+    struct Throwing : QObject {
+        bool event(QEvent*) override { throw std::runtime_error("Broken pipe"); }
+    } target;
+    QEvent event(QEvent::User);
+    QApplication::sendEvent(&target, &event);
+    static_cast<TKestrelApplication*>(qApp)->SetMessages(nullptr);
+    ASSERT_EQ(messages.Texts.size(), 1u);
+    EXPECT_EQ(messages.Texts[0], "Broken pipe.");
+}
+
+// Pictures of the window with the profile list open, for looking at.
+TEST_F(MainWindowTest, Screenshots) {
+    QDir().mkpath(QStringLiteral(KESTREL_SCREENSHOT_DIR));
+    for (int skin : {0, 2}) {
+        settings({{"skinIndex", std::to_string(skin)}});
+        auto window = start();
+        ASSERT_TRUE(window->grab().save(
+            QStringLiteral(KESTREL_SCREENSHOT_DIR "/main-closed-skin%1.png").arg(skin)));
+        window->ProfileList().DoubleClick(0);
+        window->ProfileList().DoubleClick(4);
+        window->imgbtn1Click();
+        QApplication::processEvents();
+        const QPixmap picture = window->grab();
+        ASSERT_FALSE(picture.isNull());
+        const QString path = QStringLiteral(KESTREL_SCREENSHOT_DIR "/main-skin%1.png").arg(skin);
+        QDir().mkpath(QStringLiteral(KESTREL_SCREENSHOT_DIR));
+        EXPECT_TRUE(picture.save(path));
+    }
+}
+
+} // namespace
+} // namespace kestrel
