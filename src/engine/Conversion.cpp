@@ -7,6 +7,7 @@
 #include "EngineLogger.h"
 #include "LegacyOptions.h"
 #include "MediaApi.h"
+#include "common/FileAccess.h"
 #include "common/TextUtil.h"
 
 #include <cmath>
@@ -39,6 +40,9 @@ void TConversion::Transcode() {
     mapStreams();
     for (TOutputStream& ost : Outputs) {
         prepareStream(ost);
+        for (int source : ost.JoinSources) {
+            Inputs[static_cast<std::size_t>(source)].DecodingNeeded = ost.Encoding();
+        }
     }
     openCodecs();
     writeHeaders();
@@ -143,6 +147,30 @@ void TConversion::mapStreams() {
         }
         return;
     }
+    if (Task.m_join) {
+        for (TOutputStream& ost : Outputs) {
+            for (std::size_t f = 0; f < Files.size(); ++f) {
+                int found = -1;
+                for (int s = 0; s < Files[f].StreamCount && found < 0; ++s) {
+                    const int index = Files[f].FirstStream + s;
+                    const AVStream* stream = Inputs[static_cast<std::size_t>(index)].Stream;
+                    if (stream->codecpar->codec_type == ost.Spec->Kind &&
+                        stream->discard != AVDISCARD_ALL) {
+                        found = index;
+                    }
+                }
+                if (found < 0) {
+                    throw EngineException(StrFormat(
+                        "Could not find input stream matching output stream #%d.%d (%s)",
+                        ost.FileIndex, ost.Stream()->index, kindName(ost.Spec->Kind)));
+                }
+                ost.JoinSources.push_back(found);
+                Inputs[static_cast<std::size_t>(found)].Discard = false;
+            }
+            ost.SourceIndex = ost.SyncIndex = ost.JoinSources.front();
+        }
+        return;
+    }
     for (TOutputStream& ost : Outputs) {
         int chosen = -1;
         for (std::size_t f = 0; f < Files.size() && chosen < 0; ++f) {
@@ -194,6 +222,20 @@ void TConversion::prepareStream(TOutputStream& ost) {
     if (!ost.Encoding()) {
         if (ost.Spec->Kind == AVMEDIA_TYPE_AUDIO && p.AudioVolume != 256) {
             throw EngineException("-acodec copy and -vol are incompatible (frames are not decoded)");
+        }
+        if (ost.Spec->Kind == AVMEDIA_TYPE_VIDEO) {
+            if (Task.m_hookBound) {
+                throw EngineException(
+                    "-vcodec copy and CustomHook are incompatible (frames are not decoded)");
+            }
+            if (!Task.m_hookChain->Empty()) {
+                throw EngineException(
+                    "-vcodec copy and -vhook are incompatible (frames are not decoded)");
+            }
+            if (Task.previewing()) {
+                throw EngineException(
+                    "-vcodec copy and PostHooks are incompatible (frames are not decoded)");
+            }
         }
         const std::uint32_t forcedTag = stream->codecpar->codec_tag;
         if (av().codec.avcodec_parameters_copy(stream->codecpar, input) < 0) {
@@ -299,6 +341,9 @@ void TConversion::buildVideoGraph(TOutputStream& ost, int width, int height, int
     }
 
     std::vector<std::string> chain;
+    if (p.Deinterlace) {
+        chain.push_back("yadif");
+    }
     const int croppedWidth = width - p.CropLeft - p.CropRight;
     const int croppedHeight = height - p.CropTop - p.CropBottom;
     if (p.CropLeft != 0 || p.CropRight != 0 || p.CropTop != 0 || p.CropBottom != 0) {
@@ -379,6 +424,7 @@ void TConversion::openCodecs() {
                 encoder->height = input->height;
                 encoder->time_base = AV_TIME_BASE_Q;
             }
+            preparePasses(ost, static_cast<int>(&ost - Outputs.data()));
             // A failed open forgets the codec; its name is needed for the message.
             const AVCodec* codec = encoder->codec;
             int result;
@@ -476,6 +522,41 @@ void TConversion::openCodecs() {
     }
 }
 
+void TConversion::preparePasses(TOutputStream& ost, int index) {
+    AVCodecContext* encoder = ost.Encoder();
+    if ((encoder->flags & (AV_CODEC_FLAG_PASS1 | AV_CODEC_FLAG_PASS2)) == 0) {
+        return;
+    }
+    const std::string& prefix = Task.m_pending.PassLogFileName;
+    const std::string name =
+        ((prefix.empty() ? std::string("ffmpeg2pass") : prefix) + "-" + std::to_string(index) +
+         ".log")
+            .substr(0, 1023);
+    // Encoders that keep their own statistics file (libx264) are told its name.
+    if (encoder->priv_data != nullptr &&
+        av().util.av_opt_find(encoder->priv_data, "stats", nullptr, 0, 0) != nullptr) {
+        av().util.av_opt_set(encoder->priv_data, "stats", name.c_str(), 0);
+    }
+    if ((encoder->flags & AV_CODEC_FLAG_PASS2) != 0) {
+        const auto content = ReadWholeFile(name);
+        if (!content) {
+            throw EngineException("Cannot read file: Error reading log file \"" + name +
+                                  "\" for pass-2 encoding");
+        }
+        encoder->stats_in = av().util.av_strdup(content->c_str());
+        if (encoder->stats_in == nullptr) {
+            throw EngineException("Could not allocate file buffer: Error reading log file \"" +
+                                  name + "\" for pass-2 encoding");
+        }
+    }
+    if ((encoder->flags & AV_CODEC_FLAG_PASS1) != 0) {
+        ost.PassLog.reset(std::fopen(name.c_str(), "wb"));
+        if (!ost.PassLog) {
+            throw EngineException("Cannot write log file " + name + " for pass-1 encoding");
+        }
+    }
+}
+
 void TConversion::writeHeaders() {
     const TPendingSettings& p = Task.m_pending;
     for (const TMetaDataMap& map : p.MetaDataMaps) {
@@ -522,7 +603,8 @@ void TConversion::mainLoop() {
         for (const TOutputStream& ost : Outputs) {
             const TInputStream& ist = Inputs[static_cast<std::size_t>(ost.SourceIndex)];
             const TInputFileState& file = Files[static_cast<std::size_t>(ist.FileIndex)];
-            if (ist.PastRecording || file.NoPacket || file.EndOfFile) {
+            if (ist.PastRecording || file.NoPacket || file.EndOfFile ||
+                (Task.m_join && ist.FileIndex != CurrentFile)) {
                 continue;
             }
             if (ost.FrameNumber >= ost.Spec->MaxFrames) {
@@ -537,6 +619,12 @@ void TConversion::mainLoop() {
             }
         }
         if (frameLimitReached) {
+            break;
+        }
+        if (fileIndex < 0 && Task.m_join && Files[static_cast<std::size_t>(CurrentFile)].EndOfFile) {
+            if (switchInput()) {
+                continue;
+            }
             break;
         }
         if (fileIndex < 0) {
@@ -566,7 +654,7 @@ void TConversion::mainLoop() {
         }
         if (result < 0) {
             file.EndOfFile = true;
-            if (p.Shortest) {
+            if (p.Shortest && !Task.m_join) {
                 break;
             }
             continue;
@@ -657,11 +745,37 @@ void TConversion::mainLoop() {
     }
 }
 
+bool TConversion::switchInput() {
+    // Drain the ended input's decoders; the filter graphs and encoders go on.
+    for (std::size_t i = 0; i < Inputs.size(); ++i) {
+        TInputStream& ist = Inputs[i];
+        if (ist.FileIndex == CurrentFile && ist.DecodingNeeded && !ist.Flushed) {
+            decodeAndDeliver(ist, static_cast<int>(i), nullptr, false);
+            ist.Flushed = true;
+        }
+    }
+    if (CurrentFile + 1 >= static_cast<int>(Files.size())) {
+        return false;
+    }
+    double end = 0;
+    for (const TOutputStream& ost : Outputs) {
+        end = std::max(end, ost.OutputTime);
+    }
+    ++CurrentFile;
+    // The next input's time stamps continue where this one's output ended.
+    Task.m_inputFiles[static_cast<std::size_t>(CurrentFile)].TsOffset +=
+        std::llround(end * AV_TIME_BASE);
+    for (TOutputStream& ost : Outputs) {
+        ost.SourceIndex = ost.SyncIndex = ost.JoinSources[static_cast<std::size_t>(CurrentFile)];
+    }
+    return true;
+}
+
 void TConversion::flush() {
     for (std::size_t i = 0; i < Inputs.size(); ++i) {
         TInputStream& ist = Inputs[i];
         if (ist.DecodingNeeded && !ist.Flushed) {
-            processPacket(ist, static_cast<int>(i), nullptr);
+            decodeAndDeliver(ist, static_cast<int>(i), nullptr, true);
             ist.Flushed = true;
         }
     }
@@ -672,6 +786,10 @@ void TConversion::CloseCodecs() {
     // The codec-context deleter holds the codec lock while it closes.
     for (TOutputStream& ost : Outputs) {
         ost.Graph.reset();
+        if (ost.Spec->Encoder) {
+            // The statistics given to pass 2 are ours to free.
+            av().util.av_freep(&ost.Spec->Encoder->stats_in);
+        }
         ost.Spec->Encoder.reset();
         ost.EncoderOpen = false;
     }

@@ -68,6 +68,7 @@ struct TOutputStream {
     double OutputTime = 0; // seconds reached so far
     float LastQuality = -1;
     std::vector<BsfPtr> Bitstream;
+    std::vector<int> JoinSources; // joining: the source stream in each input, in order
     std::unique_ptr<std::FILE, FileCloser> PassLog;
     bool EncoderOpen = false;
 };
@@ -82,6 +83,7 @@ struct TConversion {
     std::vector<TInputStream> Inputs;
     std::vector<TInputFileState> Files;
     std::vector<TOutputStream> Outputs;
+    int CurrentFile = 0; // joining: the input being read
     std::int64_t StartClock = 0;
     std::int64_t LastReport = 0;
     std::int64_t StartTime = 0;     // output-side start, microseconds
@@ -99,6 +101,7 @@ struct TConversion {
     FramePtr Decoded;
     FramePtr Filtered;
     FramePtr AudioFrame;
+    std::unique_ptr<std::FILE, FileCloser> VStats; // video statistics, opened on first use
 
 private:
     void buildTables();
@@ -107,13 +110,19 @@ private:
     void buildVideoGraph(TOutputStream& ost, int width, int height, int format,
                          AVRational sampleAspect);
     void openCodecs();
+    // Two-pass statistics files: pass 1 writes "<prefix>-<index>.log", pass 2 reads it.
+    void preparePasses(TOutputStream& ost, int index);
     void writeHeaders();
     void mainLoop();
     void flush();
+    // Joining: the current input has ended; true when another one follows.
+    bool switchInput();
 
     // Frame processing.
     void processPacket(TInputStream& ist, int istIndex, AVPacket* packet);
-    void decodeAndDeliver(TInputStream& ist, int istIndex, AVPacket* packet);
+    // With no packet, drains the decoder, and with endGraphs also the filter graphs it feeds.
+    void decodeAndDeliver(TInputStream& ist, int istIndex, AVPacket* packet,
+                          bool endGraphs = true);
     void deliverVideo(TInputStream& ist, int istIndex, AVFrame* frame);
     void videoOut(TOutputStream& ost, TInputStream& ist, AVFrame* frame);
     void deliverAudio(TInputStream& ist, int istIndex, AVFrame* frame);
@@ -122,6 +131,7 @@ private:
     void copyPacket(TOutputStream& ost, TInputStream& ist, const AVPacket* packet);
     void encodeAndWrite(TOutputStream& ost, AVFrame* frame);
     void writePacket(TOutputStream& ost, AVPacket* packet);
+    void writeVideoStatistics(TOutputStream& ost, const AVPacket* packet);
     void flushEncoders();
 
     // Progress.

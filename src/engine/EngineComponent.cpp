@@ -18,6 +18,8 @@ TEngine::~TEngine() {
     waitForReports();
     // An event in progress completes before the tasks go.
     { std::lock_guard lock(m_progressLock); }
+    { std::lock_guard lock(m_hookLock); }
+    { std::lock_guard lock(m_previewLock); }
     { std::lock_guard lock(m_terminateLock); }
     std::vector<std::unique_ptr<TTaskEntry>> tasks;
     {
@@ -102,6 +104,11 @@ int TEngine::AddTask(const std::string& fileName, const TInputOptions* options) 
     });
     task.SetOnTerminate([this](TCustomTranscoder& source) { taskTerminated(&source); });
     task.SetPauseGate([this](const TCustomTranscoder& source) { waitAtGate(source); });
+    task.SetOnPreviewBitmap([this](TCustomTranscoder& source, const TBgrPicture& picture,
+                                   int frameNumber, std::int64_t ptsUs) {
+        taskPreview(source, picture, frameNumber, ptsUs);
+    });
+    task.SetPreviewFlags(m_preview, m_previewBitmap);
     std::lock_guard lock(m_listMutex);
     m_tasks.push_back(std::move(entry));
     return static_cast<int>(m_tasks.size()) - 1;
@@ -136,6 +143,11 @@ bool TEngine::SetOutputFile(int taskIndex, const std::string& fileName,
         }
         if (options != nullptr) {
             reapplyStreamKeys(task, *options, streamKeys);
+            if (options->CustomHook) {
+                task.SetOnCustomHook([this](TCustomTranscoder& source, THookFrame& frame) {
+                    taskHook(source, frame);
+                });
+            }
         }
         return true;
     } catch (const std::exception& error) {
@@ -317,6 +329,80 @@ void TEngine::taskProgress(TCustomTranscoder& task, const TTaskProgress& progres
     info.CurrentSize = progress.CurrentSize;
     info.CurrentDuration = progress.CurrentDuration;
     info.TotalDuration = progress.TotalDuration;
+    IMainThreadDispatcher* dispatcher = MainThreadDispatcher();
+    if (m_triggerInMainThread && dispatcher != nullptr && !dispatcher->isMainThread()) {
+        dispatcher->runSync([&] { handler(*this, info); });
+    } else {
+        handler(*this, info);
+    }
+}
+
+void TEngine::SetOnCustomHook(TCustomHookEvent handler) {
+    std::lock_guard lock(m_handlerMutex);
+    m_onCustomHook = std::move(handler);
+}
+
+void TEngine::SetOnPreviewBitmap(TPreviewBitmapEvent handler) {
+    std::lock_guard lock(m_handlerMutex);
+    m_onPreviewBitmap = std::move(handler);
+}
+
+void TEngine::SetPreview(bool preview) {
+    m_preview = preview;
+    applyPreviewFlags();
+}
+
+void TEngine::SetPreviewBitmap(bool previewBitmap) {
+    m_previewBitmap = previewBitmap;
+    applyPreviewFlags();
+}
+
+void TEngine::applyPreviewFlags() {
+    std::lock_guard lock(m_listMutex);
+    for (const auto& entry : m_tasks) {
+        entry->Task->SetPreviewFlags(m_preview, m_previewBitmap);
+    }
+}
+
+void TEngine::taskHook(TCustomTranscoder& task, THookFrame& frame) {
+    TCustomHookEvent handler;
+    {
+        std::lock_guard lock(m_handlerMutex);
+        handler = m_onCustomHook;
+    }
+    if (!handler) {
+        return;
+    }
+    std::lock_guard lock(m_hookLock);
+    THookInfo info;
+    info.TaskIndex = indexOf(&task);
+    info.Bitmap = frame.Bitmap;
+    info.FrameNumber = frame.FrameNumber;
+    info.PTS = frame.PTS;
+    {
+        std::lock_guard canvas(frame.Bitmap->CanvasLock());
+        handler(*this, info); // an exception goes back to the task, which logs it
+    }
+    frame.Update = info.Update;
+    frame.StopHook = info.StopHook;
+}
+
+void TEngine::taskPreview(TCustomTranscoder& task, const TBgrPicture& picture, int frameNumber,
+                          std::int64_t ptsUs) {
+    TPreviewBitmapEvent handler;
+    {
+        std::lock_guard lock(m_handlerMutex);
+        handler = m_onPreviewBitmap;
+    }
+    if (!handler) {
+        return;
+    }
+    std::lock_guard lock(m_previewLock);
+    TPreviewInfo info;
+    info.TaskIndex = indexOf(&task);
+    info.Bitmap = &picture;
+    info.FrameNumber = frameNumber;
+    info.PTS = ptsUs;
     IMainThreadDispatcher* dispatcher = MainThreadDispatcher();
     if (m_triggerInMainThread && dispatcher != nullptr && !dispatcher->isMainThread()) {
         dispatcher->runSync([&] { handler(*this, info); });

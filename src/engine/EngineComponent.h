@@ -22,6 +22,8 @@ namespace kestrel {
 class TEngine;
 using TProgressEvent = std::function<void(TEngine& sender, const TProgressInfo& info)>;
 using TTerminateEvent = std::function<void(TEngine& sender, const TTerminateInfo& info)>;
+using TCustomHookEvent = std::function<void(TEngine& sender, THookInfo& info)>;
+using TPreviewBitmapEvent = std::function<void(TEngine& sender, const TPreviewInfo& info)>;
 
 // Threads: every operation is called on the main thread. In threaded mode each task converts on
 // a worker thread of its own; progress events are handed to the main thread (when
@@ -69,6 +71,15 @@ public:
     void SetTriggerEventInMainThread(bool value) { m_triggerInMainThread.store(value); }
     void SetOnProgress(TProgressEvent handler);
     void SetOnTerminate(TTerminateEvent handler);
+    // Runs on the worker thread, never handed over, with the picture's canvas locked.
+    void SetOnCustomHook(TCustomHookEvent handler);
+    // Handed to the main thread like progress.
+    void SetOnPreviewBitmap(TPreviewBitmapEvent handler);
+    bool Preview() const { return m_preview; }
+    bool PreviewBitmap() const { return m_previewBitmap; }
+    // Both apply to every task at once, running ones included.
+    void SetPreview(bool preview);
+    void SetPreviewBitmap(bool previewBitmap);
     const std::string& LastError() const { return m_lastError; }
     TMediaProbe& Probe() { return m_probe; }
     static const char* Version() { return "3.3"; }
@@ -88,6 +99,10 @@ private:
     void startNext();
     void waitAtGate(const TCustomTranscoder& task);
     void taskProgress(TCustomTranscoder& task, const TTaskProgress& progress);
+    void taskHook(TCustomTranscoder& task, THookFrame& frame);
+    void taskPreview(TCustomTranscoder& task, const TBgrPicture& picture, int frameNumber,
+                     std::int64_t ptsUs);
+    void applyPreviewFlags();
     void taskTerminated(TCustomTranscoder* task);
     void raiseEndOfQueue();
     // Threaded, on a report thread of its own; the end-of-queue notice first waits for every
@@ -123,9 +138,15 @@ private:
     bool m_endPending = false;
 
     std::mutex m_progressLock; // one progress event at a time
-    std::mutex m_handlerMutex; // guards the two handlers
+    std::mutex m_hookLock;     // one hook event at a time
+    std::mutex m_previewLock;  // one preview event at a time
+    std::mutex m_handlerMutex; // guards the four handlers
     TProgressEvent m_onProgress;
     TTerminateEvent m_onTerminate;
+    TCustomHookEvent m_onCustomHook;
+    TPreviewBitmapEvent m_onPreviewBitmap;
+    bool m_preview = false;
+    bool m_previewBitmap = false;
 
     std::mutex m_gateMutex; // guards m_paused
     std::condition_variable m_gate;

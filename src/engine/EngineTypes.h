@@ -103,6 +103,24 @@ struct TTerminateInfo {
     std::string ExceptionMsg;
 };
 
+class TBgrPicture;
+
+struct THookInfo {
+    std::int32_t TaskIndex = -1;
+    TBgrPicture* Bitmap = nullptr; // the decoded picture; its canvas is locked meanwhile
+    std::int32_t FrameNumber = 0;
+    std::int64_t PTS = 0;  // microseconds
+    bool Update = true;    // in/out: convert the bitmap back into the picture
+    bool StopHook = false; // in/out: no more hook calls for this task
+};
+
+struct TPreviewInfo {
+    std::int32_t TaskIndex = -1;
+    const TBgrPicture* Bitmap = nullptr; // the picture as encoded, valid during the event
+    std::int32_t FrameNumber = 0;
+    std::int64_t PTS = 0;
+};
+
 enum class TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
 
 } // namespace kestrel

@@ -123,7 +123,8 @@ void TConversion::processPacket(TInputStream& ist, int istIndex, AVPacket* packe
     }
 }
 
-void TConversion::decodeAndDeliver(TInputStream& ist, int istIndex, AVPacket* packet) {
+void TConversion::decodeAndDeliver(TInputStream& ist, int istIndex, AVPacket* packet,
+                                   bool endGraphs) {
     AVCodecContext* decoder = ist.Decoder.get();
     const AVMediaType kind = ist.Stream->codecpar->codec_type;
     if (kind == AVMEDIA_TYPE_SUBTITLE) {
@@ -158,6 +159,9 @@ void TConversion::decodeAndDeliver(TInputStream& ist, int istIndex, AVPacket* pa
         }
         if (kind == AVMEDIA_TYPE_VIDEO) {
             frame->pts = frame->best_effort_timestamp;
+            if (Task.videoHooked()) {
+                Task.applyFrameHooks(frame, ist.Pts);
+            }
             deliverVideo(ist, istIndex, frame);
         } else if (kind == AVMEDIA_TYPE_AUDIO) {
             if (Task.m_pending.AudioVolume != 256) {
@@ -171,7 +175,7 @@ void TConversion::decodeAndDeliver(TInputStream& ist, int istIndex, AVPacket* pa
         ist.IsStart = false;
         av().util.av_frame_unref(frame);
     }
-    if (packet == nullptr && kind == AVMEDIA_TYPE_VIDEO) {
+    if (packet == nullptr && kind == AVMEDIA_TYPE_VIDEO && endGraphs) {
         // End of input: let the graphs give up what they still hold.
         for (TOutputStream& ost : Outputs) {
             if (ost.SourceIndex != istIndex || !ost.Encoding() || !ost.GraphSource) {
@@ -277,6 +281,8 @@ void TConversion::videoOut(TOutputStream& ost, TInputStream& ist, AVFrame* frame
             frame->quality = encoder->global_quality;
         }
         encodeAndWrite(ost, frame);
+        Task.preview(frame, static_cast<std::int64_t>(static_cast<double>(ost.SyncOpts) *
+                                                      av_q2d(encoder->time_base) * 1e6));
         ++ost.SyncOpts;
         ++ost.FrameNumber;
         ost.OutputTime = static_cast<double>(ost.SyncOpts) * av_q2d(encoder->time_base);
@@ -507,10 +513,48 @@ void TConversion::encodeAndWrite(TOutputStream& ost, AVFrame* frame) {
             }
         }
         (video ? VideoBytes : AudioBytes) += packet->size;
+        if (ost.PassLog && encoder->stats_out != nullptr) {
+            std::fputs(encoder->stats_out, ost.PassLog.get());
+        }
+        if (video && !Task.m_pending.VStatsFileName.empty()) {
+            writeVideoStatistics(ost, packet);
+        }
         packet->stream_index = ost.Stream()->index;
         av().codec.av_packet_rescale_ts(packet, encoder->time_base, ost.Stream()->time_base);
         writePacket(ost, packet);
     }
+}
+
+void TConversion::writeVideoStatistics(TOutputStream& ost, const AVPacket* packet) {
+    const std::string& name = Task.m_pending.VStatsFileName;
+    if (!VStats) {
+        VStats.reset(std::fopen(name.c_str(), "w"));
+        if (!VStats) {
+            throw EngineException("fopen fail: " + name);
+        }
+    }
+    const AVCodecContext* encoder = ost.Encoder();
+    const double timeBase = av_q2d(encoder->time_base);
+    const double seconds = std::max(0.01, static_cast<double>(ost.SyncOpts) * timeBase);
+    const auto padded = [](const std::string& text, std::size_t width) {
+        return std::string(text.size() < width ? width - text.size() : 0, ' ') + text;
+    };
+    std::size_t size = 0;
+    const std::uint8_t* stats =
+        av().codec.av_packet_get_side_data(packet, AV_PKT_DATA_QUALITY_STATS, &size);
+    const char type =
+        stats != nullptr && size >= 5
+            ? av().util.av_get_picture_type_char(static_cast<AVPictureType>(stats[4]))
+            : '?';
+    const std::string line =
+        StrFormat("frame= %5lld q= ", static_cast<long long>(ost.FrameNumber + 1)) +
+        padded(FormatFixed(ost.LastQuality, 1), 2) + StrFormat(" f_size= %6d s_size= ", packet->size) +
+        padded(FormatFixed(static_cast<double>(VideoBytes) / 1024, 0), 8) + "kB time= " +
+        FormatFixed(seconds, 3) + " br= " +
+        padded(FormatFixed(packet->size * 8 / timeBase / 1000, 1), 7) + "kbits/s avg_br= " +
+        padded(FormatFixed(static_cast<double>(VideoBytes) * 8 / seconds / 1000, 1), 7) +
+        "kbits/s type= " + std::string(1, type) + "\n";
+    std::fputs(line.c_str(), VStats.get());
 }
 
 void TConversion::writePacket(TOutputStream& ost, AVPacket* packet) {

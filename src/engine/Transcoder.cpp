@@ -63,6 +63,8 @@ void TCustomTranscoder::Initialize() {
         throw EngineException("Engine libraries are not loaded.");
     }
     cleanUp();
+    m_hookChain = std::make_unique<TFrameHookChain>();
+    m_join = false;
     m_pending = TPendingSettings{};
     m_working = m_finished = m_terminated = m_stopRequested = m_errorOccurred = false;
     m_lastError.clear();

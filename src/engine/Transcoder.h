@@ -4,7 +4,10 @@
 #include "EngineTypes.h"
 #include "FFmpegPtr.h"
 #include "MediaComponent.h"
+#include "FrameHookChain.h"
 #include "MediaIO.h"
+#include "PreviewWindow.h"
+#include "RgbPicture.h"
 #include "OutputFile.h"
 #include "TranscoderSettings.h"
 
@@ -52,9 +55,21 @@ struct TTaskProgress {
     std::int64_t TotalDuration = -1;
 };
 
+// One decoded picture handed to the custom hook; Update and StopHook are answers.
+struct THookFrame {
+    TBgrPicture* Bitmap = nullptr;
+    int FrameNumber = 0;    // from 1
+    std::int64_t PTS = 0;   // microseconds
+    bool Update = true;     // convert the bitmap back into the picture
+    bool StopHook = false;  // no more calls for this task
+};
+
 class TCustomTranscoder;
 using TTaskProgressEvent = std::function<void(TCustomTranscoder& task, const TTaskProgress&)>;
 using TTaskTerminateEvent = std::function<void(TCustomTranscoder& task)>;
+using TTaskHookEvent = std::function<void(TCustomTranscoder& task, THookFrame& frame)>;
+using TTaskPreviewEvent = std::function<void(TCustomTranscoder& task, const TBgrPicture& picture,
+                                             int frameNumber, std::int64_t ptsUs)>;
 
 struct TConversion; // the tables of a running conversion
 
@@ -109,6 +124,14 @@ public:
     void SetProgressInterval(std::int64_t microseconds) { m_progressInterval = microseconds; }
     void SetOnProgress(TTaskProgressEvent handler) { m_onProgress = std::move(handler); }
     void SetOnTerminate(TTaskTerminateEvent handler) { m_onTerminate = std::move(handler); }
+    // Binds the custom hook: called on the worker thread for every decoded video picture until
+    // a handler asks to stop or a conversion of the picture fails.
+    void SetOnCustomHook(TTaskHookEvent handler);
+    void SetOnPreviewBitmap(TTaskPreviewEvent handler);
+    // Preview asks the application's preview window to show the pictures; PreviewBitmap raises
+    // the preview event. Either at most every 100 ms. May change while the task runs.
+    void SetPreviewFlags(bool preview, bool previewBitmap);
+    int HookedFrames() const { return m_hookedFrames.load(); }
 
     const TPendingSettings& Pending() const { return m_pending; }
     const TOptionContexts& OptionContexts() const { return m_contexts; }
@@ -116,6 +139,7 @@ public:
     std::int64_t TotalDuration() const { return m_totalDuration; }
     int InputCount() const { return static_cast<int>(m_inputFiles.size()); }
     int OutputCount() const { return static_cast<int>(m_outputFiles.size()); }
+    bool Join() const { return m_join; }
     AVFormatContext* InputContext(int index) const;
     const std::string& LastError() const { return m_lastError; }
     bool Working() const { return m_working.load(); }
@@ -167,6 +191,7 @@ private:
     std::vector<TInputFile> m_inputFiles;
     std::vector<TOutputFile> m_outputFiles;
     std::int64_t m_totalDuration = -1;
+    bool m_join = false; // the inputs feed the output one after another
     std::string m_lastError;
 
     std::int64_t m_progressInterval = 500000;
@@ -183,6 +208,25 @@ private:
     std::string m_exceptionMsg;
 
     std::function<void(const TCustomTranscoder&)> m_pauseGate;
+
+    // Frame hooks and previews, used on the worker thread.
+    void applyFrameHooks(AVFrame* frame, std::int64_t ptsUs);
+    void preview(const AVFrame* frame, std::int64_t ptsUs);
+    bool videoHooked() const { return m_hookBound.load() || !m_hookChain->Empty(); }
+    bool previewing();
+    void releasePreviewer(); // with m_previewMutex held
+    TTaskHookEvent m_onHook;
+    std::atomic<bool> m_hookBound{false};
+    std::atomic<int> m_hookedFrames{0};
+    TRgbPicture m_hookPicture;
+    std::unique_ptr<TFrameHookChain> m_hookChain = std::make_unique<TFrameHookChain>();
+    std::mutex m_previewMutex; // guards the two flags, the preview event and the window
+    bool m_preview = false;
+    bool m_previewBitmap = false;
+    TTaskPreviewEvent m_onPreview;
+    std::unique_ptr<IPreviewWindow> m_previewer;
+    TRgbPicture m_previewPicture;
+    std::int64_t m_lastPreview = 0;
     std::mutex m_threadMutex; // guards the two done flags
     std::condition_variable m_threadDone;
     bool m_workerDone = true;

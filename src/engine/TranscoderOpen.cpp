@@ -250,7 +250,10 @@ bool TCustomTranscoder::OpenInput(const std::string& fileName) {
 
 int TCustomTranscoder::OpenOutput(const std::string& fileName, bool join) {
     TPendingSettings& p = m_pending;
-    (void)join;
+    if (m_join) {
+        m_lastError = "Cannot join more than one output file.";
+        return -1;
+    }
 
     const std::string libraryName = ToLibraryFileName(fileName);
     const AVOutputFormat* format = nullptr;
@@ -332,6 +335,17 @@ int TCustomTranscoder::OpenOutput(const std::string& fileName, bool join) {
     p.StreamIds.clear();
     if (p.RecordingTime != INT64_MAX) {
         m_totalDuration = p.RecordingTime;
+    }
+    if (join && m_inputFiles.size() > 1) {
+        // The inputs follow one another in this output.
+        m_join = true;
+        std::int64_t sum = 0;
+        for (const TInputFile& input : m_inputFiles) {
+            if (input.Context->duration != AV_NOPTS_VALUE && input.Context->duration > 0) {
+                sum += input.Context->duration;
+            }
+        }
+        m_totalDuration = sum == 0 ? -1 : sum;
     }
     m_outputFiles.push_back(std::move(output));
     return OutputCount();

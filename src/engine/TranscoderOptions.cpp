@@ -460,10 +460,10 @@ void TCustomTranscoder::applySpecialOption(const std::string& name, const std::s
             words.push_back(value.substr(start, end == std::string::npos ? end : end - start));
             start = value.find_first_not_of(separators, end);
         }
-        if (words.empty()) {
+        if (!m_hookChain->Add(words)) {
             throw EngineException("Failed to add video hook function: " + value);
         }
-        p.FrameHooks.push_back(std::move(words));
+        p.FrameHook = true;
     } else if (name == "streamid") {
         const std::size_t colon = value.find(':');
         if (colon == std::string::npos || colon == 0 || colon + 1 == value.size()) {

@@ -114,6 +114,10 @@ void TCustomTranscoder::convert() {
 
 void TCustomTranscoder::cleanUp() {
     m_conversion.reset();
+    {
+        std::lock_guard lock(m_previewMutex);
+        releasePreviewer();
+    }
     for (TOutputFile& output : m_outputFiles) {
         output.Streams.clear();
         output.Context.reset(); // closes the file

@@ -136,9 +136,6 @@ struct TPendingSettings {
     bool QpHistogram = false;
     int SwsFlags = 4; // bicubic
 
-    // Frame hooks: each a library followed by its arguments.
-    std::vector<std::vector<std::string>> FrameHooks;
-
     // Bitstream filter chains ("name" or "name=arguments"), in order.
     std::vector<std::string> VideoBitstreamFilters;
     std::vector<std::string> AudioBitstreamFilters;

@@ -226,11 +226,8 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(p.VideoBitstreamFilters.size(), 1u);
                    }},
         OptionCase{"vbsf= nosuch", true, "Unknown bitstream filter nosuch", nullptr},
-        OptionCase{"vhook=/lib/hook.so|-c|red", true, std::nullopt,
-                   [](P p) {
-                       EXPECT_EQ(p.FrameHooks.at(0),
-                                 (std::vector<std::string>{"/lib/hook.so", "-c", "red"}));
-                   }},
+        OptionCase{"vhook=/nonexistent/hook.so|-c|red", true,
+                   "Failed to add video hook function: /nonexistent/hook.so|-c|red", nullptr},
         OptionCase{"vf=crop=1:1:0:0<CRLF>vpre=nosuch<CRLF>newvideo", true, std::nullopt,
                    [](P p) { EXPECT_EQ(p.VideoFilters, ""); }}));
 

@@ -1,0 +1,56 @@
+// Converting decoded pictures to and from the BGR24 pictures that hooks and previews draw on.
+#include "RgbPicture.h"
+
+namespace kestrel {
+
+bool TRgbPicture::prepare(const AVFrame* frame) {
+    if (frame->width != m_bitmap.Width() || frame->height != m_bitmap.Height() ||
+        frame->format != m_format) {
+        m_bitmap.Resize(frame->width, frame->height);
+        m_format = frame->format;
+        m_toRgb.reset();
+        m_fromRgb.reset();
+    }
+    return frame->width > 0 && frame->height > 0;
+}
+
+bool TRgbPicture::FromFrame(const AVFrame* frame) {
+    if (!prepare(frame)) {
+        return false;
+    }
+    if (!m_toRgb) {
+        m_toRgb.reset(av().scale.sws_getContext(frame->width, frame->height,
+                                                static_cast<AVPixelFormat>(frame->format),
+                                                frame->width, frame->height, AV_PIX_FMT_BGR24,
+                                                SWS_POINT, nullptr, nullptr, nullptr));
+        if (!m_toRgb) {
+            return false;
+        }
+    }
+    std::uint8_t* planes[4] = {m_bitmap.Data(), nullptr, nullptr, nullptr};
+    const int strides[4] = {m_bitmap.Stride(), 0, 0, 0};
+    av().scale.sws_scale(m_toRgb.get(), frame->data, frame->linesize, 0, frame->height, planes,
+                         strides);
+    return true;
+}
+
+bool TRgbPicture::ToFrame(AVFrame* frame) {
+    if (!prepare(frame) || av().util.av_frame_make_writable(frame) < 0) {
+        return false;
+    }
+    if (!m_fromRgb) {
+        m_fromRgb.reset(av().scale.sws_getContext(
+            frame->width, frame->height, AV_PIX_FMT_BGR24, frame->width, frame->height,
+            static_cast<AVPixelFormat>(frame->format), SWS_POINT, nullptr, nullptr, nullptr));
+        if (!m_fromRgb) {
+            return false;
+        }
+    }
+    const std::uint8_t* planes[4] = {m_bitmap.Data(), nullptr, nullptr, nullptr};
+    const int strides[4] = {m_bitmap.Stride(), 0, 0, 0};
+    av().scale.sws_scale(m_fromRgb.get(), planes, strides, 0, frame->height, frame->data,
+                         frame->linesize);
+    return true;
+}
+
+} // namespace kestrel
