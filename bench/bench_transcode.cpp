@@ -1,8 +1,11 @@
 // Compares the wall time and peak memory of a Kestrel conversion with the ffmpeg CLI doing the
 // same job, in alternating runs.
 //
-//   kestrel-bench-transcode convert INPUT OUTPUT    one Kestrel conversion (used by compare)
-//   kestrel-bench-transcode compare INPUT [RUNS]     alternate RUNS pairs and print the medians
+//   kestrel-bench-transcode convert INPUT OUTPUT       one Kestrel conversion (used by compare)
+//   kestrel-bench-transcode convert-hook INPUT OUTPUT  the same with a frame hook that only
+//                                                      returns (both colour conversions run)
+//   kestrel-bench-transcode compare INPUT [RUNS]        alternate with the ffmpeg CLI
+//   kestrel-bench-transcode compare-hook INPUT [RUNS]   alternate with and without the hook
 #include "engine/EngineLogger.h"
 #include "engine/LibraryLoader.h"
 #include "engine/Transcoder.h"
@@ -27,7 +30,7 @@ constexpr char kKestrelOptions[] =
     "vcodec=libx264<CRLF>b=1000000<CRLF>acodec=aac<CRLF>ab=128000";
 constexpr char kKestrelFilters[] = "crop=0:0:720:480,scale=320:212,pad=320:240:0:14";
 
-int convert(const char* input, const char* output) {
+int convert(const char* input, const char* output, bool hook) {
     if (!LibraryLoader().LoadLibs(kEngineLibraries)) {
         std::fprintf(stderr, "%s\n", LibraryLoader().LastError().c_str());
         return 1;
@@ -35,6 +38,9 @@ int convert(const char* input, const char* output) {
     TEngineLogger::GlobalLogger().SetLogLevel(TLogLevel::llError);
     TCustomTranscoder task;
     task.Initialize();
+    if (hook) {
+        task.SetOnCustomHook([](TCustomTranscoder&, THookFrame&) {});
+    }
     if (!task.OpenInput(input)) {
         std::fprintf(stderr, "%s\n", task.LastError().c_str());
         return 1;
@@ -88,6 +94,21 @@ T median(std::vector<T> values) {
     return values[values.size() / 2];
 }
 
+int compareHook(const char* self, const char* input, int runs) {
+    const std::string output = "/tmp/kestrel-bench-hook.mp4";
+    std::vector<double> ratios;
+    for (int i = 0; i < runs; ++i) {
+        const Run hooked = runChild({self, "convert-hook", input, output});
+        const Run plain = runChild({self, "convert", input, output});
+        ratios.push_back(hooked.seconds / plain.seconds);
+        std::printf("run %d: with hook %.2f s, without %.2f s, ratio %.3f\n", i + 1,
+                    hooked.seconds, plain.seconds, ratios.back());
+    }
+    std::printf("median time ratio with/without hook %.3f\n", median(ratios));
+    ::unlink(output.c_str());
+    return 0;
+}
+
 int compare(const char* self, const char* input, int runs) {
     const std::string ours = "/tmp/kestrel-bench-ours.mp4";
     const std::string theirs = "/tmp/kestrel-bench-ffmpeg.mp4";
@@ -120,11 +141,20 @@ int compare(const char* self, const char* input, int runs) {
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "convert") == 0) {
-        return convert(argv[2], argv[3]);
+        return convert(argv[2], argv[3], false);
+    }
+    if (argc == 4 && std::strcmp(argv[1], "convert-hook") == 0) {
+        return convert(argv[2], argv[3], true);
     }
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "compare") == 0) {
         return compare(argv[0], argv[2], argc == 4 ? std::atoi(argv[3]) : 5);
     }
-    std::fprintf(stderr, "usage: %s compare INPUT [RUNS] | convert INPUT OUTPUT\n", argv[0]);
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "compare-hook") == 0) {
+        return compareHook(argv[0], argv[2], argc == 4 ? std::atoi(argv[3]) : 5);
+    }
+    std::fprintf(stderr,
+                 "usage: %s compare|compare-hook INPUT [RUNS] | convert|convert-hook INPUT "
+                 "OUTPUT\n",
+                 argv[0]);
     return 2;
 }

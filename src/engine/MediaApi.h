@@ -25,6 +25,8 @@
     X(av_frame_clone)                                                                              \
     X(av_frame_get_buffer)                                                                         \
     X(av_frame_make_writable)                                                                      \
+    X(av_frame_is_writable)                                                                        \
+    X(av_frame_move_ref)                                                                           \
     X(av_frame_copy_props)                                                                         \
     X(av_dict_get)                                                                                 \
     X(av_dict_set)                                                                                 \

@@ -35,8 +35,26 @@ bool TRgbPicture::FromFrame(const AVFrame* frame) {
 }
 
 bool TRgbPicture::ToFrame(AVFrame* frame) {
-    if (!prepare(frame) || av().util.av_frame_make_writable(frame) < 0) {
+    if (!prepare(frame)) {
         return false;
+    }
+    if (av().util.av_frame_is_writable(frame) == 0) {
+        // Every pixel is rewritten: fresh buffers instead of a copy of the shared ones.
+        AVFrame* fresh = av().util.av_frame_alloc();
+        if (fresh == nullptr) {
+            return false;
+        }
+        fresh->format = frame->format;
+        fresh->width = frame->width;
+        fresh->height = frame->height;
+        if (av().util.av_frame_get_buffer(fresh, 0) < 0 ||
+            av().util.av_frame_copy_props(fresh, frame) < 0) {
+            av().util.av_frame_free(&fresh);
+            return false;
+        }
+        av().util.av_frame_unref(frame);
+        av().util.av_frame_move_ref(frame, fresh);
+        av().util.av_frame_free(&fresh);
     }
     if (!m_fromRgb) {
         m_fromRgb.reset(av().scale.sws_getContext(
