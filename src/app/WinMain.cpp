@@ -475,18 +475,14 @@ void TfrmMain::showProfileList(bool resize) {
 }
 
 void TfrmMain::edt1Click() {
-    if (lst1->isVisible()) {
-        HideProfileList();
-        return;
-    }
-    const std::string name = IniFile(m_global->SettingsFile())
-                                 .readString(settings::kSection, settings::kFormatName,
-                                             settings::kFormatNameDefault);
-    m_profiles.SetCurrent(name, m_profiles.CurrentFormatCode());
-    showProfileList(true);
+    openProfileList(false);
 }
 
 void TfrmMain::imgbtn1Click() {
+    openProfileList(true);
+}
+
+void TfrmMain::openProfileList(bool showStoredName) {
     if (lst1->isVisible()) {
         HideProfileList();
         return;
@@ -494,7 +490,9 @@ void TfrmMain::imgbtn1Click() {
     const std::string name = IniFile(m_global->SettingsFile())
                                  .readString(settings::kSection, settings::kFormatName,
                                              settings::kFormatNameDefault);
-    edt1->setText(QString::fromStdString(name));
+    if (showStoredName) {
+        edt1->setText(QString::fromStdString(name));
+    }
     m_profiles.SetCurrent(name, m_profiles.CurrentFormatCode());
     showProfileList(true);
 }

@@ -76,6 +76,8 @@ private:
     void Skin1Click(); // opening Tools > Skin
     void ResizeProfileList();
     void showProfileList(bool resize);
+    // Shows the list (or hides it when shown) with the stored current profile selected.
+    void openProfileList(bool showStoredName);
     void About1Click();
     IMessageBoxes& messages();
 

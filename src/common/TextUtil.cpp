@@ -48,9 +48,7 @@ std::string FormatFixed(double value, int decimals) {
     return ec == std::errc() ? std::string(buffer, end) : std::string();
 }
 
-std::string StrFormat(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
+std::string VStrFormat(const char* format, va_list args) {
     va_list copy;
     va_copy(copy, args);
     const int size = std::vsnprintf(nullptr, 0, format, copy);
@@ -60,6 +58,13 @@ std::string StrFormat(const char* format, ...) {
         result.resize(static_cast<std::size_t>(size));
         std::vsnprintf(result.data(), result.size() + 1, format, args);
     }
+    return result;
+}
+
+std::string StrFormat(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string result = VStrFormat(format, args);
     va_end(args);
     return result;
 }

@@ -1,6 +1,7 @@
 // Small text helpers shared by the settings, profile and engine code.
 #pragma once
 
+#include <cstdarg>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,9 @@ std::string ToLowerAscii(std::string_view text);
 
 // A number with a fixed count of decimals and "." as the point, whatever the user's locale.
 std::string FormatFixed(double value, int decimals);
+
+// vprintf-style formatting into a string (the arguments are read once).
+std::string VStrFormat(const char* format, va_list args);
 
 // printf-style formatting into a string. Keep %f out of it: the C library follows the user's
 // locale for the decimal point once a desktop program has set it; use FormatFixed instead.

@@ -119,15 +119,7 @@ void TEngineLogger::Log(TMediaComponent* sender, TLogLevel level, const std::str
 void TEngineLogger::LogFmt(TMediaComponent* sender, TLogLevel level, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int size = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string message;
-    if (size > 0) {
-        message.resize(static_cast<std::size_t>(size));
-        std::vsnprintf(message.data(), message.size() + 1, format, args);
-    }
+    const std::string message = VStrFormat(format, args);
     va_end(args);
     Log(sender, level, message);
 }

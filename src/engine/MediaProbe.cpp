@@ -232,34 +232,45 @@ void TMediaProbe::GetFileStreamInfo(TFileStreamInfo& info) {
     info.Genre = metadataValue(m_context->metadata, "genre");
 }
 
-void TMediaProbe::GetAudioStreamInfo(int streamIndex, TAudioStreamInfo& info) {
-    info = TAudioStreamInfo{};
+const AVStream* TMediaProbe::streamOfKind(int streamIndex, AVMediaType kind) {
     if (!loaded()) {
-        return;
+        return nullptr;
     }
+    const char* name = kind == AVMEDIA_TYPE_AUDIO ? "audio" : "video";
     if (streamIndex < 0) {
-        if (m_firstAudioStream < 0) {
-            m_lastError = "no audio stream.";
-            return;
+        streamIndex = kind == AVMEDIA_TYPE_AUDIO ? m_firstAudioStream : m_firstVideoStream;
+        if (streamIndex < 0) {
+            m_lastError = StrFormat("no %s stream.", name);
+            return nullptr;
         }
-        streamIndex = m_firstAudioStream;
     }
     const AVStream* stream = streamAt(streamIndex);
-    if (stream == nullptr) {
-        return;
+    if (stream != nullptr && stream->codecpar->codec_type != kind) {
+        m_lastError = StrFormat("stream #%d is not %s stream.", streamIndex, name);
+        return nullptr;
     }
-    const AVCodecParameters* parameters = stream->codecpar;
-    if (parameters->codec_type != AVMEDIA_TYPE_AUDIO) {
-        m_lastError = StrFormat("stream #%d is not audio stream.", streamIndex);
-        return;
-    }
+    return stream;
+}
+
+template <class Info>
+void fillCommonStreamInfo(const AVStream* stream, Info& info) {
     info.Language = metadataValue(stream->metadata, "language");
-    info.CodecName = StreamCodecName(parameters);
+    info.CodecName = StreamCodecName(stream->codecpar);
     info.StartTime = stream->start_time;
     info.StartTimeUS = toMicroseconds(stream->start_time, stream->time_base);
     info.Duration = stream->duration;
     info.DurationUS = toMicroseconds(stream->duration, stream->time_base);
-    info.BitRate = static_cast<std::int32_t>(parameters->bit_rate);
+    info.BitRate = static_cast<std::int32_t>(stream->codecpar->bit_rate);
+}
+
+void TMediaProbe::GetAudioStreamInfo(int streamIndex, TAudioStreamInfo& info) {
+    info = TAudioStreamInfo{};
+    const AVStream* stream = streamOfKind(streamIndex, AVMEDIA_TYPE_AUDIO);
+    if (stream == nullptr) {
+        return;
+    }
+    const AVCodecParameters* parameters = stream->codecpar;
+    fillCommonStreamInfo(stream, info);
     info.Channels = parameters->ch_layout.nb_channels;
     info.SampleRate = parameters->sample_rate;
     info.SampleFormat = parameters->format;
@@ -267,32 +278,12 @@ void TMediaProbe::GetAudioStreamInfo(int streamIndex, TAudioStreamInfo& info) {
 
 void TMediaProbe::GetVideoStreamInfo(int streamIndex, TVideoStreamInfo& info) {
     info = TVideoStreamInfo{};
-    if (!loaded()) {
-        return;
-    }
-    if (streamIndex < 0) {
-        if (m_firstVideoStream < 0) {
-            m_lastError = "no video stream.";
-            return;
-        }
-        streamIndex = m_firstVideoStream;
-    }
-    const AVStream* stream = streamAt(streamIndex);
+    const AVStream* stream = streamOfKind(streamIndex, AVMEDIA_TYPE_VIDEO);
     if (stream == nullptr) {
         return;
     }
     const AVCodecParameters* parameters = stream->codecpar;
-    if (parameters->codec_type != AVMEDIA_TYPE_VIDEO) {
-        m_lastError = StrFormat("stream #%d is not video stream.", streamIndex);
-        return;
-    }
-    info.Language = metadataValue(stream->metadata, "language");
-    info.CodecName = StreamCodecName(parameters);
-    info.StartTime = stream->start_time;
-    info.StartTimeUS = toMicroseconds(stream->start_time, stream->time_base);
-    info.Duration = stream->duration;
-    info.DurationUS = toMicroseconds(stream->duration, stream->time_base);
-    info.BitRate = static_cast<std::int32_t>(parameters->bit_rate);
+    fillCommonStreamInfo(stream, info);
     info.Height = parameters->height;
     info.Width = parameters->width;
     const AVRational sar = stream->sample_aspect_ratio.num != 0 ? stream->sample_aspect_ratio

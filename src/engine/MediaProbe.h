@@ -98,6 +98,9 @@ private:
     void recompute();
     bool loaded(); // sets "file not loaded." when not
     AVStream* streamAt(int streamIndex);
+    // The stream at the index (the first of the kind for a negative one), or null with
+    // LastError.
+    const AVStream* streamOfKind(int streamIndex, AVMediaType kind);
 
     AVFormatContext* m_context = nullptr;
     InputFormatPtr m_owned; // set when m_context was opened here

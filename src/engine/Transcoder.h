@@ -174,6 +174,11 @@ private:
     void copyGenericOptions(void* object, void* privateOptions, int flags,
                             std::optional<TMediaKind> kind = std::nullopt) const;
 
+    // A new stream of the output with its ID, bitstream filters (moved out of the pending
+    // settings), frame limit and tag.
+    TOutputStreamSpec addStream(TOutputFile& output, AVMediaType kind,
+                                std::vector<std::string>& bitstreamFilters,
+                                std::int64_t maxFrames, std::uint32_t tag);
     void newVideoStream(TOutputFile& output);
     void newAudioStream(TOutputFile& output);
     void newSubtitleStream(TOutputFile& output);

@@ -398,25 +398,34 @@ bool TCustomTranscoder::createStreams(TOutputFile& output) {
     return true;
 }
 
-void TCustomTranscoder::newVideoStream(TOutputFile& output) {
-    TPendingSettings& p = m_pending;
-    AVFormatContext* context = output.Context.get();
-    AVStream* stream = av().format.avformat_new_stream(context, nullptr);
+TOutputStreamSpec TCustomTranscoder::addStream(TOutputFile& output, AVMediaType kind,
+                                               std::vector<std::string>& bitstreamFilters,
+                                               std::int64_t maxFrames, std::uint32_t tag) {
+    AVStream* stream = av().format.avformat_new_stream(output.Context.get(), nullptr);
     if (stream == nullptr) {
         throw EngineException("Could not alloc stream");
     }
-    const int index = static_cast<int>(stream->index);
-    if (auto id = p.StreamIds.find(index); id != p.StreamIds.end()) {
+    if (auto id = m_pending.StreamIds.find(stream->index); id != m_pending.StreamIds.end()) {
         stream->id = id->second;
     }
     TOutputStreamSpec spec;
     spec.Stream = stream;
-    spec.Kind = AVMEDIA_TYPE_VIDEO;
-    spec.BitstreamFilters = std::move(p.VideoBitstreamFilters);
-    p.VideoBitstreamFilters.clear();
-    spec.MaxFrames = p.MaxVideoFrames;
-    stream->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
-    stream->codecpar->codec_tag = p.VideoCodecTag;
+    spec.Kind = kind;
+    spec.BitstreamFilters = std::move(bitstreamFilters);
+    bitstreamFilters.clear();
+    spec.MaxFrames = maxFrames;
+    stream->codecpar->codec_type = kind;
+    stream->codecpar->codec_tag = tag;
+    return spec;
+}
+
+void TCustomTranscoder::newVideoStream(TOutputFile& output) {
+    TPendingSettings& p = m_pending;
+    AVFormatContext* context = output.Context.get();
+    TOutputStreamSpec spec = addStream(output, AVMEDIA_TYPE_VIDEO, p.VideoBitstreamFilters,
+                                       p.MaxVideoFrames, p.VideoCodecTag);
+    AVStream* stream = spec.Stream;
+    const int index = stream->index;
 
     if (p.VideoStreamCopy) {
         spec.Copy = true;
@@ -555,22 +564,10 @@ void TCustomTranscoder::newVideoStream(TOutputFile& output) {
 void TCustomTranscoder::newAudioStream(TOutputFile& output) {
     TPendingSettings& p = m_pending;
     AVFormatContext* context = output.Context.get();
-    AVStream* stream = av().format.avformat_new_stream(context, nullptr);
-    if (stream == nullptr) {
-        throw EngineException("Could not alloc stream");
-    }
-    const int index = static_cast<int>(stream->index);
-    if (auto id = p.StreamIds.find(index); id != p.StreamIds.end()) {
-        stream->id = id->second;
-    }
-    TOutputStreamSpec spec;
-    spec.Stream = stream;
-    spec.Kind = AVMEDIA_TYPE_AUDIO;
-    spec.BitstreamFilters = std::move(p.AudioBitstreamFilters);
-    p.AudioBitstreamFilters.clear();
-    spec.MaxFrames = p.MaxAudioFrames;
-    stream->codecpar->codec_type = AVMEDIA_TYPE_AUDIO;
-    stream->codecpar->codec_tag = p.AudioCodecTag;
+    TOutputStreamSpec spec = addStream(output, AVMEDIA_TYPE_AUDIO, p.AudioBitstreamFilters,
+                                       p.MaxAudioFrames, p.AudioCodecTag);
+    AVStream* stream = spec.Stream;
+    const int index = stream->index;
 
     if (p.AudioStreamCopy) {
         spec.Copy = true;
@@ -678,21 +675,9 @@ void TCustomTranscoder::newSubtitleStream(TOutputFile& output) {
             return;
         }
     }
-    AVStream* stream = av().format.avformat_new_stream(output.Context.get(), nullptr);
-    if (stream == nullptr) {
-        throw EngineException("Could not alloc stream");
-    }
-    if (auto id = p.StreamIds.find(stream->index); id != p.StreamIds.end()) {
-        stream->id = id->second;
-    }
-    TOutputStreamSpec spec;
-    spec.Stream = stream;
-    spec.Kind = AVMEDIA_TYPE_SUBTITLE;
-    spec.BitstreamFilters = std::move(p.SubtitleBitstreamFilters);
-    p.SubtitleBitstreamFilters.clear();
-    spec.MaxFrames = p.MaxSubtitleFrames;
-    stream->codecpar->codec_type = AVMEDIA_TYPE_SUBTITLE;
-    stream->codecpar->codec_tag = p.SubtitleCodecTag;
+    TOutputStreamSpec spec = addStream(output, AVMEDIA_TYPE_SUBTITLE, p.SubtitleBitstreamFilters,
+                                       p.MaxSubtitleFrames, p.SubtitleCodecTag);
+    AVStream* stream = spec.Stream;
     if (p.SubtitleStreamCopy) {
         spec.Copy = true;
     } else {
