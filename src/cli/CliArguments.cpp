@@ -37,6 +37,16 @@ const char* UsageText() {
            "      Each finished output's path goes to standard output, progress to standard\n"
            "      error. Ctrl-C stops the running conversion, keeps what it wrote, and skips\n"
            "      the rest.\n"
+           "  kestrel-cli dvd titles ROOT\n"
+           "      List a DVD's titles: number, length, frame size, video type, audio and\n"
+           "      subtitle stream ids with their languages, chapter count. ROOT is a drive\n"
+           "      (/dev/sr0), a folder holding VIDEO_TS, or an ISO image.\n"
+           "  kestrel-cli dvd rip ROOT [-t N] [-a AUDIO_ID] [-s SUBTITLE_ID] [-c FROM-TO]\n"
+           "                      [-p CODE] [-o DIR] [--set KEY=VALUE]... [--start SEC]\n"
+           "                      [--length SEC]\n"
+           "      Convert one title: -t its number as listed (default 1), -a the audio stream\n"
+           "      id (default the title's first), -s the subtitle id (0: none), -c the\n"
+           "      chapters (default all); the other options as for convert.\n"
            "  kestrel-cli --help | --version\n"
            "Exit status: 0 when every file converted, 1 when any failed, 2 for a usage error.\n";
 }
@@ -70,11 +80,27 @@ TArguments ParseArguments(const std::vector<std::string>& arguments) {
         }
         return result;
     }
-    if (command != "convert") {
+    std::size_t first = 1;
+    if (command == "dvd") {
+        if (arguments.size() < 2 || (arguments[1] != "titles" && arguments[1] != "rip")) {
+            throw UsageError("dvd needs 'titles' or 'rip' (try --help)");
+        }
+        result.Command = arguments[1] == "titles" ? TCommand::DVDTitles : TCommand::DVDRip;
+        first = 2;
+    } else if (command != "convert") {
         throw UsageError("unknown command '" + command + "' (try --help)");
+    } else {
+        result.Command = TCommand::Convert;
     }
-    result.Command = TCommand::Convert;
-    for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const bool rip = result.Command == TCommand::DVDRip;
+    const auto number = [](const std::string& option, const std::string& text) {
+        const auto value = ParseInt32(text);
+        if (!value || *value < 0) {
+            throw UsageError(option + " needs a number, not '" + text + "'");
+        }
+        return *value;
+    };
+    for (std::size_t i = first; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const auto value = [&]() -> const std::string& {
             if (i + 1 >= arguments.size()) {
@@ -102,6 +128,23 @@ TArguments ParseArguments(const std::vector<std::string>& arguments) {
             result.StartSeconds = seconds(argument, value());
         } else if (argument == "--length") {
             result.LengthSeconds = seconds(argument, value());
+        } else if (rip && argument == "-t") {
+            result.Title = number(argument, value());
+        } else if (rip && argument == "-a") {
+            result.AudioId = number(argument, value());
+        } else if (rip && argument == "-s") {
+            result.SubtitleId = number(argument, value());
+        } else if (rip && argument == "-c") {
+            const std::string& text = value();
+            const std::size_t dash = text.find('-');
+            if (dash == std::string::npos) {
+                throw UsageError("-c needs FROM-TO, not '" + text + "'");
+            }
+            result.ChapterFrom = number(argument, text.substr(0, dash));
+            result.ChapterTo = number(argument, text.substr(dash + 1));
+            if (*result.ChapterFrom < 1 || *result.ChapterTo < *result.ChapterFrom) {
+                throw UsageError("-c needs FROM-TO with 1 <= FROM <= TO, not '" + text + "'");
+            }
         } else if (argument == "--") {
             result.Files.insert(result.Files.end(), arguments.begin() + static_cast<long>(i) + 1,
                                 arguments.end());
@@ -112,8 +155,17 @@ TArguments ParseArguments(const std::vector<std::string>& arguments) {
             result.Files.push_back(argument);
         }
     }
+    if (result.Command == TCommand::DVDTitles) {
+        if (result.Files.size() != 1 || arguments.size() != 3) {
+            throw UsageError("dvd titles takes exactly one ROOT");
+        }
+        return result;
+    }
     if (result.Files.empty()) {
-        throw UsageError("convert needs at least one file");
+        throw UsageError(rip ? "dvd rip needs a ROOT" : "convert needs at least one file");
+    }
+    if (rip && result.Files.size() != 1) {
+        throw UsageError("dvd rip takes one ROOT");
     }
     return result;
 }

@@ -9,7 +9,7 @@
 
 namespace kestrel::cli {
 
-enum class TCommand { Help, Version, Profiles, Probe, Convert };
+enum class TCommand { Help, Version, Profiles, Probe, Convert, DVDTitles, DVDRip };
 
 struct TArguments {
     TCommand Command = TCommand::Help;
@@ -18,7 +18,12 @@ struct TArguments {
     std::vector<std::pair<std::string, std::string>> Sets; // --set KEY=VALUE
     std::optional<double> StartSeconds;                     // --start
     std::optional<double> LengthSeconds;                    // --length
-    std::vector<std::string> Files;
+    std::vector<std::string> Files;   // for the DVD commands: the root alone
+    std::optional<int> Title;         // dvd rip -t, from 1
+    std::optional<int> AudioId;       // dvd rip -a
+    std::optional<int> SubtitleId;    // dvd rip -s
+    std::optional<int> ChapterFrom;   // dvd rip -c FROM-TO
+    std::optional<int> ChapterTo;
 };
 
 // A command line that cannot be used; its text is one line for the user.

@@ -1,6 +1,8 @@
 // The commands of kestrel-cli: profiles, probe and convert.
 #include "ConvertCommand.h"
 
+#include "CliSession.h"
+
 #include "app/GlobalUnit.h"
 #include "app/OutputNaming.h"
 #include "app/Platform.h"
@@ -34,58 +36,8 @@ extern "C" void onInterrupt(int) {
 }
 
 void error(const std::string& text) {
-    std::fprintf(stderr, "kestrel-cli: %s\n", text.c_str());
+    PrintError(text);
 }
-
-// Nobody is there to answer: every question gets Yes, and the user learns what was asked.
-class ConsoleMessages : public IMessageBoxes {
-public:
-    TMessageResult Show(const std::string& text, const std::string&, TMessageButtons buttons,
-                        TMessageIcon) override {
-        if (buttons == TMessageButtons::YesNo) {
-            error("warning: " + text + " Answering yes.");
-            return TMessageResult::Yes;
-        }
-        error("warning: " + text);
-        return TMessageResult::Ok;
-    }
-};
-
-// A private copy of the settings file with this run's --set choices in it, so the user's file
-// is never written.
-class TSettingsOverride {
-public:
-    TSettingsOverride(const std::string& settingsFile, int code,
-                      const std::vector<std::pair<std::string, std::string>>& sets) {
-        char pattern[] = "/tmp/kestrel-cli-XXXXXX";
-        const int fd = ::mkstemp(pattern);
-        if (fd < 0) {
-            throw std::runtime_error("cannot make a temporary settings file");
-        }
-        ::close(fd);
-        m_path = pattern;
-        const auto content = ReadWholeFile(settingsFile);
-        if (!content || !ReplaceFileAtomically(m_path, *content)) {
-            ReplaceFileAtomically(m_path, "");
-        }
-        IniFile copy(m_path);
-        for (const auto& [key, value] : sets) {
-            copy.writeString(FormatSection(code), key, value);
-        }
-    }
-    TSettingsOverride(const TSettingsOverride&) = delete;
-    TSettingsOverride& operator=(const TSettingsOverride&) = delete;
-    ~TSettingsOverride() { ::unlink(m_path.c_str()); }
-    const std::string& path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
-struct TPlannedTask {
-    std::string Source;
-    std::string Output;
-};
 
 std::string shortName(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
@@ -101,6 +53,43 @@ bool loadLibraries(TEngine& engine) {
 }
 
 } // namespace
+
+void PrintError(const std::string& text) {
+    std::fprintf(stderr, "kestrel-cli: %s\n", text.c_str());
+}
+
+TMessageResult TConsoleMessages::Show(const std::string& text, const std::string&,
+                                      TMessageButtons buttons, TMessageIcon) {
+    if (buttons == TMessageButtons::YesNo) {
+        PrintError("warning: " + text + " Answering yes.");
+        return TMessageResult::Yes;
+    }
+    PrintError("warning: " + text);
+    return TMessageResult::Ok;
+}
+
+TSettingsOverride::TSettingsOverride(const std::string& settingsFile, int code,
+                                     const std::vector<std::pair<std::string, std::string>>& sets) {
+    char pattern[] = "/tmp/kestrel-cli-XXXXXX";
+    const int fd = ::mkstemp(pattern);
+    if (fd < 0) {
+        throw std::runtime_error("cannot make a temporary settings file");
+    }
+    ::close(fd);
+    m_path = pattern;
+    const auto content = ReadWholeFile(settingsFile);
+    if (!content || !ReplaceFileAtomically(m_path, *content)) {
+        ReplaceFileAtomically(m_path, "");
+    }
+    IniFile copy(m_path);
+    for (const auto& [key, value] : sets) {
+        copy.writeString(FormatSection(code), key, value);
+    }
+}
+
+TSettingsOverride::~TSettingsOverride() {
+    ::unlink(m_path.c_str());
+}
 
 int RunProfiles() {
     TGlobalObject global;
@@ -135,33 +124,40 @@ int RunProbe(const TArguments& arguments) {
     return status;
 }
 
-int RunConvert(const TArguments& arguments) {
-    TGlobalObject global;
-    SetGlobalObject(&global);
-    global.InstallDefaultSettings();
-    IniFile settingsIni(global.SettingsFile());
-    const int code = arguments.ProfileCode.value_or(settingsIni.readInteger(
-        settings::kSection, settings::kFormatCode, StrToInt(settings::kFormatCodeDefault)));
-    if (!ProfileName(code)) {
-        error("the current profile code " + std::to_string(code) + " is not in the catalogue");
-        return 1;
-    }
-    std::string folder = arguments.OutputFolder;
-    if (folder.empty()) {
-        folder = settingsIni.readString(settings::kSection, settings::kOutPutDir,
-                                        TGlobalObject::DefaultFolder());
-    }
-    if (!CreateFolders(folder) || !TGlobalObject::CanWriteToFolder(folder)) {
-        error("cannot write to the output folder " + folder);
-        return 1;
-    }
+TCliSession::TCliSession() = default;
 
-    TQueueDispatcher dispatcher;
-    SetMainThreadDispatcher(&dispatcher);
-    TEngine engine;
-    if (!loadLibraries(engine)) {
-        SetMainThreadDispatcher(nullptr);
-        return 1;
+TCliSession::~TCliSession() {
+    if (m_engine) {
+        m_engine->ClearTasks();
+    }
+    TEngineLogger::GlobalLogger().SetOnLog(nullptr);
+    SetMainThreadDispatcher(nullptr);
+    SetGlobalObject(nullptr);
+}
+
+bool TCliSession::Prepare(const TArguments& arguments) {
+    SetGlobalObject(&m_global);
+    m_global.InstallDefaultSettings();
+    IniFile settingsIni(m_global.SettingsFile());
+    m_code = arguments.ProfileCode.value_or(settingsIni.readInteger(
+        settings::kSection, settings::kFormatCode, StrToInt(settings::kFormatCodeDefault)));
+    if (!ProfileName(m_code)) {
+        error("the current profile code " + std::to_string(m_code) + " is not in the catalogue");
+        return false;
+    }
+    m_folder = arguments.OutputFolder;
+    if (m_folder.empty()) {
+        m_folder = settingsIni.readString(settings::kSection, settings::kOutPutDir,
+                                          TGlobalObject::DefaultFolder());
+    }
+    if (!CreateFolders(m_folder) || !TGlobalObject::CanWriteToFolder(m_folder)) {
+        error("cannot write to the output folder " + m_folder);
+        return false;
+    }
+    SetMainThreadDispatcher(&m_dispatcher);
+    m_engine = std::make_unique<TEngine>();
+    if (!loadLibraries(*m_engine)) {
+        return false;
     }
     TEngineLogger& logger = TEngineLogger::GlobalLogger();
     logger.SetLogLevel(TLogLevel::llError);
@@ -173,15 +169,58 @@ int RunConvert(const TArguments& arguments) {
             error(line);
         }
     });
+    m_choices = std::make_unique<TSettingsOverride>(m_global.SettingsFile(), m_code,
+                                                    arguments.Sets);
+    m_store = std::make_unique<TProfileStore>(m_global.FormatFile(), m_choices->path());
+    m_start = arguments.StartSeconds;
+    m_length = arguments.LengthSeconds;
+    return true;
+}
 
-    const TSettingsOverride choices(global.SettingsFile(), code, arguments.Sets);
-    const TProfileStore store(global.FormatFile(), choices.path());
-    ConsoleMessages messages;
-    const std::string suffix = "." + store.FileExt(code);
+std::string TCliSession::OutputName(const std::string& sourceName) const {
+    // Two sources with one name must not write into one output.
+    return MakeOutputNameIn(m_folder, sourceName, "." + m_store->FileExt(m_code),
+                            [this](const std::string& name) {
+                                for (const TPlannedTask& task : m_planned) {
+                                    if (task.Output == name) {
+                                        return true;
+                                    }
+                                }
+                                return false;
+                            });
+}
+
+bool TCliSession::AddTask(const std::string& source, const std::string& input,
+                          TInputOptions& inputOptions, TOutputOptions& output) {
+    if (m_start) {
+        inputOptions.StartTime = static_cast<std::int64_t>(*m_start * 1e6);
+    }
+    if (m_length) {
+        output.Duration = static_cast<std::int64_t>(*m_length * 1e6);
+    }
+    const int task = m_engine->AddTask(input, &inputOptions);
+    if (task < 0) {
+        error(m_engine->LastError());
+        return false;
+    }
+    if (!m_engine->SetOutputFile(task, output.FileName, &output)) {
+        error(source + ": " + m_engine->LastError());
+    }
+    m_planned.push_back({source, output.FileName});
+    return true;
+}
+
+int RunConvert(const TArguments& arguments) {
+    TCliSession session;
+    if (!session.Prepare(arguments)) {
+        return 1;
+    }
+    const TProfileStore& store = session.Store();
+    const int code = session.Code();
+    TConsoleMessages messages;
     int status = 0;
-    std::vector<TPlannedTask> planned;
     for (const std::string& file : arguments.Files) {
-        TMediaProbe& probe = engine.Probe();
+        TMediaProbe& probe = session.Engine().Probe();
         if (!probe.LoadFile(file)) {
             error(probe.LastError());
             status = 1;
@@ -202,16 +241,7 @@ int RunConvert(const TArguments& arguments) {
         TInputOptions input;
         input.FileName = file;
         TOutputOptions output;
-        // Two inputs with one name must not write into one output.
-        output.FileName = MakeOutputNameIn(folder, probe.GetFileName(), suffix,
-                                           [&planned](const std::string& name) {
-                                               for (const TPlannedTask& task : planned) {
-                                                   if (task.Output == name) {
-                                                       return true;
-                                                   }
-                                               }
-                                               return false;
-                                           });
+        output.FileName = session.OutputName(probe.GetFileName());
         try {
             BuildOutputOptions(source, code, output, picture, input, store, messages,
                                [](const std::string& line) { error("warning: " + line); });
@@ -222,28 +252,20 @@ int RunConvert(const TArguments& arguments) {
             continue;
         }
         probe.Close();
-        if (arguments.StartSeconds) {
-            input.StartTime = static_cast<std::int64_t>(*arguments.StartSeconds * 1e6);
-        }
-        if (arguments.LengthSeconds) {
-            output.Duration = static_cast<std::int64_t>(*arguments.LengthSeconds * 1e6);
-        }
-        const int task = engine.AddTask(file, &input);
-        if (task < 0) {
-            error(engine.LastError());
+        if (!session.AddTask(file, file, input, output)) {
             status = 1;
-            continue;
         }
-        if (!engine.SetOutputFile(task, output.FileName, &output)) {
-            error(file + ": " + engine.LastError());
-        }
-        planned.push_back({file, output.FileName});
     }
-    if (planned.empty()) {
-        SetMainThreadDispatcher(nullptr);
+    return session.Run(status);
+}
+
+int TCliSession::Run(int status) {
+    if (m_planned.empty()) {
         return status == 0 ? 1 : status;
     }
-
+    TEngine& engine = *m_engine;
+    TQueueDispatcher& dispatcher = m_dispatcher;
+    const std::vector<TPlannedTask>& planned = m_planned;
     const bool terminal = ::isatty(STDERR_FILENO) != 0;
     std::mutex reportMutex;
     std::deque<TTerminateInfo> reports; // handed from the report threads to this one
@@ -340,10 +362,6 @@ int RunConvert(const TArguments& arguments) {
         }
     }
     ::sigaction(SIGINT, &previous, nullptr);
-    engine.ClearTasks();
-    logger.SetOnLog(nullptr);
-    SetMainThreadDispatcher(nullptr);
-    SetGlobalObject(nullptr);
     return status;
 }
 

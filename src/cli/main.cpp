@@ -1,6 +1,7 @@
 // Entry of kestrel-cli, the command-line converter.
 #include "CliArguments.h"
 #include "ConvertCommand.h"
+#include "DVDCommand.h"
 #include "app/GlobalUnit.h"
 
 #include <cstdio>
@@ -23,6 +24,10 @@ int main(int argc, char** argv) {
             return RunProbe(arguments);
         case TCommand::Convert:
             return RunConvert(arguments);
+        case TCommand::DVDTitles:
+            return RunDVDTitles(arguments);
+        case TCommand::DVDRip:
+            return RunDVDRip(arguments);
         }
     } catch (const UsageError& error) {
         std::fprintf(stderr, "kestrel-cli: %s\n", error.what());

@@ -350,18 +350,17 @@ void TConversion::buildVideoGraph(TOutputStream& ost, int width, int height, int
         chain.push_back(StrFormat("crop=w=%d:h=%d:x=%d:y=%d", croppedWidth, croppedHeight,
                                   p.CropLeft, p.CropTop));
     }
-    const bool userFilters = !p.VideoFilters.empty();
-    if (encoder->width > 0 && encoder->height > 0 &&
-        (croppedWidth != encoder->width || croppedHeight != encoder->height) &&
-        (!userFilters || ost.GraphFormat >= 0)) {
-        chain.push_back(StrFormat("scale=%d:%d", encoder->width, encoder->height));
+    // The engine scales to the output size first; the filter text works on that picture.
+    if (ost.ScaleWidth == 0) {
+        ost.ScaleWidth = encoder->width;
+        ost.ScaleHeight = encoder->height;
     }
-    if (userFilters) {
+    if (ost.ScaleWidth > 0 && ost.ScaleHeight > 0 &&
+        (croppedWidth != ost.ScaleWidth || croppedHeight != ost.ScaleHeight)) {
+        chain.push_back(StrFormat("scale=%d:%d", ost.ScaleWidth, ost.ScaleHeight));
+    }
+    if (!p.VideoFilters.empty()) {
         chain.push_back(TranslateLegacyFilters(p.VideoFilters));
-    }
-    // Once the encoder is open its size is fixed; a changed input is scaled back to it.
-    if (userFilters && ost.GraphFormat >= 0) {
-        chain.push_back(StrFormat("scale=%d:%d", encoder->width, encoder->height));
     }
     chain.push_back(std::string("format=pix_fmts=") +
                     av().util.av_get_pix_fmt_name(encoder->pix_fmt));

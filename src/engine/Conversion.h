@@ -53,6 +53,8 @@ struct TOutputStream {
     int GraphWidth = 0;
     int GraphHeight = 0;
     int GraphFormat = -1;
+    int ScaleWidth = 0; // the size the engine scales to before the filter text
+    int ScaleHeight = 0;
 
     // Audio: converted to the encoder's format and rate, then gathered into whole frames.
     SwrPtr Resampler;

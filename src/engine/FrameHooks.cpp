@@ -84,13 +84,14 @@ void TCustomTranscoder::preview(const AVFrame* frame, std::int64_t ptsUs) {
     if (!m_preview && !m_previewBitmap) {
         return;
     }
-    const std::int64_t now = av().util.av_gettime_relative();
-    if (now - m_lastPreview <= kPreviewInterval) {
+    if (av().util.av_gettime_relative() - m_lastPreview <= kPreviewInterval) {
         return;
     }
-    m_lastPreview = now;
     TEngineLogger& log = TEngineLogger::GlobalLogger();
     const bool converted = m_previewPicture.FromFrame(frame);
+    // Taken after the conversion, right before the picture goes out, so two pictures never
+    // reach the application closer together than the interval.
+    m_lastPreview = av().util.av_gettime_relative();
     if (!converted) {
         log.Log(this, TLogLevel::llError, "Cannot initialize the toRGB conversion context");
     }

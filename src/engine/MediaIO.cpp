@@ -70,6 +70,16 @@ void RegisterStreamPrefix(std::string prefix, TStreamFactory factory) {
     g_prefixes.push_back({std::move(prefix), std::move(factory)});
 }
 
+bool HasStreamPrefix(const std::string& name) {
+    std::lock_guard lock(g_prefixMutex);
+    for (const PrefixEntry& entry : g_prefixes) {
+        if (name.compare(0, entry.prefix.size(), entry.prefix) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::unique_ptr<TCustomStream> OpenCustomStream(const std::string& name, bool write) {
     TStreamFactory factory;
     std::string rest;

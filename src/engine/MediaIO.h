@@ -34,6 +34,9 @@ using TStreamFactory =
 // Registers a name prefix. Done once at start-up, before any conversion runs.
 void RegisterStreamPrefix(std::string prefix, TStreamFactory factory);
 
+// True when the name starts with a registered prefix.
+bool HasStreamPrefix(const std::string& name);
+
 // The stream for a name with a registered prefix, or null when no prefix matches.
 std::unique_ptr<TCustomStream> OpenCustomStream(const std::string& name, bool write);
 

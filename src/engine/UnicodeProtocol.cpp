@@ -74,8 +74,9 @@ std::string ToLibraryFileName(const std::string& name) {
     if (colon == std::string::npos) {
         return name;
     }
-    if (std::strstr(kProtocols, (":" + name.substr(0, colon) + ":").c_str()) != nullptr) {
-        return name;
+    if (std::strstr(kProtocols, (":" + name.substr(0, colon) + ":").c_str()) != nullptr ||
+        HasStreamPrefix(name)) {
+        return name; // a protocol, or an input the engine reads itself ("opendvd:")
     }
     return kUnicodePrefix + name;
 }

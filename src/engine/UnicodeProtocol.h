@@ -7,7 +7,8 @@ namespace kestrel {
 
 inline constexpr char kUnicodePrefix[] = "unicode:utf8:";
 
-// Protocol URLs ("pipe:1", "http://...") pass unchanged; a name with some other ":" (which the
+// Protocol URLs ("pipe:1", "http://...") and names of inputs the engine reads itself
+// ("opendvd:...") pass unchanged; a name with some other ":" (which the
 // libraries would take for an unknown protocol) becomes "unicode:utf8:" + the name; any other
 // name is already what the libraries expect (names are UTF-8 here).
 std::string ToLibraryFileName(const std::string& name);

@@ -1,0 +1,85 @@
+// What the converting commands of kestrel-cli share: settings, the profile, the engine, and the
+// run of the planned tasks with progress, results and Ctrl-C.
+#pragma once
+
+#include "CliArguments.h"
+#include "app/GlobalUnit.h"
+#include "common/MainThreadDispatcher.h"
+#include "common/MessageBoxes.h"
+#include "engine/EngineComponent.h"
+#include "profiles/ProfileStore.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrel::cli {
+
+// One line "kestrel-cli: <text>" on standard error.
+void PrintError(const std::string& text);
+
+// Nobody is there to answer: every question gets Yes, and the user learns what was asked.
+class TConsoleMessages : public IMessageBoxes {
+public:
+    TMessageResult Show(const std::string& text, const std::string& caption,
+                        TMessageButtons buttons, TMessageIcon icon) override;
+};
+
+// A private copy of the settings file with this run's --set choices in it, so the user's file
+// is never written.
+class TSettingsOverride {
+public:
+    TSettingsOverride(const std::string& settingsFile, int code,
+                      const std::vector<std::pair<std::string, std::string>>& sets);
+    TSettingsOverride(const TSettingsOverride&) = delete;
+    TSettingsOverride& operator=(const TSettingsOverride&) = delete;
+    ~TSettingsOverride();
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+struct TPlannedTask {
+    std::string Source;
+    std::string Output;
+};
+
+// Used on the main thread; the engine's events come back to it through the dispatcher.
+class TCliSession {
+public:
+    TCliSession();
+    TCliSession(const TCliSession&) = delete;
+    TCliSession& operator=(const TCliSession&) = delete;
+    ~TCliSession();
+
+    // Settings, profile code, output folder, engine libraries; false after telling why.
+    bool Prepare(const TArguments& arguments);
+    TEngine& Engine() { return *m_engine; }
+    const TProfileStore& Store() const { return *m_store; }
+    int Code() const { return m_code; }
+    // A free output name in the output folder for a source name or caption.
+    std::string OutputName(const std::string& sourceName) const;
+    // Adds a task reading `input` (a file or an "opendvd:" name) with --start and --length
+    // applied; false after telling why.
+    bool AddTask(const std::string& source, const std::string& input, TInputOptions& inputOptions,
+                 TOutputOptions& output);
+    // Runs the planned tasks one after another and returns the exit status (status: what went
+    // wrong before).
+    int Run(int status);
+
+private:
+    TGlobalObject m_global;
+    TQueueDispatcher m_dispatcher;
+    std::unique_ptr<TEngine> m_engine;
+    std::unique_ptr<TSettingsOverride> m_choices;
+    std::unique_ptr<TProfileStore> m_store;
+    int m_code = 0;
+    std::string m_folder;
+    std::optional<double> m_start;
+    std::optional<double> m_length;
+    std::vector<TPlannedTask> m_planned;
+};
+
+} // namespace kestrel::cli

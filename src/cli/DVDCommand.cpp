@@ -1,0 +1,138 @@
+// The DVD commands of kestrel-cli: list a disc's titles, rip one.
+#include "DVDCommand.h"
+
+#include "CliSession.h"
+#include "app/Platform.h"
+#include "common/SourceRecord.h"
+#include "common/TimeText.h"
+#include "dvd/DVDPlugIn.h"
+#include "profiles/OptionBuilder.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace kestrel::cli {
+namespace {
+
+bool loadPlugIn() {
+    if (!LoadDVDPlugIn(ExecutableFolder() + "/LibAV", "kestrel")) {
+        PrintError(DVDLastError());
+        return false;
+    }
+    return true;
+}
+
+// The disc's titles, or -1 after telling why.
+int titleCount(const std::string& root) {
+    const int count = DVDEnumTitle(root);
+    if (count < 1) {
+        const std::string why = DVDLastMessage();
+        PrintError(why.empty() ? root + ": no DVD there" : why);
+        return -1;
+    }
+    return count;
+}
+
+std::string streamList(const TDVDTitleInfo& info, bool audio) {
+    std::string text;
+    const int count = audio ? info.AudioCount : info.SubtitleCount;
+    for (int i = 0; i < count; ++i) {
+        const int id = audio ? info.Audio[i].StreamId : info.Subtitle[i].StreamId;
+        const char* language = audio ? info.Audio[i].Language : info.Subtitle[i].Language;
+        text += (i > 0 ? ", " : "") + std::to_string(id) + " " +
+                std::string(language, strnlen(language, 64));
+    }
+    return text.empty() ? "-" : text;
+}
+
+} // namespace
+
+int RunDVDTitles(const TArguments& arguments) {
+    if (!loadPlugIn()) {
+        return 1;
+    }
+    const std::string& root = arguments.Files.front();
+    const int count = titleCount(root);
+    if (count < 0) {
+        return 1;
+    }
+    for (int i = 0; i < count; ++i) {
+        TDVDTitleInfo info;
+        if (!DVDGetTitle(i, info)) {
+            PrintError(DVDLastMessage());
+            return 1;
+        }
+        std::printf("%d\t%s\t%dx%d\t%s\taudio: %s\tsubtitles: %s\tchapters: %d\n", i + 1,
+                    FormatDuration(std::llround(info.LengthSeconds)).c_str(), info.Width,
+                    info.Height, DVDStreamTypeName(info.VideoStreamType).c_str(),
+                    streamList(info, true).c_str(), streamList(info, false).c_str(),
+                    info.ChapterCount);
+    }
+    return 0;
+}
+
+int RunDVDRip(const TArguments& arguments) {
+    if (arguments.SubtitleId.value_or(0) != 0) {
+        PrintError("burning DVD subtitles into the picture is not available yet; leave out -s");
+        return 1;
+    }
+    TCliSession session;
+    if (!session.Prepare(arguments) || !loadPlugIn()) {
+        return 1;
+    }
+    const std::string& root = arguments.Files.front();
+    const int count = titleCount(root);
+    if (count < 0) {
+        return 1;
+    }
+    const int title = arguments.Title.value_or(1);
+    TDVDTitleInfo info;
+    if (title < 1 || title > count || !DVDGetTitle(title - 1, info)) {
+        PrintError(root + ": there is no title " + std::to_string(title) + " (the disc has " +
+                   std::to_string(count) + ")");
+        return 1;
+    }
+    int audio = arguments.AudioId.value_or(info.AudioCount > 0 ? info.Audio[0].StreamId : 0);
+    bool known = info.AudioCount == 0 && audio == 0;
+    for (int i = 0; i < info.AudioCount; ++i) {
+        known = known || info.Audio[i].StreamId == audio;
+    }
+    if (!known) {
+        PrintError("title " + std::to_string(title) + " has no audio stream " +
+                   std::to_string(audio));
+        return 1;
+    }
+    const int from = arguments.ChapterFrom.value_or(0);
+    const int to = arguments.ChapterTo.value_or(0);
+    if (from > info.ChapterCount || to > info.ChapterCount) {
+        PrintError("title " + std::to_string(title) + " has " +
+                   std::to_string(info.ChapterCount) + " chapters");
+        return 1;
+    }
+    DVDSetParam(TDVDParam{title - 1, 0, 1, audio, 0, 2, 0});
+    DVDSetChapters(from, to);
+
+    const std::string caption = "DVD Title " + std::to_string(title);
+    TlvFilesRecord source;
+    source.TitleIndex = title - 1;
+    source.Zoom = session.Store().Choice(session.Code(), "parazoom", "lbox");
+    TSourcePicture picture{1, info.Width, info.Height, 0};
+    TInputOptions input;
+    input.FileName = kOpenDVDPrefix + root;
+    TOutputOptions output;
+    output.FileName = session.OutputName(caption);
+    TConsoleMessages messages;
+    try {
+        BuildDVDOutputOptions(source, session.Code(), output, picture, input, session.Store(),
+                              messages, [](const std::string& line) { PrintError("warning: " + line); });
+    } catch (const std::exception& failure) {
+        PrintError(caption + ": " + failure.what());
+        return 1;
+    }
+    if (!session.AddTask(caption, input.FileName, input, output)) {
+        return 1;
+    }
+    return session.Run(0);
+}
+
+} // namespace kestrel::cli

@@ -1,0 +1,186 @@
+// The binding of the DVD plug-in library and the "opendvd:" input it makes readable.
+#include "DVDPlugIn.h"
+
+#include "common/TextUtil.h"
+#include "engine/EngineException.h"
+#include "engine/EngineLogger.h"
+#include "engine/MediaIO.h"
+
+#include <cstring>
+#include <dlfcn.h>
+
+namespace kestrel {
+namespace {
+
+struct TPlugIn {
+    void* handle = nullptr;
+    bool loaded = false;
+    std::string lastError;
+    TDVDInitialize initialize = nullptr;
+    TDVDEnumTitle enumTitle = nullptr;
+    TDVDGetTitle getTitle = nullptr;
+    TDVDSetParam setParam = nullptr;
+    TDVDGetLibVersion getLibVersion = nullptr;
+    TDVDSetChapters setChapters = nullptr;
+    TDVDStreamOpen streamOpen = nullptr;
+    TDVDStreamRead streamRead = nullptr;
+    TDVDStreamSeek streamSeek = nullptr;
+    TDVDStreamSize streamSize = nullptr;
+    TDVDStreamClose streamClose = nullptr;
+    TDVDLastMessage lastMessage = nullptr;
+    TDVDSetLogCallback setLogCallback = nullptr;
+};
+
+TPlugIn& plugIn() {
+    static TPlugIn instance;
+    return instance;
+}
+
+template <class Pointer>
+void bind(void* handle, const char* name, Pointer& slot) {
+    ::dlerror();
+    void* address = ::dlsym(handle, name);
+    if (address == nullptr) {
+        const char* text = ::dlerror();
+        throw EngineException(StrFormat("Load function %s@%s error: %s", name, kDVDPlugInFile,
+                                        text != nullptr ? text : "symbol not found"));
+    }
+    slot = reinterpret_cast<Pointer>(address);
+}
+
+void requireLoaded() {
+    if (!plugIn().loaded) {
+        throw EngineException("DVD plug-in library is not loaded.");
+    }
+}
+
+void logFromPlugIn(int level, const char* line) {
+    static constexpr TLogLevel kLevels[] = {TLogLevel::llInfo, TLogLevel::llError,
+                                            TLogLevel::llWarning, TLogLevel::llDebug};
+    TEngineLogger::GlobalLogger().Log(nullptr, kLevels[level >= 0 && level < 4 ? level : 0],
+                                      std::string("dvddec: ") + line);
+}
+
+// The chosen title read through the plug-in.
+class TDVDStream : public TCustomStream {
+public:
+    explicit TDVDStream(const std::string& root) {
+        m_stream = plugIn().streamOpen(root.c_str());
+        if (m_stream == nullptr) {
+            throw EngineException(root + ": " + DVDLastMessage());
+        }
+    }
+    TDVDStream(const TDVDStream&) = delete;
+    TDVDStream& operator=(const TDVDStream&) = delete;
+    ~TDVDStream() override { plugIn().streamClose(m_stream); }
+    int Read(std::uint8_t* buffer, int size) override {
+        const int n = plugIn().streamRead(m_stream, buffer, size);
+        return n < 0 ? AVERROR(EIO) : n;
+    }
+    int Write(const std::uint8_t*, int) override { return AVERROR(EPERM); }
+    std::int64_t Seek(std::int64_t offset, int whence) override {
+        const std::int64_t position = plugIn().streamSeek(m_stream, offset, whence);
+        return position < 0 ? AVERROR(EINVAL) : position;
+    }
+    std::int64_t Size() override { return plugIn().streamSize(m_stream); }
+
+private:
+    void* m_stream = nullptr;
+};
+
+} // namespace
+
+bool LoadDVDPlugIn(const std::string& folder, const std::string& init) {
+    TPlugIn& p = plugIn();
+    if (p.loaded) {
+        return true;
+    }
+    const std::string path =
+        folder.empty() ? kDVDPlugInFile
+                       : (folder.back() == '/' ? folder : folder + "/") + kDVDPlugInFile;
+    if (p.handle == nullptr) {
+        p.handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (p.handle == nullptr) {
+            const char* text = ::dlerror();
+            p.lastError = StrFormat("Load library %s error: %s", path.c_str(),
+                                    text != nullptr ? text : "unknown error");
+            return false;
+        }
+    }
+    try {
+        bind(p.handle, "DVDInitialize", p.initialize);
+        if (p.initialize(init.c_str()) == 0) {
+            p.lastError = "The DVD plug-in refused to start.";
+            return false;
+        }
+        bind(p.handle, "DVDEnumTitle", p.enumTitle);
+        bind(p.handle, "DVDGetTitle", p.getTitle);
+        bind(p.handle, "DVDSetParam", p.setParam);
+        bind(p.handle, "DVDGetLibVersion", p.getLibVersion);
+        bind(p.handle, "DVDSetChapters", p.setChapters);
+        bind(p.handle, "DVDStreamOpen", p.streamOpen);
+        bind(p.handle, "DVDStreamRead", p.streamRead);
+        bind(p.handle, "DVDStreamSeek", p.streamSeek);
+        bind(p.handle, "DVDStreamSize", p.streamSize);
+        bind(p.handle, "DVDStreamClose", p.streamClose);
+        bind(p.handle, "DVDLastMessage", p.lastMessage);
+        bind(p.handle, "DVDSetLogCallback", p.setLogCallback);
+    } catch (const EngineException& error) {
+        p.lastError = error.what();
+        ::dlclose(p.handle);
+        p = TPlugIn{};
+        p.lastError = error.what();
+        return false;
+    }
+    p.setLogCallback(logFromPlugIn);
+    p.loaded = true;
+    RegisterStreamPrefix(kOpenDVDPrefix, [](const std::string& root, bool write) {
+        if (write) {
+            throw EngineException(root + ": a DVD cannot be written");
+        }
+        return std::make_unique<TDVDStream>(root);
+    });
+    return true;
+}
+
+bool DVDPlugInLoaded() {
+    return plugIn().handle != nullptr && plugIn().loaded;
+}
+
+const std::string& DVDLastError() {
+    return plugIn().lastError;
+}
+
+int DVDEnumTitle(const std::string& root) {
+    requireLoaded();
+    return plugIn().enumTitle(root.c_str());
+}
+
+bool DVDGetTitle(int index, TDVDTitleInfo& info) {
+    requireLoaded();
+    std::memset(&info, 0, sizeof info);
+    return plugIn().getTitle(index, &info) != 0;
+}
+
+void DVDSetParam(const TDVDParam& param) {
+    requireLoaded();
+    TDVDParam copy = param;
+    plugIn().setParam(&copy);
+}
+
+void DVDSetChapters(int from, int to) {
+    requireLoaded();
+    plugIn().setChapters(from, to);
+}
+
+std::string DVDLastMessage() {
+    return plugIn().loaded ? plugIn().lastMessage() : std::string();
+}
+
+std::string DVDStreamTypeName(int code) {
+    static constexpr const char* kNames[] = {"MPEG-1", "MPEG-2", "MPA", "AC3", "DTS", "LPCM",
+                                             "SUB"};
+    return code >= 1 && code <= 7 ? kNames[code - 1] : "Unknown";
+}
+
+} // namespace kestrel

@@ -1,0 +1,32 @@
+// The binding of the DVD plug-in library and the "opendvd:" input it makes readable.
+#pragma once
+
+#include "DVDTypes.h"
+
+#include <string>
+
+namespace kestrel {
+
+inline constexpr char kDVDPlugInFile[] = "libdvddec.so";
+inline constexpr char kOpenDVDPrefix[] = "opendvd:";
+
+// Loads the plug-in from the folder (an empty one means the system's search) and initialises
+// it; true at once when it is loaded already. On success "opendvd:" + root names the title and
+// streams of the last DVDSetParam as an input. Main thread only.
+bool LoadDVDPlugIn(const std::string& folder, const std::string& init);
+bool DVDPlugInLoaded();
+// The last failed load's message.
+const std::string& DVDLastError();
+
+// These raise EngineException "DVD plug-in library is not loaded." before a successful load.
+int DVDEnumTitle(const std::string& root);
+bool DVDGetTitle(int index, TDVDTitleInfo& info); // zero-fills the record first
+void DVDSetParam(const TDVDParam& param);
+// The chapter range (from 1) of the next "opendvd:" input; 0, 0 for the whole title.
+void DVDSetChapters(int from, int to);
+// Why the plug-in last failed (a missing disc, an encrypted one).
+std::string DVDLastMessage();
+
+std::string DVDStreamTypeName(int code);
+
+} // namespace kestrel

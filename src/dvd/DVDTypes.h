@@ -1,0 +1,93 @@
+/* The records exchanged with the DVD plug-in library, and its exports. Plain C layouts: the
+ * library and the program may be built apart. */
+#ifndef KESTREL_DVD_TYPES_H
+#define KESTREL_DVD_TYPES_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct TDVDAudioEntry {
+    int32_t Reserved0;
+    int32_t StreamId; /* the DVD sub-stream number, 128 for the first AC-3 stream */
+    uint8_t Reserved8[12];
+    char Language[64]; /* zero-terminated unless it fills the field */
+} TDVDAudioEntry;
+
+typedef struct TDVDSubtitleEntry {
+    int32_t Reserved0;
+    int32_t StreamId; /* 32 for the first subpicture stream */
+    uint8_t Reserved8[4];
+    char Language[64];
+} TDVDSubtitleEntry;
+
+typedef struct TDVDTitleInfo {
+    double LengthSeconds;    /* 0 */
+    int32_t VideoStreamType; /* 8: 1 MPEG-1, 2 MPEG-2 */
+    int32_t Reserved12;
+    int32_t Width;  /* 16 */
+    int32_t Height; /* 20 */
+    uint8_t Reserved24[8];
+    int32_t AudioCount;          /* 32, at most 8 */
+    TDVDAudioEntry Audio[8];     /* 36 */
+    int32_t SubtitleCount;       /* 708, at most 32 */
+    TDVDSubtitleEntry Subtitle[32]; /* 712 */
+    int32_t ChapterCount;        /* 3144 */
+    uint8_t Reserved3148[812];
+} TDVDTitleInfo;
+
+typedef struct TDVDParam {
+    int32_t TitleIndex; /* from 0 */
+    int32_t Field2;
+    int32_t Field3;
+    int32_t AudioStreamId;    /* 0: the title's first audio stream */
+    int32_t SubtitleStreamId; /* 0: none */
+    int32_t Field6;
+    int32_t Field7;
+} TDVDParam;
+
+/* The exports. */
+typedef int (*TDVDInitialize)(const char* init);
+typedef int (*TDVDEnumTitle)(const char* root);
+typedef int (*TDVDGetTitle)(int index, TDVDTitleInfo* info);
+typedef int (*TDVDSetParam)(const TDVDParam* param);
+typedef int (*TDVDGetLibVersion)(void);
+/* Chapters from and to (from 1) of the next stream; 0, 0 for the whole title. */
+typedef int (*TDVDSetChapters)(int from, int to);
+/* The title chosen by the last DVDSetParam as one MPEG program stream. */
+typedef void* (*TDVDStreamOpen)(const char* root);
+typedef int (*TDVDStreamRead)(void* stream, uint8_t* buffer, int size);
+typedef int64_t (*TDVDStreamSeek)(void* stream, int64_t offset, int whence);
+typedef int64_t (*TDVDStreamSize)(void* stream);
+typedef void (*TDVDStreamClose)(void* stream);
+/* The last message of the plug-in (an unreadable disc, an encrypted one). */
+typedef const char* (*TDVDLastMessage)(void);
+/* Where the plug-in's own log lines go (level 0 information, 1 error, 2 warning, 3 debug). */
+typedef void (*TDVDLogCallback)(int level, const char* line);
+typedef void (*TDVDSetLogCallback)(TDVDLogCallback callback);
+
+#ifdef __cplusplus
+}
+
+static_assert(sizeof(TDVDAudioEntry) == 84, "DVD audio entries are 84 bytes");
+static_assert(sizeof(TDVDSubtitleEntry) == 76, "DVD subtitle entries are 76 bytes");
+static_assert(offsetof(TDVDTitleInfo, VideoStreamType) == 8);
+static_assert(offsetof(TDVDTitleInfo, Width) == 16);
+static_assert(offsetof(TDVDTitleInfo, Height) == 20);
+static_assert(offsetof(TDVDTitleInfo, AudioCount) == 32);
+static_assert(offsetof(TDVDTitleInfo, Audio) == 36);
+static_assert(offsetof(TDVDAudioEntry, StreamId) == 4);
+static_assert(offsetof(TDVDAudioEntry, Language) == 20);
+static_assert(offsetof(TDVDTitleInfo, SubtitleCount) == 708);
+static_assert(offsetof(TDVDTitleInfo, Subtitle) == 712);
+static_assert(offsetof(TDVDSubtitleEntry, StreamId) == 4);
+static_assert(offsetof(TDVDSubtitleEntry, Language) == 12);
+static_assert(offsetof(TDVDTitleInfo, ChapterCount) == 3144);
+static_assert(sizeof(TDVDTitleInfo) == 3960, "DVD title information is 3960 bytes");
+static_assert(sizeof(TDVDParam) == 28);
+#endif
+
+#endif

@@ -1,0 +1,453 @@
+// The DVD plug-in: enumerates and describes titles with libdvdread and delivers the chosen
+// title, with only the chosen audio and subpicture streams, as one MPEG program stream.
+#include "dvd/DVDTypes.h"
+
+#include <dvdread/dvd_reader.h>
+#include <dvdread/ifo_read.h>
+#include <dvdread/ifo_types.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSector = DVD_VIDEO_LB_LEN; // 2048
+
+struct TState {
+    TDVDLogCallback log = nullptr;
+    std::string lastMessage;
+    std::string root;
+    dvd_reader_t* dvd = nullptr;
+    ifo_handle_t* vmg = nullptr;
+    TDVDParam param{};
+    int chapterFrom = 0;
+    int chapterTo = 0;
+};
+
+TState& state() {
+    static TState instance;
+    return instance;
+}
+
+void logLine(int level, const std::string& line) {
+    if (state().log != nullptr) {
+        state().log(level, line.c_str());
+    }
+}
+
+void libraryLog(void*, dvd_logger_level_t level, const char* format, va_list args) {
+    char text[1024];
+    std::vsnprintf(text, sizeof text, format, args);
+    // The library's banner about a missing decryption library comes here too.
+    logLine(static_cast<int>(level), text);
+}
+
+const dvd_logger_cb kLogger{libraryLog};
+
+void closeDisc() {
+    TState& s = state();
+    if (s.vmg != nullptr) {
+        ifoClose(s.vmg);
+        s.vmg = nullptr;
+    }
+    if (s.dvd != nullptr) {
+        DVDClose(s.dvd);
+        s.dvd = nullptr;
+    }
+    s.root.clear();
+}
+
+bool openDisc(const char* root) {
+    TState& s = state();
+    if (s.dvd != nullptr && s.root == root) {
+        return true;
+    }
+    closeDisc();
+    s.dvd = DVDOpen2(nullptr, &kLogger, root);
+    if (s.dvd == nullptr) {
+        s.lastMessage = std::string(root) + ": no DVD could be read there";
+        return false;
+    }
+    s.vmg = ifoOpen(s.dvd, 0);
+    if (s.vmg == nullptr || s.vmg->tt_srpt == nullptr) {
+        s.lastMessage = std::string(root) + ": the DVD's table of titles cannot be read";
+        closeDisc();
+        return false;
+    }
+    s.root = root;
+    return true;
+}
+
+int bcd(std::uint8_t value) {
+    return (value >> 4) * 10 + (value & 0x0F);
+}
+
+double seconds(const dvd_time_t& time) {
+    const double fps = ((time.frame_u & 0xC0) >> 6) == 1 ? 25.0 : 30000.0 / 1001.0;
+    return bcd(time.hour) * 3600.0 + bcd(time.minute) * 60.0 + bcd(time.second) +
+           bcd(time.frame_u & 0x3F) / fps;
+}
+
+std::string languageName(std::uint16_t code) {
+    if (code == 0 || code == 0xFFFF) {
+        return "Unknown";
+    }
+    const char text[3] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF), 0};
+    static const std::pair<const char*, const char*> kNames[] = {
+        {"en", "English"},   {"fr", "French"},  {"de", "German"},     {"es", "Spanish"},
+        {"it", "Italian"},   {"ja", "Japanese"}, {"zh", "Chinese"},   {"ko", "Korean"},
+        {"nl", "Dutch"},     {"pt", "Portuguese"}, {"ru", "Russian"}, {"sv", "Swedish"},
+        {"da", "Danish"},    {"fi", "Finnish"}, {"no", "Norwegian"},  {"pl", "Polish"},
+        {"cs", "Czech"},     {"hu", "Hungarian"}, {"el", "Greek"},    {"tr", "Turkish"},
+        {"he", "Hebrew"},    {"ar", "Arabic"},  {"hi", "Hindi"},      {"th", "Thai"}};
+    for (const auto& [short_, name] : kNames) {
+        if (std::strcmp(short_, text) == 0) {
+            return name;
+        }
+    }
+    return text;
+}
+
+// The title's set, its own number in the set, and its first program chain.
+struct TTitle {
+    int titleSet = 0;
+    int titleInSet = 0;
+    int chapters = 0;
+    ifo_handle_t* vts = nullptr; // owned
+    pgc_t* pgc = nullptr;
+    ~TTitle() {
+        if (vts != nullptr) {
+            ifoClose(vts);
+        }
+    }
+};
+
+bool openTitle(int index, TTitle& title) {
+    TState& s = state();
+    if (s.vmg == nullptr || index < 0 || index >= s.vmg->tt_srpt->nr_of_srpts) {
+        s.lastMessage = "title " + std::to_string(index + 1) + " is not on the DVD";
+        return false;
+    }
+    const title_info_t& info = s.vmg->tt_srpt->title[index];
+    title.titleSet = info.title_set_nr;
+    title.titleInSet = info.vts_ttn;
+    title.chapters = info.nr_of_ptts;
+    title.vts = ifoOpen(s.dvd, info.title_set_nr);
+    if (title.vts == nullptr || title.vts->vts_ptt_srpt == nullptr ||
+        title.vts->vts_pgcit == nullptr) {
+        s.lastMessage = "title " + std::to_string(index + 1) + " cannot be read";
+        return false;
+    }
+    const ptt_info_t& first = title.vts->vts_ptt_srpt->title[title.titleInSet - 1].ptt[0];
+    title.pgc = title.vts->vts_pgcit->pgci_srp[first.pgcn - 1].pgc;
+    return title.pgc != nullptr;
+}
+
+void copyName(char (&field)[64], const std::string& text) {
+    std::memset(field, 0, sizeof field);
+    std::memcpy(field, text.data(), std::min(text.size(), sizeof field));
+}
+
+int audioStreamId(const audio_attr_t& attr, int number) {
+    switch (attr.audio_format) {
+    case 0: return 0x80 + number;      // AC-3
+    case 6: return 0x88 + number;      // DTS
+    case 4: return 0xA0 + number;      // LPCM
+    default: return 0xC0 + number;     // MPEG audio
+    }
+}
+
+// One title as a program stream: its cells' sectors in play order, with every audio and
+// subpicture packet that was not chosen turned into padding of the same length.
+class TTitleStream {
+public:
+    bool Open() {
+        TState& s = state();
+        TTitle title;
+        if (!openTitle(s.param.TitleIndex, title)) {
+            return false;
+        }
+        const vtsi_mat_t* mat = title.vts->vtsi_mat;
+        m_audio = s.param.AudioStreamId;
+        if (m_audio == 0 && mat->nr_of_vts_audio_streams > 0 &&
+            (title.pgc->audio_control[0] & 0x8000) != 0) {
+            m_audio = audioStreamId(mat->vts_audio_attr[0], (title.pgc->audio_control[0] >> 8) & 7);
+        }
+        m_subtitle = s.param.SubtitleStreamId;
+
+        const int from = std::clamp(s.chapterFrom > 0 ? s.chapterFrom : 1, 1, title.chapters);
+        const int to = std::clamp(s.chapterTo > 0 ? s.chapterTo : title.chapters, from,
+                                  title.chapters);
+        const ptt_info_t* ptts = title.vts->vts_ptt_srpt->title[title.titleInSet - 1].ptt;
+        const int firstCell = title.pgc->program_map[ptts[from - 1].pgn - 1];
+        const int lastCell = to < title.chapters
+                                 ? title.pgc->program_map[ptts[to].pgn - 1] - 1
+                                 : title.pgc->nr_of_cells;
+        for (int cell = firstCell; cell <= lastCell; ++cell) {
+            const cell_playback_t& playback = title.pgc->cell_playback[cell - 1];
+            // Of an angle block only the first angle plays.
+            if (playback.block_type == BLOCK_TYPE_ANGLE_BLOCK &&
+                playback.block_mode != BLOCK_MODE_FIRST_CELL) {
+                continue;
+            }
+            m_ranges.push_back({playback.first_sector, playback.last_sector});
+            m_sectors += playback.last_sector - playback.first_sector + 1;
+        }
+        m_file = DVDOpenFile(s.dvd, title.titleSet, DVD_READ_TITLE_VOBS);
+        if (m_file == nullptr || m_sectors == 0) {
+            s.lastMessage = "the title's video cannot be read";
+            return false;
+        }
+        if (encrypted()) {
+            s.lastMessage = "this DVD is encrypted and no decryption library (libdvdcss) is "
+                            "installed, so it cannot be read";
+            return false;
+        }
+        return true;
+    }
+
+    ~TTitleStream() {
+        if (m_file != nullptr) {
+            DVDCloseFile(m_file);
+        }
+    }
+
+    int Read(std::uint8_t* buffer, int size) {
+        int done = 0;
+        while (done < size && m_position < size64()) {
+            const std::int64_t sector = m_position / kSector;
+            if (sector != m_cachedSector && !load(sector)) {
+                return done > 0 ? done : -1;
+            }
+            const int offset = static_cast<int>(m_position % kSector);
+            const int take = std::min(size - done, kSector - offset);
+            std::memcpy(buffer + done, m_sector + offset, static_cast<std::size_t>(take));
+            done += take;
+            m_position += take;
+        }
+        return done;
+    }
+
+    std::int64_t Seek(std::int64_t offset, int whence) {
+        const std::int64_t base = whence == SEEK_CUR ? m_position
+                                  : whence == SEEK_END ? size64()
+                                                       : 0;
+        const std::int64_t target = base + offset;
+        if (target < 0) {
+            return -1;
+        }
+        m_position = target;
+        return m_position;
+    }
+
+    std::int64_t size64() const { return m_sectors * kSector; }
+
+private:
+    struct TRange {
+        std::uint32_t first;
+        std::uint32_t last;
+    };
+
+    // The disc sector of a stream sector.
+    std::int64_t discSector(std::int64_t sector) const {
+        for (const TRange& range : m_ranges) {
+            const std::int64_t length = range.last - range.first + 1;
+            if (sector < length) {
+                return range.first + sector;
+            }
+            sector -= length;
+        }
+        return -1;
+    }
+
+    bool load(std::int64_t sector) {
+        const std::int64_t disc = discSector(sector);
+        if (disc < 0 || DVDReadBlocks(m_file, static_cast<int>(disc), 1, m_sector) != 1) {
+            state().lastMessage = "a sector of the title cannot be read";
+            return false;
+        }
+        keepChosenStreams();
+        m_cachedSector = sector;
+        return true;
+    }
+
+    // Scrambled PES packets in the first sectors mean the data is still encrypted.
+    bool encrypted() {
+        for (std::int64_t sector = 0; sector < std::min<std::int64_t>(m_sectors, 16); ++sector) {
+            const std::int64_t disc = discSector(sector);
+            if (DVDReadBlocks(m_file, static_cast<int>(disc), 1, m_sector) != 1) {
+                return false;
+            }
+            int position = packHeaderLength();
+            while (position + 9 <= kSector && m_sector[position] == 0 &&
+                   m_sector[position + 1] == 0 && m_sector[position + 2] == 1) {
+                const int id = m_sector[position + 3];
+                const int length = (m_sector[position + 4] << 8) | m_sector[position + 5];
+                if ((id == 0xE0 || id == 0xBD || (id >= 0xC0 && id <= 0xDF)) &&
+                    (m_sector[position + 6] & 0x30) != 0) {
+                    return true;
+                }
+                position += 6 + length;
+            }
+        }
+        return false;
+    }
+
+    int packHeaderLength() const {
+        if (m_sector[0] != 0 || m_sector[1] != 0 || m_sector[2] != 1 || m_sector[3] != 0xBA) {
+            return kSector; // not a pack: nothing to look at
+        }
+        return (m_sector[4] & 0xC0) == 0x40 ? 14 + (m_sector[13] & 7) : 12;
+    }
+
+    void keepChosenStreams() {
+        int position = packHeaderLength();
+        while (position + 6 <= kSector && m_sector[position] == 0 &&
+               m_sector[position + 1] == 0 && m_sector[position + 2] == 1) {
+            std::uint8_t* packet = m_sector + position;
+            const int id = packet[3];
+            const int length = (packet[4] << 8) | packet[5];
+            if (position + 6 + length > kSector) {
+                break;
+            }
+            int stream = -1;
+            if (id >= 0xC0 && id <= 0xDF) {
+                stream = id;
+            } else if (id == 0xBD && length >= 4) {
+                const int headerLength = packet[8];
+                if (9 + headerLength < 6 + length) {
+                    stream = packet[9 + headerLength];
+                }
+            }
+            const bool subpicture = stream >= 0x20 && stream <= 0x3F;
+            const bool audio = stream >= 0x80 && stream <= 0xDF;
+            if ((subpicture && stream != m_subtitle) || (audio && stream != m_audio)) {
+                packet[3] = 0xBE; // padding: same length, so byte positions stay put
+                std::memset(packet + 6, 0xFF, static_cast<std::size_t>(length));
+            }
+            position += 6 + length;
+        }
+    }
+
+    std::vector<TRange> m_ranges;
+    std::int64_t m_sectors = 0;
+    std::int64_t m_position = 0;
+    std::int64_t m_cachedSector = -1;
+    std::uint8_t m_sector[kSector]{};
+    dvd_file_t* m_file = nullptr;
+    int m_audio = 0;
+    int m_subtitle = 0;
+};
+
+} // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) int DVDInitialize(const char*) {
+    return 1;
+}
+
+__attribute__((visibility("default"))) int DVDGetLibVersion(void) {
+    return 100;
+}
+
+__attribute__((visibility("default"))) void DVDSetLogCallback(TDVDLogCallback callback) {
+    state().log = callback;
+}
+
+__attribute__((visibility("default"))) const char* DVDLastMessage(void) {
+    return state().lastMessage.c_str();
+}
+
+__attribute__((visibility("default"))) int DVDEnumTitle(const char* root) {
+    if (root == nullptr || !openDisc(root)) {
+        return 0;
+    }
+    return state().vmg->tt_srpt->nr_of_srpts;
+}
+
+__attribute__((visibility("default"))) int DVDGetTitle(int index, TDVDTitleInfo* info) {
+    TTitle title;
+    if (info == nullptr || !openTitle(index, title)) {
+        return 0;
+    }
+    const vtsi_mat_t* mat = title.vts->vtsi_mat;
+    const video_attr_t& video = mat->vts_video_attr;
+    info->LengthSeconds = seconds(title.pgc->playback_time);
+    info->VideoStreamType = video.mpeg_version == 0 ? 1 : 2;
+    const int lines = video.video_format == 1 ? 576 : 480;
+    static constexpr int kWidths[] = {720, 704, 352, 352};
+    info->Width = kWidths[video.picture_size & 3];
+    info->Height = video.picture_size == 3 ? lines / 2 : lines;
+    info->AudioCount = 0;
+    for (int i = 0; i < mat->nr_of_vts_audio_streams && i < 8; ++i) {
+        const std::uint16_t control = title.pgc->audio_control[i];
+        if ((control & 0x8000) == 0) {
+            continue;
+        }
+        TDVDAudioEntry& entry = info->Audio[info->AudioCount++];
+        entry.StreamId = audioStreamId(mat->vts_audio_attr[i], (control >> 8) & 7);
+        copyName(entry.Language, languageName(mat->vts_audio_attr[i].lang_code));
+    }
+    info->SubtitleCount = 0;
+    for (int i = 0; i < mat->nr_of_vts_subp_streams && i < 32; ++i) {
+        const std::uint32_t control = title.pgc->subp_control[i];
+        if ((control & 0x80000000u) == 0) {
+            continue;
+        }
+        TDVDSubtitleEntry& entry = info->Subtitle[info->SubtitleCount++];
+        entry.StreamId = 0x20 + static_cast<int>((control >> 24) & 0x1F);
+        copyName(entry.Language, languageName(mat->vts_subp_attr[i].lang_code));
+    }
+    info->ChapterCount = title.chapters;
+    return 1;
+}
+
+__attribute__((visibility("default"))) int DVDSetParam(const TDVDParam* param) {
+    if (param != nullptr) {
+        state().param = *param;
+    }
+    return 1;
+}
+
+__attribute__((visibility("default"))) int DVDSetChapters(int from, int to) {
+    state().chapterFrom = from;
+    state().chapterTo = to;
+    return 1;
+}
+
+__attribute__((visibility("default"))) void* DVDStreamOpen(const char* root) {
+    if (root == nullptr || !openDisc(root)) {
+        return nullptr;
+    }
+    auto stream = std::make_unique<TTitleStream>();
+    if (!stream->Open()) {
+        return nullptr;
+    }
+    return stream.release();
+}
+
+__attribute__((visibility("default"))) int DVDStreamRead(void* stream, uint8_t* buffer,
+                                                         int size) {
+    return static_cast<TTitleStream*>(stream)->Read(buffer, size);
+}
+
+__attribute__((visibility("default"))) int64_t DVDStreamSeek(void* stream, int64_t offset,
+                                                             int whence) {
+    return static_cast<TTitleStream*>(stream)->Seek(offset, whence);
+}
+
+__attribute__((visibility("default"))) int64_t DVDStreamSize(void* stream) {
+    return static_cast<TTitleStream*>(stream)->size64();
+}
+
+__attribute__((visibility("default"))) void DVDStreamClose(void* stream) {
+    delete static_cast<TTitleStream*>(stream);
+}
+
+} // extern "C"
