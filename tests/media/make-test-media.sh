@@ -4,7 +4,7 @@
 set -eu
 
 out=$1
-stamp="$out/.complete-v1"
+stamp="$out/.complete-v2"
 [ -f "$stamp" ] && exit 0
 mkdir -p "$out"
 
@@ -43,6 +43,34 @@ ff -f lavfi -i testsrc=size=320x240:rate=25:duration=2 \
 # The first half of sample.mp4: a file cut off in the middle of its data.
 size=$(wc -c < "$out/sample.mp4")
 head -c $((size / 2)) "$out/sample.mp4" > "$out/truncated.mp4"
+
+# A DVD: title 1 of three one-second chapters, title 2 of two seconds; both with an English
+# AC-3 track at 440 Hz (stream 128) and a German one at 1500 Hz (stream 129).
+make_title() {
+    ff -f lavfi -i "$1=size=720x480:rate=30000/1001:duration=$2" \
+       -f lavfi -i sine=frequency=440:sample_rate=48000:duration=$2 \
+       -f lavfi -i sine=frequency=1500:sample_rate=48000:duration=$2 \
+       -map 0:v -map 1:a -map 2:a -target ntsc-dvd -aspect 4:3 "$3"
+}
+make_title testsrc 3 "$out/dvd-title1.mpg"
+make_title testsrc2 2 "$out/dvd-title2.mpg"
+cat > "$out/dvd.xml" <<XML
+<dvdauthor dest="$out/dvd">
+  <vmgm />
+  <titleset>
+    <titles>
+      <video format="ntsc" aspect="4:3" />
+      <audio lang="en" />
+      <audio lang="de" />
+      <pgc><vob file="$out/dvd-title1.mpg" chapters="0,1,2" /></pgc>
+      <pgc><vob file="$out/dvd-title2.mpg" /></pgc>
+    </titles>
+  </titleset>
+</dvdauthor>
+XML
+rm -rf "$out/dvd"
+VIDEO_FORMAT=NTSC dvdauthor -x "$out/dvd.xml" > "$out/dvdauthor.log" 2>&1
+rm -f "$out/dvd-title1.mpg" "$out/dvd-title2.mpg"
 
 for file in sample.mp4 dvd_ntsc.mpg audio.mp3 audio.wav video_only.mp4 two_audio.mp4; do
     ffprobe -v error -show_entries format=duration -of csv=p=0 "$out/$file" > /dev/null

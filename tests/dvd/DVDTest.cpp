@@ -1,0 +1,209 @@
+// The DVD plug-in and its binding on a disc made by dvdauthor: titles, streams, chapters, the
+// "opendvd:" input, and the failures.
+#include "dvd/DVDPlugIn.h"
+#include "engine/EngineException.h"
+#include "engine/LibraryLoader.h"
+#include "engine/MediaProbe.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <sys/wait.h>
+
+namespace kestrel {
+namespace {
+
+using test::RunCommand;
+
+const std::string kDisc = std::string(KESTREL_TEST_MEDIA_DIR) + "/dvd";
+
+std::string language(const char (&field)[64]) {
+    return std::string(field, strnlen(field, 64));
+}
+
+TEST(DVDPlugInUnloadedTest, CallsBeforeLoadingAreRefused) {
+    TDVDTitleInfo info;
+    try {
+        DVDGetTitle(0, info);
+        FAIL() << "no error before loading";
+    } catch (const EngineException& error) {
+        EXPECT_STREQ(error.what(), "DVD plug-in library is not loaded.");
+    }
+    EXPECT_THROW(DVDEnumTitle(kDisc), EngineException);
+    EXPECT_FALSE(DVDPlugInLoaded());
+}
+
+TEST(DVDPlugInUnloadedTest, UnloadableLibraryIsReportedWithItsPath) {
+    test::TempDir folder;
+    test::WriteFile(folder.file("libdvddec.so"), "not a library");
+    EXPECT_FALSE(LoadDVDPlugIn(folder.path(), "test"));
+    EXPECT_EQ(DVDLastError().rfind("Load library " + folder.file("libdvddec.so") + " error: ", 0),
+              0u)
+        << DVDLastError();
+    EXPECT_FALSE(DVDPlugInLoaded());
+}
+
+TEST(DVDStreamTypeNameTest, Names) {
+    EXPECT_EQ(DVDStreamTypeName(2), "MPEG-2");
+    EXPECT_EQ(DVDStreamTypeName(4), "AC3");
+    EXPECT_EQ(DVDStreamTypeName(7), "SUB");
+    EXPECT_EQ(DVDStreamTypeName(0), "Unknown");
+    EXPECT_EQ(DVDStreamTypeName(8), "Unknown");
+}
+
+class DVDTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(LoadDVDPlugIn(KESTREL_PLUGIN_DIR, "test")) << DVDLastError();
+        ASSERT_TRUE(LoadDVDPlugIn(KESTREL_PLUGIN_DIR, "test")); // a second load changes nothing
+        ASSERT_TRUE(LibraryLoader().LoadLibs(kEngineLibraries));
+    }
+};
+
+TEST_F(DVDTest, TitlesAsEnumerated) {
+    ASSERT_EQ(DVDEnumTitle(kDisc), 2);
+    TDVDTitleInfo first;
+    ASSERT_TRUE(DVDGetTitle(0, first));
+    EXPECT_NEAR(first.LengthSeconds, 3.0, 0.1);
+    EXPECT_EQ(first.VideoStreamType, 2);
+    EXPECT_EQ(first.Width, 720);
+    EXPECT_EQ(first.Height, 480);
+    ASSERT_EQ(first.AudioCount, 2);
+    EXPECT_EQ(first.Audio[0].StreamId, 128);
+    EXPECT_EQ(language(first.Audio[0].Language), "English");
+    EXPECT_EQ(first.Audio[1].StreamId, 129);
+    EXPECT_EQ(language(first.Audio[1].Language), "German");
+    EXPECT_EQ(first.ChapterCount, 3);
+    TDVDTitleInfo second;
+    ASSERT_TRUE(DVDGetTitle(1, second));
+    EXPECT_NEAR(second.LengthSeconds, 2.0, 0.1);
+    EXPECT_EQ(second.ChapterCount, 1);
+    EXPECT_FALSE(DVDGetTitle(2, second));
+    // The record's layout is the one the program reads.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&first);
+    std::int32_t chapters = 0;
+    std::memcpy(&chapters, bytes + 3144, 4);
+    EXPECT_EQ(chapters, 3);
+}
+
+TEST_F(DVDTest, MissingRoot) {
+    EXPECT_EQ(DVDEnumTitle("/nonexistent/disc"), 0);
+    EXPECT_EQ(DVDLastMessage(), "/nonexistent/disc: no DVD could be read there");
+}
+
+TEST_F(DVDTest, OpenDvdCarriesOnlyTheChosenAudio) {
+    ASSERT_EQ(DVDEnumTitle(kDisc), 2);
+    DVDSetParam(TDVDParam{1, 0, 1, 129, 0, 2, 0});
+    DVDSetChapters(0, 0);
+    TMediaProbe probe;
+    ASSERT_TRUE(probe.LoadFile(std::string(kOpenDVDPrefix) + kDisc)) << probe.LastError();
+    EXPECT_EQ(probe.VideoStreamCount(), 1);
+    ASSERT_EQ(probe.AudioStreamCount(), 1);
+    EXPECT_EQ(probe.FormatContext()->streams[probe.FirstAudioStream()]->id, 0x81);
+    TFileStreamInfo info;
+    probe.GetFileStreamInfo(info);
+    EXPECT_NEAR(static_cast<double>(info.Duration) / 1e6, 2.0, 0.2);
+    EXPECT_GT(probe.FileSize(), 0);
+    EXPECT_EQ(probe.FileSize() % 2048, 0);
+}
+
+TEST_F(DVDTest, OpeningAMissingDiscNamesIt) {
+    TMediaProbe probe;
+    EXPECT_FALSE(probe.LoadFile(std::string(kOpenDVDPrefix) + "/nonexistent/disc"));
+    EXPECT_EQ(probe.LastError(), "/nonexistent/disc: /nonexistent/disc: no DVD could be read there");
+}
+
+// kestrel-cli with its own settings.
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CliRun cli(const test::TempDir& dir, const std::string& arguments) {
+    const std::string command = "KESTREL_CONFIG_DIR='" + dir.file("config") + "' HOME='" +
+                                dir.file("home") + "' '" KESTREL_CLI "' " + arguments + " 2>'" +
+                                dir.file("stderr") + "'";
+    CliRun run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        run.out.append(buffer, n);
+    }
+    const int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = test::ReadFile(dir.file("stderr"));
+    return run;
+}
+
+// The main frequency of the first audio stream, from its zero crossings.
+double toneOf(const std::string& path) {
+    const std::string raw =
+        RunCommand("ffmpeg -v error -i '" + path + "' -map 0:a:0 -ac 1 -ar 48000 -f s16le -");
+    int crossings = 0;
+    std::int16_t previous = 0;
+    for (std::size_t i = 0; i + 1 < raw.size(); i += 2) {
+        const auto sample = static_cast<std::int16_t>(static_cast<std::uint8_t>(raw[i]) |
+                                                      static_cast<std::uint8_t>(raw[i + 1]) << 8);
+        crossings += (previous < 0 && sample >= 0) ? 1 : 0;
+        previous = sample;
+    }
+    const double seconds = static_cast<double>(raw.size()) / 2 / 48000;
+    return seconds > 0 ? crossings / seconds : 0;
+}
+
+TEST(DVDCliTest, TitlesList) {
+    test::TempDir dir;
+    const CliRun run = cli(dir, "dvd titles '" + kDisc + "'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "1\t0:00:03\t720x480\tMPEG-2\taudio: 128 English, 129 German\tsubtitles: "
+                       "-\tchapters: 3\n2\t0:00:02\t720x480\tMPEG-2\taudio: 128 English, 129 "
+                       "German\tsubtitles: -\tchapters: 1\n");
+    EXPECT_EQ(cli(dir, "dvd titles /nonexistent").status, 1);
+}
+
+TEST(DVDCliTest, RipTheSecondAudioOfTitleTwo) {
+    test::TempDir dir;
+    const CliRun run =
+        cli(dir, "dvd rip '" + kDisc + "' -t 2 -a 129 -p 104 -o '" + dir.file("out") + "'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string path = run.out.substr(0, run.out.size() - 1);
+    EXPECT_EQ(path, dir.file("out") + "/DVD Title 2_(new).avi");
+    EXPECT_NEAR(toneOf(path), 1500, 40);
+    const CliRun first = cli(dir, "dvd rip '" + kDisc + "' -t 2 -p 204 -o '" + dir.file("out") + "'");
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_NEAR(toneOf(first.out.substr(0, first.out.size() - 1)), 440, 20);
+}
+
+TEST(DVDCliTest, ChapterRangeLimitsTheRip) {
+    test::TempDir dir;
+    const CliRun whole = cli(dir, "dvd rip '" + kDisc + "' -p 204 -o '" + dir.file("out") + "'");
+    const CliRun part =
+        cli(dir, "dvd rip '" + kDisc + "' -c 2-3 -p 204 -o '" + dir.file("out") + "'");
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    ASSERT_EQ(part.status, 0) << part.err;
+    const auto duration = [](const CliRun& run) {
+        return std::stod(RunCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 '" +
+                                    run.out.substr(0, run.out.size() - 1) + "'"));
+    };
+    EXPECT_NEAR(duration(whole), 3.0, 0.15);
+    // Chapters begin at whole groups of pictures, so the cut is a little off the second.
+    EXPECT_NEAR(duration(part), 2.0, 0.6);
+    EXPECT_LT(duration(part), duration(whole) - 0.3);
+}
+
+TEST(DVDCliTest, RipErrors) {
+    test::TempDir dir;
+    EXPECT_EQ(cli(dir, "dvd rip '" + kDisc + "' -t 9").status, 1);
+    EXPECT_EQ(cli(dir, "dvd rip '" + kDisc + "' -a 140").status, 1);
+    EXPECT_EQ(cli(dir, "dvd rip '" + kDisc + "' -c 3-1").status, 2);
+    const CliRun subtitles = cli(dir, "dvd rip '" + kDisc + "' -s 32");
+    EXPECT_EQ(subtitles.status, 1);
+    EXPECT_NE(subtitles.err.find("not available yet"), std::string::npos);
+}
+
+} // namespace
+} // namespace kestrel
