@@ -72,10 +72,6 @@ int RunDVDTitles(const TArguments& arguments) {
 }
 
 int RunDVDRip(const TArguments& arguments) {
-    if (arguments.SubtitleId.value_or(0) != 0) {
-        PrintError("burning DVD subtitles into the picture is not available yet; leave out -s");
-        return 1;
-    }
     TCliSession session;
     if (!session.Prepare(arguments) || !loadPlugIn()) {
         return 1;
@@ -102,6 +98,16 @@ int RunDVDRip(const TArguments& arguments) {
                    std::to_string(audio));
         return 1;
     }
+    const int subtitle = arguments.SubtitleId.value_or(0);
+    bool subtitleKnown = subtitle == 0;
+    for (int i = 0; i < info.SubtitleCount; ++i) {
+        subtitleKnown = subtitleKnown || info.Subtitle[i].StreamId == subtitle;
+    }
+    if (!subtitleKnown) {
+        PrintError("title " + std::to_string(title) + " has no subtitle stream " +
+                   std::to_string(subtitle));
+        return 1;
+    }
     const int from = arguments.ChapterFrom.value_or(0);
     const int to = arguments.ChapterTo.value_or(0);
     if (from > info.ChapterCount || to > info.ChapterCount) {
@@ -109,7 +115,7 @@ int RunDVDRip(const TArguments& arguments) {
                    std::to_string(info.ChapterCount) + " chapters");
         return 1;
     }
-    DVDSetParam(TDVDParam{title - 1, 0, 1, audio, 0, 2, 0});
+    DVDSetParam(TDVDParam{title - 1, 0, 1, audio, subtitle, 2, 0});
     DVDSetChapters(from, to);
 
     const std::string caption = "DVD Title " + std::to_string(title);
@@ -119,6 +125,11 @@ int RunDVDRip(const TArguments& arguments) {
     TSourcePicture picture{1, info.Width, info.Height, 0};
     TInputOptions input;
     input.FileName = kOpenDVDPrefix + root;
+    if (subtitle != 0) {
+        // The profiles' containers cannot carry DVD subpictures: they go into the picture.
+        const std::string palette = DVDSubtitlePalette();
+        input.ExtraOptions = "burnsubs=" + (palette.empty() ? std::string("1") : palette);
+    }
     TOutputOptions output;
     output.FileName = session.OutputName(caption);
     TConsoleMessages messages;

@@ -28,6 +28,7 @@ struct TPlugIn {
     TDVDStreamSize streamSize = nullptr;
     TDVDStreamClose streamClose = nullptr;
     TDVDLastMessage lastMessage = nullptr;
+    TDVDGetPalette getPalette = nullptr;
     TDVDSetLogCallback setLogCallback = nullptr;
 };
 
@@ -124,6 +125,7 @@ bool LoadDVDPlugIn(const std::string& folder, const std::string& init) {
         bind(p.handle, "DVDStreamSize", p.streamSize);
         bind(p.handle, "DVDStreamClose", p.streamClose);
         bind(p.handle, "DVDLastMessage", p.lastMessage);
+        bind(p.handle, "DVDGetPalette", p.getPalette);
         bind(p.handle, "DVDSetLogCallback", p.setLogCallback);
     } catch (const EngineException& error) {
         p.lastError = error.what();
@@ -171,6 +173,19 @@ void DVDSetParam(const TDVDParam& param) {
 void DVDSetChapters(int from, int to) {
     requireLoaded();
     plugIn().setChapters(from, to);
+}
+
+std::string DVDSubtitlePalette() {
+    requireLoaded();
+    std::uint32_t colours[16] = {};
+    if (plugIn().getPalette(colours) == 0) {
+        return {};
+    }
+    std::string text;
+    for (std::uint32_t colour : colours) {
+        text += StrFormat("%s%06x", text.empty() ? "" : ",", colour & 0xFFFFFF);
+    }
+    return text;
 }
 
 std::string DVDLastMessage() {

@@ -24,6 +24,9 @@ bool DVDGetTitle(int index, TDVDTitleInfo& info); // zero-fills the record first
 void DVDSetParam(const TDVDParam& param);
 // The chapter range (from 1) of the next "opendvd:" input; 0, 0 for the whole title.
 void DVDSetChapters(int from, int to);
+// The subpicture colours of the title of the last DVDSetParam, as the text the subtitle
+// decoder takes ("rrggbb,rrggbb,..."); empty when the plug-in cannot tell.
+std::string DVDSubtitlePalette();
 // Why the plug-in last failed (a missing disc, an encrypted one).
 std::string DVDLastMessage();
 

@@ -63,6 +63,8 @@ typedef int (*TDVDStreamRead)(void* stream, uint8_t* buffer, int size);
 typedef int64_t (*TDVDStreamSeek)(void* stream, int64_t offset, int whence);
 typedef int64_t (*TDVDStreamSize)(void* stream);
 typedef void (*TDVDStreamClose)(void* stream);
+/* The subpicture colours of the title of the last DVDSetParam: 16 entries 0x00RRGGBB. */
+typedef int (*TDVDGetPalette)(uint32_t* rgb16);
 /* The last message of the plug-in (an unreadable disc, an encrypted one). */
 typedef const char* (*TDVDLastMessage)(void);
 /* Where the plug-in's own log lines go (level 0 information, 1 error, 2 warning, 3 debug). */

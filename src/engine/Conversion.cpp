@@ -38,6 +38,7 @@ void TConversion::Transcode() {
 
     buildTables();
     mapStreams();
+    chooseBurnSource();
     for (TOutputStream& ost : Outputs) {
         prepareStream(ost);
         for (int source : ost.JoinSources) {
@@ -212,6 +213,27 @@ void TConversion::mapStreams() {
         ost.SyncIndex = chosen;
         Inputs[static_cast<std::size_t>(chosen)].Discard = false;
     }
+}
+
+void TConversion::chooseBurnSource() {
+    if (!Task.m_pending.BurnSubtitles) {
+        return;
+    }
+    for (std::size_t i = 0; i < Inputs.size(); ++i) {
+        const AVCodecParameters* parameters = Inputs[i].Stream->codecpar;
+        const AVCodecDescriptor* descriptor =
+            av().codec.avcodec_descriptor_get(parameters->codec_id);
+        if (parameters->codec_type == AVMEDIA_TYPE_SUBTITLE && descriptor != nullptr &&
+            (descriptor->props & AV_CODEC_PROP_BITMAP_SUB) != 0 &&
+            Inputs[i].Stream->discard != AVDISCARD_ALL) {
+            BurnSource = static_cast<int>(i);
+            Inputs[i].DecodingNeeded = true;
+            Inputs[i].Discard = false;
+            return;
+        }
+    }
+    TEngineLogger::GlobalLogger().Log(&Task, TLogLevel::llWarning,
+                                      "The input has no picture subtitles to draw");
 }
 
 void TConversion::prepareStream(TOutputStream& ost) {
@@ -496,6 +518,11 @@ void TConversion::openCodecs() {
         }
         ist.Decoder->pkt_timebase = ist.Stream->time_base;
         ist.Decoder->thread_count = 0; // as many as the machine has
+        const std::string& palette = Task.m_pending.SubtitlePalette;
+        if (static_cast<int>(i) == BurnSource && !palette.empty() &&
+            ist.Decoder->priv_data != nullptr) {
+            av().util.av_opt_set(ist.Decoder->priv_data, "palette", palette.c_str(), 0);
+        }
         int result;
         {
             std::lock_guard lock(CodecLock());

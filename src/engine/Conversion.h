@@ -2,9 +2,12 @@
 #pragma once
 
 #include "FFmpegPtr.h"
+#include "SubtitleBurner.h"
 #include "Transcoder.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -86,6 +89,17 @@ struct TConversion {
     std::vector<TInputFileState> Files;
     std::vector<TOutputStream> Outputs;
     int CurrentFile = 0; // joining: the input being read
+    int BurnSource = -1; // the input subtitle stream drawn into the video, or -1
+    TSubtitleBurner Burner;
+    bool BurnRefused = false; // the video has a layout subtitles cannot be drawn into
+    // Burning: decoded pictures wait until the subtitles muxed after them have been read.
+    struct THeldFrame {
+        FramePtr Frame;
+        std::int64_t Pts = 0;
+        int IstIndex = 0;
+    };
+    std::deque<THeldFrame> HeldFrames;
+    std::int64_t MuxClock = INT64_MIN; // the latest time read from an audio or subtitle stream
     std::int64_t StartClock = 0;
     std::int64_t LastReport = 0;
     std::int64_t StartTime = 0;     // output-side start, microseconds
@@ -108,6 +122,8 @@ struct TConversion {
 private:
     void buildTables();
     void mapStreams();
+    // Picks the picture-subtitle stream to draw into the video when that was asked for.
+    void chooseBurnSource();
     void prepareStream(TOutputStream& ost);
     void buildVideoGraph(TOutputStream& ost, int width, int height, int format,
                          AVRational sampleAspect);
@@ -125,6 +141,10 @@ private:
     // With no packet, drains the decoder, and with endGraphs also the filter graphs it feeds.
     void decodeAndDeliver(TInputStream& ist, int istIndex, AVPacket* packet,
                           bool endGraphs = true);
+    // Draws subtitles, runs the hooks and hands the picture to the video outputs.
+    void sendVideo(TInputStream& ist, int istIndex, AVFrame* frame);
+    // Sends the held pictures the mux clock has passed, or all of them.
+    void releaseHeldFrames(bool all);
     void deliverVideo(TInputStream& ist, int istIndex, AVFrame* frame);
     void videoOut(TOutputStream& ost, TInputStream& ist, AVFrame* frame);
     void deliverAudio(TInputStream& ist, int istIndex, AVFrame* frame);

@@ -8,6 +8,7 @@
 #include "common/TextUtil.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <thread>
 
@@ -90,6 +91,12 @@ void TConversion::processPacket(TInputStream& ist, int istIndex, AVPacket* packe
 
     if (ist.DecodingNeeded) {
         decodeAndDeliver(ist, istIndex, packet);
+        if (BurnSource >= 0 && packet != nullptr &&
+            ist.Stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) {
+            // Audio and subtitles are muxed close to their play time, video well ahead of it.
+            MuxClock = std::max(MuxClock, ist.Pts);
+            releaseHeldFrames(false);
+        }
     } else if (packet != nullptr) {
         // Not decoded: the time stamp moves on once per packet.
         std::int64_t duration = 0;
@@ -128,7 +135,23 @@ void TConversion::decodeAndDeliver(TInputStream& ist, int istIndex, AVPacket* pa
     AVCodecContext* decoder = ist.Decoder.get();
     const AVMediaType kind = ist.Stream->codecpar->codec_type;
     if (kind == AVMEDIA_TYPE_SUBTITLE) {
-        // Subtitles are carried over by stream copy only; decoded ones need an encoder.
+        // Decoded only to be drawn into the video; otherwise carried over by stream copy.
+        if (istIndex == BurnSource && packet != nullptr) {
+            AVSubtitle subtitle{};
+            int got = 0;
+            if (av().codec.avcodec_decode_subtitle2(decoder, &subtitle, &got, packet) >= 0 &&
+                got != 0) {
+                const std::int64_t base = subtitle.pts != AV_NOPTS_VALUE ? subtitle.pts : ist.Pts;
+                const std::int64_t end =
+                    subtitle.end_display_time > 0 && subtitle.end_display_time != UINT32_MAX
+                        ? base + static_cast<std::int64_t>(subtitle.end_display_time) * 1000
+                        : INT64_MAX;
+                Burner.Add(subtitle,
+                           base + static_cast<std::int64_t>(subtitle.start_display_time) * 1000,
+                           end);
+                av().codec.avsubtitle_free(&subtitle);
+            }
+        }
         return;
     }
     int result = av().codec.avcodec_send_packet(decoder, packet);
@@ -159,10 +182,16 @@ void TConversion::decodeAndDeliver(TInputStream& ist, int istIndex, AVPacket* pa
         }
         if (kind == AVMEDIA_TYPE_VIDEO) {
             frame->pts = frame->best_effort_timestamp;
-            if (Task.videoHooked()) {
-                Task.applyFrameHooks(frame, ist.Pts);
+            if (BurnSource >= 0) {
+                FramePtr held(av().util.av_frame_clone(frame));
+                if (!held) {
+                    throw EngineException("Out of memory in do_video_out");
+                }
+                HeldFrames.push_back({std::move(held), ist.Pts, istIndex});
+                releaseHeldFrames(false);
+            } else {
+                sendVideo(ist, istIndex, frame);
             }
-            deliverVideo(ist, istIndex, frame);
         } else if (kind == AVMEDIA_TYPE_AUDIO) {
             if (Task.m_pending.AudioVolume != 256) {
                 if (av().util.av_frame_make_writable(frame) < 0) {
@@ -174,6 +203,9 @@ void TConversion::decodeAndDeliver(TInputStream& ist, int istIndex, AVPacket* pa
         }
         ist.IsStart = false;
         av().util.av_frame_unref(frame);
+    }
+    if (packet == nullptr && kind == AVMEDIA_TYPE_VIDEO) {
+        releaseHeldFrames(true);
     }
     if (packet == nullptr && kind == AVMEDIA_TYPE_VIDEO && endGraphs) {
         // End of input: let the graphs give up what they still hold.
@@ -189,6 +221,35 @@ void TConversion::decodeAndDeliver(TInputStream& ist, int istIndex, AVPacket* pa
                 av().util.av_frame_unref(Filtered.get());
             }
         }
+    }
+}
+
+void TConversion::sendVideo(TInputStream& ist, int istIndex, AVFrame* frame) {
+    if (BurnSource >= 0 && !Burner.Empty() && !Burner.Draw(frame, ist.Pts) && !BurnRefused) {
+        TEngineLogger::GlobalLogger().Log(&Task, TLogLevel::llWarning,
+                                          "Subtitles can only be drawn into 4:2:0 video");
+        BurnRefused = true;
+    }
+    if (Task.videoHooked()) {
+        Task.applyFrameHooks(frame, ist.Pts);
+    }
+    deliverVideo(ist, istIndex, frame);
+}
+
+void TConversion::releaseHeldFrames(bool all) {
+    // Past this span the muxer cannot have put a subtitle behind the picture it belongs to.
+    constexpr std::int64_t maxHeldUs = 2 * AV_TIME_BASE;
+    while (!HeldFrames.empty()) {
+        THeldFrame& front = HeldFrames.front();
+        if (!all && front.Pts > MuxClock && HeldFrames.back().Pts - front.Pts <= maxHeldUs) {
+            return;
+        }
+        TInputStream& ist = Inputs[static_cast<std::size_t>(front.IstIndex)];
+        const std::int64_t latest = ist.Pts;
+        ist.Pts = front.Pts;
+        sendVideo(ist, front.IstIndex, front.Frame.get());
+        ist.Pts = latest;
+        HeldFrames.pop_front();
     }
 }
 

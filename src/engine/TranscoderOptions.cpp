@@ -134,6 +134,12 @@ void TCustomTranscoder::ApplyOption(const std::string& name, const std::string& 
     } else if (name == "isync") {
         p.InputSync = flagValue(value);
     }
+    // "burnsubs=1" or "burnsubs=<16 colours rrggbb,...>": draws the input's picture subtitles
+    // into the video, since the outputs cannot carry them.
+    else if (name == "burnsubs") {
+        p.BurnSubtitles = flagValue(value);
+        p.SubtitlePalette = value.find(',') != std::string::npos ? value : std::string();
+    }
     // Switches: any value switches on.
     else if (name == "copyts") {
         p.CopyTs = true;

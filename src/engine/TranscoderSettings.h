@@ -136,6 +136,10 @@ struct TPendingSettings {
     bool QpHistogram = false;
     int SwsFlags = 4; // bicubic
 
+    // Picture subtitles drawn into the video (DVD subpictures), with the colours they use.
+    bool BurnSubtitles = false;
+    std::string SubtitlePalette;
+
     // Bitstream filter chains ("name" or "name=arguments"), in order.
     std::vector<std::string> VideoBitstreamFilters;
     std::vector<std::string> AudioBitstreamFilters;

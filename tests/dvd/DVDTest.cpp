@@ -76,6 +76,9 @@ TEST_F(DVDTest, TitlesAsEnumerated) {
     EXPECT_EQ(first.Audio[1].StreamId, 129);
     EXPECT_EQ(language(first.Audio[1].Language), "German");
     EXPECT_EQ(first.ChapterCount, 3);
+    ASSERT_EQ(first.SubtitleCount, 1);
+    EXPECT_EQ(first.Subtitle[0].StreamId, 32);
+    EXPECT_EQ(language(first.Subtitle[0].Language), "French");
     TDVDTitleInfo second;
     ASSERT_TRUE(DVDGetTitle(1, second));
     EXPECT_NEAR(second.LengthSeconds, 2.0, 0.1);
@@ -160,7 +163,7 @@ TEST(DVDCliTest, TitlesList) {
     const CliRun run = cli(dir, "dvd titles '" + kDisc + "'");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "1\t0:00:03\t720x480\tMPEG-2\taudio: 128 English, 129 German\tsubtitles: "
-                       "-\tchapters: 3\n2\t0:00:02\t720x480\tMPEG-2\taudio: 128 English, 129 "
+                       "32 French\tchapters: 3\n2\t0:00:02\t720x480\tMPEG-2\taudio: 128 English, 129 "
                        "German\tsubtitles: -\tchapters: 1\n");
     EXPECT_EQ(cli(dir, "dvd titles /nonexistent").status, 1);
 }
@@ -200,9 +203,35 @@ TEST(DVDCliTest, RipErrors) {
     EXPECT_EQ(cli(dir, "dvd rip '" + kDisc + "' -t 9").status, 1);
     EXPECT_EQ(cli(dir, "dvd rip '" + kDisc + "' -a 140").status, 1);
     EXPECT_EQ(cli(dir, "dvd rip '" + kDisc + "' -c 3-1").status, 2);
-    const CliRun subtitles = cli(dir, "dvd rip '" + kDisc + "' -s 32");
+    const CliRun subtitles = cli(dir, "dvd rip '" + kDisc + "' -t 2 -s 32");
     EXPECT_EQ(subtitles.status, 1);
-    EXPECT_NE(subtitles.err.find("not available yet"), std::string::npos);
+    EXPECT_NE(subtitles.err.find("title 2 has no subtitle stream 32"), std::string::npos)
+        << subtitles.err;
+}
+
+// The grey level inside the subpicture's white bar, over a blue column of the test picture, in
+// the 640x480 letterboxed picture of profile 104.
+int barLuma(const std::string& path, double seconds) {
+    const std::string pixel =
+        RunCommand("ffmpeg -v error -ss " + std::to_string(seconds) + " -i '" + path +
+                   "' -vf format=gray,crop=1:1:280:410 -frames:v 1 -f rawvideo -pix_fmt gray -");
+    return pixel.size() == 1 ? static_cast<unsigned char>(pixel[0]) : -1;
+}
+
+TEST(DVDCliTest, ChosenSubtitlesAreDrawnIntoThePicture) {
+    test::TempDir dir;
+    const std::string out = dir.file("out");
+    const CliRun plain = cli(dir, "dvd rip '" + kDisc + "' -p 104 -o '" + out + "'");
+    const CliRun burnt = cli(dir, "dvd rip '" + kDisc + "' -s 32 -p 104 -o '" + out + "'");
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(burnt.status, 0) << burnt.err;
+    const std::string burntPath = burnt.out.substr(0, burnt.out.size() - 1);
+    const std::string plainPath = plain.out.substr(0, plain.out.size() - 1);
+    EXPECT_GT(barLuma(burntPath, 1.5), 230);
+    EXPECT_LT(barLuma(plainPath, 1.5), 100);
+    // Outside its display time the picture is untouched.
+    EXPECT_NEAR(barLuma(burntPath, 0.5), barLuma(plainPath, 0.5), 8);
+    EXPECT_NEAR(barLuma(burntPath, 2.5), barLuma(plainPath, 2.5), 8);
 }
 
 } // namespace

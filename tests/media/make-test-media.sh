@@ -4,7 +4,7 @@
 set -eu
 
 out=$1
-stamp="$out/.complete-v2"
+stamp="$out/.complete-v3"
 [ -f "$stamp" ] && exit 0
 mkdir -p "$out"
 
@@ -45,7 +45,8 @@ size=$(wc -c < "$out/sample.mp4")
 head -c $((size / 2)) "$out/sample.mp4" > "$out/truncated.mp4"
 
 # A DVD: title 1 of three one-second chapters, title 2 of two seconds; both with an English
-# AC-3 track at 440 Hz (stream 128) and a German one at 1500 Hz (stream 129).
+# AC-3 track at 440 Hz (stream 128) and a German one at 1500 Hz (stream 129). Title 1 carries a
+# French subpicture (stream 32): a white bar at 200,380 of 320x60, shown from 1 s to 2 s.
 make_title() {
     ff -f lavfi -i "$1=size=720x480:rate=30000/1001:duration=$2" \
        -f lavfi -i sine=frequency=440:sample_rate=48000:duration=$2 \
@@ -54,6 +55,16 @@ make_title() {
 }
 make_title testsrc 3 "$out/dvd-title1.mpg"
 make_title testsrc2 2 "$out/dvd-title2.mpg"
+ff -f lavfi -i color=c=white:size=720x480 -frames:v 1 \
+   -vf "format=rgba,geq=r=255:g=255:b=255:a='255*between(X,200,519)*between(Y,380,439)'" \
+   "$out/dvd-sub.png"
+cat > "$out/dvd-sub.xml" <<XML
+<subpictures><stream>
+  <spu start="00:00:01.00" end="00:00:02.00" image="$out/dvd-sub.png" />
+</stream></subpictures>
+XML
+VIDEO_FORMAT=NTSC spumux -s 0 "$out/dvd-sub.xml" < "$out/dvd-title1.mpg" \
+    > "$out/dvd-title1-sub.mpg" 2> "$out/spumux.log"
 cat > "$out/dvd.xml" <<XML
 <dvdauthor dest="$out/dvd">
   <vmgm />
@@ -62,7 +73,8 @@ cat > "$out/dvd.xml" <<XML
       <video format="ntsc" aspect="4:3" />
       <audio lang="en" />
       <audio lang="de" />
-      <pgc><vob file="$out/dvd-title1.mpg" chapters="0,1,2" /></pgc>
+      <subpicture lang="fr" />
+      <pgc><vob file="$out/dvd-title1-sub.mpg" chapters="0,1,2" /></pgc>
       <pgc><vob file="$out/dvd-title2.mpg" /></pgc>
     </titles>
   </titleset>
@@ -70,7 +82,7 @@ cat > "$out/dvd.xml" <<XML
 XML
 rm -rf "$out/dvd"
 VIDEO_FORMAT=NTSC dvdauthor -x "$out/dvd.xml" > "$out/dvdauthor.log" 2>&1
-rm -f "$out/dvd-title1.mpg" "$out/dvd-title2.mpg"
+rm -f "$out/dvd-title1.mpg" "$out/dvd-title1-sub.mpg" "$out/dvd-title2.mpg"
 
 for file in sample.mp4 dvd_ntsc.mpg audio.mp3 audio.wav video_only.mp4 two_audio.mp4; do
     ffprobe -v error -show_entries format=duration -of csv=p=0 "$out/$file" > /dev/null

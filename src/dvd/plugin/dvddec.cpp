@@ -421,6 +421,36 @@ __attribute__((visibility("default"))) int DVDSetChapters(int from, int to) {
     return 1;
 }
 
+__attribute__((visibility("default"))) int DVDGetPalette(uint32_t* rgb16) {
+    TTitle title;
+    if (rgb16 == nullptr || !openTitle(state().param.TitleIndex, title)) {
+        return 0;
+    }
+    // Authoring tools that are not told the colours leave zeros, which no real colour is.
+    bool anyColour = false;
+    for (int i = 0; i < 16; ++i) {
+        anyColour = anyColour || title.pgc->palette[i] != 0;
+    }
+    if (!anyColour) {
+        return 0;
+    }
+    for (int i = 0; i < 16; ++i) {
+        // Stored as 0x00YYCrCb (studio range).
+        const std::uint32_t ycrcb = title.pgc->palette[i];
+        const double y = ((ycrcb >> 16) & 0xFF) - 16.0;
+        const double cr = ((ycrcb >> 8) & 0xFF) - 128.0;
+        const double cb = (ycrcb & 0xFF) - 128.0;
+        const auto clip = [](double v) {
+            return static_cast<std::uint32_t>(std::clamp(v, 0.0, 255.0) + 0.5);
+        };
+        const std::uint32_t r = clip(1.164 * y + 1.596 * cr);
+        const std::uint32_t g = clip(1.164 * y - 0.813 * cr - 0.391 * cb);
+        const std::uint32_t b = clip(1.164 * y + 2.018 * cb);
+        rgb16[i] = (r << 16) | (g << 8) | b;
+    }
+    return 1;
+}
+
 __attribute__((visibility("default"))) void* DVDStreamOpen(const char* root) {
     if (root == nullptr || !openDisc(root)) {
         return nullptr;
