@@ -6,6 +6,9 @@
 //                                                      returns (both colour conversions run)
 //   kestrel-bench-transcode compare INPUT [RUNS]        alternate with the ffmpeg CLI
 //   kestrel-bench-transcode compare-hook INPUT [RUNS]   alternate with and without the hook
+//   kestrel-bench-transcode compare-dvd ROOT [RUNS]     rip title 1 with kestrel-cli to the Xbox
+//                                                      MP4 profile, alternate with the ffmpeg CLI
+//                                                      converting the title's VOB the same way
 #include "engine/EngineLogger.h"
 #include "engine/LibraryLoader.h"
 #include "engine/Transcoder.h"
@@ -14,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -137,6 +141,47 @@ int compare(const char* self, const char* input, int runs) {
     return 0;
 }
 
+// The ffmpeg equivalent of the Xbox MP4 profile's defaults for a 720x480 4:3 title: the
+// "libx264-mp4" preset, 1000 kbit/s video at 640x480, AAC at 128 kbit/s, 44.1 kHz stereo. The
+// x264 settings line both programs write into the stream is the same.
+std::vector<std::string> ffmpegXboxMp4(const std::string& vob, const std::string& output) {
+    return {"ffmpeg", "-v", "error", "-y", "-i", vob, "-map", "0:v:0", "-map", "0:a:0", "-vf",
+            "scale=640:480", "-c:v", "libx264", "-coder", "1", "-level", "30", "-partitions",
+            "i4x4,i8x8,p8x8,b8x8", "-motion-est", "umh", "-subq", "7", "-me_range", "16", "-g",
+            "250", "-keyint_min", "25", "-sc_threshold", "40", "-i_qfactor", "0.71",
+            "-b_strategy", "1", "-qcomp", "0.6", "-qmin", "10", "-qmax", "51", "-qdiff", "4",
+            "-bf", "3", "-refs", "1", "-direct-pred", "1", "-trellis", "2", "-bufsize", "4000k",
+            "-bt", "256k", "-maxrate", "1500k", "-b:v", "1000k", "-r", "30000/1001", "-c:a",
+            "aac", "-b:a", "128k", "-ar", "44100", "-ac", "2", output};
+}
+
+int compareDvd(const char* self, const char* root, int runs) {
+    namespace fs = std::filesystem;
+    const fs::path cli = fs::path(self).parent_path() / "kestrel-cli";
+    const fs::path work = fs::temp_directory_path() / "kestrel-bench-dvd";
+    fs::remove_all(work);
+    fs::create_directories(work / "out");
+    // kestrel-cli with its shipped defaults, whatever the user running this has stored.
+    ::setenv("KESTREL_CONFIG_DIR", (work / "config").c_str(), 1);
+    ::setenv("HOME", work.c_str(), 1);
+    const std::string vob = (fs::path(root) / "VIDEO_TS" / "VTS_01_1.VOB").string();
+    std::vector<double> ratios;
+    for (int i = 0; i < runs; ++i) {
+        fs::remove_all(work / "out");
+        fs::create_directories(work / "out");
+        const Run kestrel = runChild({cli.string(), "dvd", "rip", root, "-p", "2", "-o",
+                                      (work / "out").string()});
+        const Run ffmpeg = runChild(ffmpegXboxMp4(vob, (work / "ffmpeg.mp4").string()));
+        ratios.push_back(kestrel.seconds / ffmpeg.seconds);
+        std::printf("run %d: kestrel-cli %.2f s %ld KiB, ffmpeg %.2f s %ld KiB, ratio %.3f\n",
+                    i + 1, kestrel.seconds, kestrel.peakKiB, ffmpeg.seconds, ffmpeg.peakKiB,
+                    ratios.back());
+    }
+    std::printf("median time ratio %.3f\n", median(ratios));
+    fs::remove_all(work);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -152,9 +197,12 @@ int main(int argc, char** argv) {
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "compare-hook") == 0) {
         return compareHook(argv[0], argv[2], argc == 4 ? std::atoi(argv[3]) : 5);
     }
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "compare-dvd") == 0) {
+        return compareDvd(argv[0], argv[2], argc == 4 ? std::atoi(argv[3]) : 5);
+    }
     std::fprintf(stderr,
-                 "usage: %s compare|compare-hook INPUT [RUNS] | convert|convert-hook INPUT "
-                 "OUTPUT\n",
+                 "usage: %s compare|compare-hook INPUT [RUNS] | compare-dvd ROOT [RUNS] | "
+                 "convert|convert-hook INPUT OUTPUT\n",
                  argv[0]);
     return 2;
 }
