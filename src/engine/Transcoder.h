@@ -179,6 +179,10 @@ private:
     TOutputStreamSpec addStream(TOutputFile& output, AVMediaType kind,
                                 std::vector<std::string>& bitstreamFilters,
                                 std::int64_t maxFrames, std::uint32_t tag);
+    // The video or audio encoder named (or, unnamed, the output format's default), with the
+    // generic options set so far.
+    CodecContextPtr newEncoder(const std::string& codecName, TMediaKind kind,
+                               AVFormatContext* context, int index) const;
     void newVideoStream(TOutputFile& output);
     void newAudioStream(TOutputFile& output);
     void newSubtitleStream(TOutputFile& output);

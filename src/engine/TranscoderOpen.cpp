@@ -433,28 +433,10 @@ void TCustomTranscoder::newVideoStream(TOutputFile& output) {
     } else {
         AVRational rate = p.FrameRate.num > 0 && p.FrameRate.den > 0 ? p.FrameRate
                                                                       : AVRational{25, 1};
-        const AVCodec* codec = nullptr;
-        if (!p.VideoCodecName.empty()) {
-            codec = FindCodecByName(p.VideoCodecName, AVMEDIA_TYPE_VIDEO, true,
-                                    OptionContext(TMediaKind::Video)->strict_std_compliance);
-        } else {
-            const AVCodecID id = av().format.av_guess_codec(context->oformat, nullptr,
-                                                            context->url, nullptr,
-                                                            AVMEDIA_TYPE_VIDEO);
-            codec = av().codec.avcodec_find_encoder(id);
-            if (codec == nullptr) {
-                throw EngineException(StrFormat("Encoder (codec id %d) not found for output "
-                                                "stream #%zu.%d",
-                                                id, m_outputFiles.size(), index));
-            }
-        }
-        CodecContextPtr encoder(av().codec.avcodec_alloc_context3(codec));
-        if (!encoder) {
-            throw EngineException("av_mallocz fail");
-        }
+        CodecContextPtr encoder =
+            newEncoder(p.VideoCodecName, TMediaKind::Video, context, index);
         AVCodecContext* e = encoder.get();
-        copyGenericOptions(e, e->priv_data, AV_OPT_FLAG_VIDEO_PARAM, TMediaKind::Video);
-        e->thread_count = 0; // as many as the machine has
+        const AVCodec* codec = e->codec;
         if (codec->supported_framerates != nullptr && !p.ForceFps) {
             const int best = av().util.av_find_nearest_q_idx(rate, codec->supported_framerates);
             rate = codec->supported_framerates[best];
@@ -572,28 +554,10 @@ void TCustomTranscoder::newAudioStream(TOutputFile& output) {
     if (p.AudioStreamCopy) {
         spec.Copy = true;
     } else {
-        const AVCodec* codec = nullptr;
-        if (!p.AudioCodecName.empty()) {
-            codec = FindCodecByName(p.AudioCodecName, AVMEDIA_TYPE_AUDIO, true,
-                                    OptionContext(TMediaKind::Audio)->strict_std_compliance);
-        } else {
-            const AVCodecID id = av().format.av_guess_codec(context->oformat, nullptr,
-                                                            context->url, nullptr,
-                                                            AVMEDIA_TYPE_AUDIO);
-            codec = av().codec.avcodec_find_encoder(id);
-            if (codec == nullptr) {
-                throw EngineException(StrFormat("Encoder (codec id %d) not found for output "
-                                                "stream #%zu.%d",
-                                                id, m_outputFiles.size(), index));
-            }
-        }
-        CodecContextPtr encoder(av().codec.avcodec_alloc_context3(codec));
-        if (!encoder) {
-            throw EngineException("av_mallocz fail");
-        }
+        CodecContextPtr encoder =
+            newEncoder(p.AudioCodecName, TMediaKind::Audio, context, index);
         AVCodecContext* e = encoder.get();
-        copyGenericOptions(e, e->priv_data, AV_OPT_FLAG_AUDIO_PARAM, TMediaKind::Audio);
-        e->thread_count = 0;
+        const AVCodec* codec = e->codec;
         if (p.AudioQScale > -99999) {
             e->flags |= AV_CODEC_FLAG_QSCALE;
             e->global_quality = static_cast<int>(FF_QP2LAMBDA * p.AudioQScale);
@@ -653,6 +617,34 @@ void TCustomTranscoder::newAudioStream(TOutputFile& output) {
     p.AudioCodecName.clear();
     p.AudioStreamCopy = false;
     rebuildCodecContext(TMediaKind::Audio);
+}
+
+CodecContextPtr TCustomTranscoder::newEncoder(const std::string& codecName, TMediaKind kind,
+                                              AVFormatContext* context, int index) const {
+    const AVMediaType type = kind == TMediaKind::Video ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO;
+    const AVCodec* codec = nullptr;
+    if (!codecName.empty()) {
+        codec = FindCodecByName(codecName, type, true, OptionContext(kind)->strict_std_compliance);
+    } else {
+        const AVCodecID id =
+            av().format.av_guess_codec(context->oformat, nullptr, context->url, nullptr, type);
+        codec = av().codec.avcodec_find_encoder(id);
+        if (codec == nullptr) {
+            throw EngineException(StrFormat("Encoder (codec id %d) not found for output "
+                                            "stream #%zu.%d",
+                                            id, m_outputFiles.size(), index));
+        }
+    }
+    CodecContextPtr encoder(av().codec.avcodec_alloc_context3(codec));
+    if (!encoder) {
+        throw EngineException("av_mallocz fail");
+    }
+    copyGenericOptions(encoder.get(), encoder->priv_data,
+                       kind == TMediaKind::Video ? AV_OPT_FLAG_VIDEO_PARAM
+                                                 : AV_OPT_FLAG_AUDIO_PARAM,
+                       kind);
+    encoder->thread_count = 0; // as many as the machine has
+    return encoder;
 }
 
 void TCustomTranscoder::newSubtitleStream(TOutputFile& output) {
