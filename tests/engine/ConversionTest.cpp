@@ -1,4 +1,5 @@
 // Real conversions of the generated media through one task, checked by probing the outputs.
+#include "LogCapture.h"
 #include "engine/EngineLogger.h"
 #include "engine/LibraryLoader.h"
 #include "engine/OptionText.h"
@@ -74,11 +75,6 @@ class ConversionTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(LibraryLoader().LoadLibs(kEngineLibraries)) << LibraryLoader().LastError();
-        TEngineLogger::GlobalLogger().SetOnLog(
-            [this](TMediaComponent*, std::uint32_t, TLogLevel, const std::string& line) {
-                std::lock_guard lock(m_logMutex);
-                m_log.push_back(line);
-            });
         m_task.Initialize();
         m_task.SetProgressInterval(0);
         m_task.SetOnProgress([this](TCustomTranscoder&, const TTaskProgress& progress) {
@@ -86,7 +82,6 @@ protected:
         });
         m_task.SetOnTerminate([this](TCustomTranscoder&) { ++m_terminations; });
     }
-    void TearDown() override { TEngineLogger::GlobalLogger().SetOnLog(nullptr); }
 
     // Opens input and output with their option texts and converts on this thread.
     void convert(const std::vector<std::string>& inputs, const std::string& output,
@@ -107,22 +102,13 @@ protected:
         ASSERT_EQ(m_terminations, 1);
     }
 
-    bool logged(const std::string& text) {
-        std::lock_guard lock(m_logMutex);
-        for (const std::string& line : m_log) {
-            if (line.find(text) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
+    bool logged(const std::string& text) { return m_log.Logged(text); }
 
     TempDir m_dir;
     TCustomTranscoder m_task;
     std::vector<TTaskProgress> m_progress;
     int m_terminations = 0;
-    std::mutex m_logMutex;
-    std::vector<std::string> m_log;
+    test::LogCapture m_log;
 };
 
 struct FormatCase {

@@ -1,4 +1,5 @@
 // The frame hook, preview pictures, copy rules, two-pass statistics, joining and vhook libraries.
+#include "LogCapture.h"
 #include "common/Picture.h"
 #include "engine/EngineComponent.h"
 #include "engine/EngineLogger.h"
@@ -38,14 +39,8 @@ class FrameHookTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(LibraryLoader().LoadLibs(kEngineLibraries)) << LibraryLoader().LastError();
-        TEngineLogger::GlobalLogger().SetOnLog(
-            [this](TMediaComponent*, std::uint32_t, TLogLevel, const std::string& line) {
-                std::lock_guard lock(m_logMutex);
-                m_log.push_back(line);
-            });
         m_task.Initialize();
     }
-    void TearDown() override { TEngineLogger::GlobalLogger().SetOnLog(nullptr); }
 
     void convert(const std::string& output, const std::string& options,
                  const std::vector<std::string>& inputs = {media("sample.mp4")},
@@ -58,17 +53,11 @@ protected:
         m_task.Start();
     }
 
-    bool logged(const std::string& text) {
-        std::lock_guard lock(m_logMutex);
-        return std::any_of(m_log.begin(), m_log.end(), [&](const std::string& line) {
-            return line.find(text) != std::string::npos;
-        });
-    }
+    bool logged(const std::string& text) { return m_log.Logged(text); }
 
     TempDir m_dir;
     TCustomTranscoder m_task;
-    std::mutex m_logMutex;
-    std::vector<std::string> m_log;
+    test::LogCapture m_log;
 };
 
 TEST_F(FrameHookTest, CalledOncePerDecodedFrame) {
