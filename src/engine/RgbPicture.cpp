@@ -57,9 +57,12 @@ bool TRgbPicture::ToFrame(AVFrame* frame) {
         av().util.av_frame_free(&fresh);
     }
     if (!m_fromRgb) {
+        // Accurate rounding keeps the scaler off its plain-C BGR24 to 4:2:0 shortcut and on its
+        // vectorised general path, which is faster.
         m_fromRgb.reset(av().scale.sws_getContext(
             frame->width, frame->height, AV_PIX_FMT_BGR24, frame->width, frame->height,
-            static_cast<AVPixelFormat>(frame->format), SWS_POINT, nullptr, nullptr, nullptr));
+            static_cast<AVPixelFormat>(frame->format), SWS_POINT | SWS_ACCURATE_RND, nullptr,
+            nullptr, nullptr));
         if (!m_fromRgb) {
             return false;
         }
