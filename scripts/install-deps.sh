@@ -19,6 +19,7 @@ ffmpeg
 libsdl2-dev
 libdvdread-dev
 dvdauthor
+genisoimage
 locales
 libgtest-dev
 libgmock-dev

@@ -160,11 +160,16 @@ double toneOf(const std::string& path) {
 
 TEST(DVDCliTest, TitlesList) {
     test::TempDir dir;
-    const CliRun run = cli(dir, "dvd titles '" + kDisc + "'");
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "1\t0:00:03\t720x480\tMPEG-2\taudio: 128 English, 129 German\tsubtitles: "
-                       "32 French\tchapters: 3\n2\t0:00:02\t720x480\tMPEG-2\taudio: 128 English, 129 "
-                       "German\tsubtitles: -\tchapters: 1\n");
+    // A folder holding VIDEO_TS, the VIDEO_TS folder itself and an ISO image are the same disc.
+    for (const std::string& root : {kDisc, kDisc + "/VIDEO_TS", kDisc + ".iso"}) {
+        const CliRun run = cli(dir, "dvd titles '" + root + "'");
+        ASSERT_EQ(run.status, 0) << root << ": " << run.err;
+        EXPECT_EQ(run.out,
+                  "1\t0:00:03\t720x480\tMPEG-2\taudio: 128 English, 129 German\tsubtitles: 32 "
+                  "French\tchapters: 3\n2\t0:00:02\t720x480\tMPEG-2\taudio: 128 English, 129 "
+                  "German\tsubtitles: -\tchapters: 1\n")
+            << root;
+    }
     EXPECT_EQ(cli(dir, "dvd titles /nonexistent").status, 1);
 }
 

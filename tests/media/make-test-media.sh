@@ -4,7 +4,7 @@
 set -eu
 
 out=$1
-stamp="$out/.complete-v3"
+stamp="$out/.complete-v4"
 [ -f "$stamp" ] && exit 0
 mkdir -p "$out"
 
@@ -83,6 +83,8 @@ XML
 rm -rf "$out/dvd"
 VIDEO_FORMAT=NTSC dvdauthor -x "$out/dvd.xml" > "$out/dvdauthor.log" 2>&1
 rm -f "$out/dvd-title1.mpg" "$out/dvd-title1-sub.mpg" "$out/dvd-title2.mpg"
+# The same disc as an ISO image.
+genisoimage -quiet -dvd-video -o "$out/dvd.iso" "$out/dvd"
 
 for file in sample.mp4 dvd_ntsc.mpg audio.mp3 audio.wav video_only.mp4 two_audio.mp4; do
     ffprobe -v error -show_entries format=duration -of csv=p=0 "$out/$file" > /dev/null
