@@ -30,8 +30,7 @@ using namespace kestrel;
 
 // The job: a DVD-style NTSC clip to 320x240 letterboxed H.264 at 1000 kbit/s with AAC at
 // 128 kbit/s in MP4.
-constexpr char kKestrelOptions[] =
-    "vcodec=libx264<CRLF>b=1000000<CRLF>acodec=aac<CRLF>ab=128000";
+constexpr char kKestrelOptions[] = "vcodec=libx264<CRLF>b=1000000<CRLF>acodec=aac<CRLF>ab=128000";
 constexpr char kKestrelFilters[] = "crop=0:0:720:480,scale=320:212,pad=320:240:0:14";
 
 int convert(const char* input, const char* output, bool hook) {
@@ -92,8 +91,7 @@ Run runChild(const std::vector<std::string>& arguments) {
     return {seconds, usage.ru_maxrss};
 }
 
-template <class T>
-T median(std::vector<T> values) {
+template <class T> T median(std::vector<T> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
@@ -105,8 +103,8 @@ int compareHook(const char* self, const char* input, int runs) {
         const Run hooked = runChild({self, "convert-hook", input, output});
         const Run plain = runChild({self, "convert", input, output});
         ratios.push_back(hooked.seconds / plain.seconds);
-        std::printf("run %d: with hook %.2f s, without %.2f s, ratio %.3f\n", i + 1,
-                    hooked.seconds, plain.seconds, ratios.back());
+        std::printf("run %d: with hook %.2f s, without %.2f s, ratio %.3f\n", i + 1, hooked.seconds,
+                    plain.seconds, ratios.back());
     }
     std::printf("median time ratio with/without hook %.3f\n", median(ratios));
     ::unlink(output.c_str());
@@ -121,10 +119,10 @@ int compare(const char* self, const char* input, int runs) {
     std::vector<long> theirPeaks;
     for (int i = 0; i < runs; ++i) {
         const Run kestrel = runChild({self, "convert", input, ours});
-        const Run ffmpeg = runChild({"ffmpeg", "-v", "error", "-y", "-i", input, "-vf",
-                                     "crop=720:480:0:0,scale=320:212,pad=320:240:0:14", "-c:v",
-                                     "libx264", "-b:v", "1000k", "-c:a", "aac", "-b:a", "128k",
-                                     theirs});
+        const Run ffmpeg =
+            runChild({"ffmpeg", "-v", "error", "-y", "-i", input, "-vf",
+                      "crop=720:480:0:0,scale=320:212,pad=320:240:0:14", "-c:v", "libx264", "-b:v",
+                      "1000k", "-c:a", "aac", "-b:a", "128k", theirs});
         ratios.push_back(kestrel.seconds / ffmpeg.seconds);
         ourPeaks.push_back(kestrel.peakKiB);
         theirPeaks.push_back(ffmpeg.peakKiB);
@@ -145,14 +143,77 @@ int compare(const char* self, const char* input, int runs) {
 // "libx264-mp4" preset, 1000 kbit/s video at 640x480, AAC at 128 kbit/s, 44.1 kHz stereo. The
 // x264 settings line both programs write into the stream is the same.
 std::vector<std::string> ffmpegXboxMp4(const std::string& vob, const std::string& output) {
-    return {"ffmpeg", "-v", "error", "-y", "-i", vob, "-map", "0:v:0", "-map", "0:a:0", "-vf",
-            "scale=640:480", "-c:v", "libx264", "-coder", "1", "-level", "30", "-partitions",
-            "i4x4,i8x8,p8x8,b8x8", "-motion-est", "umh", "-subq", "7", "-me_range", "16", "-g",
-            "250", "-keyint_min", "25", "-sc_threshold", "40", "-i_qfactor", "0.71",
-            "-b_strategy", "1", "-qcomp", "0.6", "-qmin", "10", "-qmax", "51", "-qdiff", "4",
-            "-bf", "3", "-refs", "1", "-direct-pred", "1", "-trellis", "2", "-bufsize", "4000k",
-            "-bt", "256k", "-maxrate", "1500k", "-b:v", "1000k", "-r", "30000/1001", "-c:a",
-            "aac", "-b:a", "128k", "-ar", "44100", "-ac", "2", output};
+    return {"ffmpeg",
+            "-v",
+            "error",
+            "-y",
+            "-i",
+            vob,
+            "-map",
+            "0:v:0",
+            "-map",
+            "0:a:0",
+            "-vf",
+            "scale=640:480",
+            "-c:v",
+            "libx264",
+            "-coder",
+            "1",
+            "-level",
+            "30",
+            "-partitions",
+            "i4x4,i8x8,p8x8,b8x8",
+            "-motion-est",
+            "umh",
+            "-subq",
+            "7",
+            "-me_range",
+            "16",
+            "-g",
+            "250",
+            "-keyint_min",
+            "25",
+            "-sc_threshold",
+            "40",
+            "-i_qfactor",
+            "0.71",
+            "-b_strategy",
+            "1",
+            "-qcomp",
+            "0.6",
+            "-qmin",
+            "10",
+            "-qmax",
+            "51",
+            "-qdiff",
+            "4",
+            "-bf",
+            "3",
+            "-refs",
+            "1",
+            "-direct-pred",
+            "1",
+            "-trellis",
+            "2",
+            "-bufsize",
+            "4000k",
+            "-bt",
+            "256k",
+            "-maxrate",
+            "1500k",
+            "-b:v",
+            "1000k",
+            "-r",
+            "30000/1001",
+            "-c:a",
+            "aac",
+            "-b:a",
+            "128k",
+            "-ar",
+            "44100",
+            "-ac",
+            "2",
+            output};
 }
 
 int compareDvd(const char* self, const char* root, int runs) {
@@ -169,8 +230,8 @@ int compareDvd(const char* self, const char* root, int runs) {
     for (int i = 0; i < runs; ++i) {
         fs::remove_all(work / "out");
         fs::create_directories(work / "out");
-        const Run kestrel = runChild({cli.string(), "dvd", "rip", root, "-p", "2", "-o",
-                                      (work / "out").string()});
+        const Run kestrel =
+            runChild({cli.string(), "dvd", "rip", root, "-p", "2", "-o", (work / "out").string()});
         const Run ffmpeg = runChild(ffmpegXboxMp4(vob, (work / "ffmpeg.mp4").string()));
         ratios.push_back(kestrel.seconds / ffmpeg.seconds);
         std::printf("run %d: kestrel-cli %.2f s %ld KiB, ffmpeg %.2f s %ld KiB, ratio %.3f\n",

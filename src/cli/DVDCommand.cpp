@@ -111,8 +111,8 @@ int RunDVDRip(const TArguments& arguments) {
     const int from = arguments.ChapterFrom.value_or(0);
     const int to = arguments.ChapterTo.value_or(0);
     if (from > info.ChapterCount || to > info.ChapterCount) {
-        PrintError("title " + std::to_string(title) + " has " +
-                   std::to_string(info.ChapterCount) + " chapters");
+        PrintError("title " + std::to_string(title) + " has " + std::to_string(info.ChapterCount) +
+                   " chapters");
         return 1;
     }
     DVDSetParam(TDVDParam{title - 1, 0, 1, audio, subtitle, 2, 0});
@@ -135,7 +135,8 @@ int RunDVDRip(const TArguments& arguments) {
     TConsoleMessages messages;
     try {
         BuildDVDOutputOptions(source, session.Code(), output, picture, input, session.Store(),
-                              messages, [](const std::string& line) { PrintError("warning: " + line); });
+                              messages,
+                              [](const std::string& line) { PrintError("warning: " + line); });
     } catch (const std::exception& failure) {
         PrintError(caption + ": " + failure.what());
         return 1;

@@ -53,8 +53,8 @@ void TConversion::Transcode() {
         log.Log(&Task, TLogLevel::llVerbose, "Stream mapping:");
         for (const TOutputStream& ost : Outputs) {
             const TInputStream& ist = Inputs[static_cast<std::size_t>(ost.SourceIndex)];
-            log.LogFmt(&Task, TLogLevel::llVerbose, "  Stream #%d.%d -> #%d.%d (%s)",
-                       ist.FileIndex, ist.Stream->index, ost.FileIndex, ost.Stream()->index,
+            log.LogFmt(&Task, TLogLevel::llVerbose, "  Stream #%d.%d -> #%d.%d (%s)", ist.FileIndex,
+                       ist.Stream->index, ost.FileIndex, ost.Stream()->index,
                        ost.Encoding() ? ost.Encoder()->codec->name : "copy");
         }
     }
@@ -71,6 +71,9 @@ void TConversion::Transcode() {
     }
     report(-1, true);
     CloseCodecs();
+    if (!ReadError.empty()) {
+        throw EngineException(ReadError);
+    }
 }
 
 void TConversion::buildTables() {
@@ -94,8 +97,7 @@ void TConversion::buildTables() {
     for (std::size_t f = 0; f < Task.m_outputFiles.size(); ++f) {
         TOutputFile& output = Task.m_outputFiles[f];
         if (output.Streams.empty()) {
-            throw EngineException(
-                StrFormat("Output file #%zu does not contain any stream", f));
+            throw EngineException(StrFormat("Output file #%zu does not contain any stream", f));
         }
         for (TOutputStreamSpec& spec : output.Streams) {
             TOutputStream ost;
@@ -123,8 +125,8 @@ void TConversion::mapStreams() {
             const TStreamMap& map = p.StreamMaps[i];
             const int source = inputIndex(map.FileIndex, map.StreamIndex);
             if (source < 0) {
-                throw EngineException(StrFormat("Could not find input stream #%d.%d",
-                                                map.FileIndex, map.StreamIndex));
+                throw EngineException(StrFormat("Could not find input stream #%d.%d", map.FileIndex,
+                                                map.StreamIndex));
             }
             const int sync = inputIndex(map.SyncFileIndex, map.SyncStreamIndex);
             if (sync < 0) {
@@ -134,8 +136,8 @@ void TConversion::mapStreams() {
             TOutputStream& ost = Outputs[i];
             TInputStream& ist = Inputs[static_cast<std::size_t>(source)];
             if (ist.Stream->codecpar->codec_type != ost.Spec->Kind) {
-                AVFormatContext* out = Task.m_outputFiles[static_cast<std::size_t>(ost.FileIndex)]
-                                           .Context.get();
+                AVFormatContext* out =
+                    Task.m_outputFiles[static_cast<std::size_t>(ost.FileIndex)].Context.get();
                 av().format.av_dump_format(out, ost.FileIndex, out->url, 1);
                 throw EngineException(StrFormat(
                     "Codec type mismatch for mapping #%d.%d (%s) -> #%d.%d (%s)", map.FileIndex,
@@ -161,9 +163,9 @@ void TConversion::mapStreams() {
                     }
                 }
                 if (found < 0) {
-                    throw EngineException(StrFormat(
-                        "Could not find input stream matching output stream #%d.%d (%s)",
-                        ost.FileIndex, ost.Stream()->index, kindName(ost.Spec->Kind)));
+                    throw EngineException(
+                        StrFormat("Could not find input stream matching output stream #%d.%d (%s)",
+                                  ost.FileIndex, ost.Stream()->index, kindName(ost.Spec->Kind)));
                 }
                 ost.JoinSources.push_back(found);
                 Inputs[static_cast<std::size_t>(found)].Discard = false;
@@ -177,8 +179,8 @@ void TConversion::mapStreams() {
         for (std::size_t f = 0; f < Files.size() && chosen < 0; ++f) {
             AVFormatContext* context = Task.m_inputFiles[f].Context.get();
             // The libraries' own pick (the stream probing saw most of) when it is still free.
-            const int best = av().format.av_find_best_stream(context, ost.Spec->Kind, -1, -1,
-                                                             nullptr, 0);
+            const int best =
+                av().format.av_find_best_stream(context, ost.Spec->Kind, -1, -1, nullptr, 0);
             for (int pass = 0; pass < 2 && chosen < 0; ++pass) {
                 for (int s = 0; s < Files[f].StreamCount; ++s) {
                     const int index = Files[f].FirstStream + s;
@@ -205,9 +207,9 @@ void TConversion::mapStreams() {
             AVFormatContext* out =
                 Task.m_outputFiles[static_cast<std::size_t>(ost.FileIndex)].Context.get();
             av().format.av_dump_format(out, ost.FileIndex, out->url, 1);
-            throw EngineException(StrFormat(
-                "Could not find input stream matching output stream #%d.%d (%s)", ost.FileIndex,
-                ost.Stream()->index, kindName(ost.Spec->Kind)));
+            throw EngineException(
+                StrFormat("Could not find input stream matching output stream #%d.%d (%s)",
+                          ost.FileIndex, ost.Stream()->index, kindName(ost.Spec->Kind)));
         }
         ost.SourceIndex = chosen;
         ost.SyncIndex = chosen;
@@ -243,7 +245,8 @@ void TConversion::prepareStream(TOutputStream& ost) {
     const AVCodecParameters* input = ist.Stream->codecpar;
     if (!ost.Encoding()) {
         if (ost.Spec->Kind == AVMEDIA_TYPE_AUDIO && p.AudioVolume != 256) {
-            throw EngineException("-acodec copy and -vol are incompatible (frames are not decoded)");
+            throw EngineException(
+                "-acodec copy and -vol are incompatible (frames are not decoded)");
         }
         if (ost.Spec->Kind == AVMEDIA_TYPE_VIDEO) {
             if (Task.m_hookBound) {
@@ -265,10 +268,10 @@ void TConversion::prepareStream(TOutputStream& ost) {
         }
         const AVOutputFormat* format =
             Task.m_outputFiles[static_cast<std::size_t>(ost.FileIndex)].Context->oformat;
-        const bool tagFits = format->codec_tag == nullptr ||
-                             av().format.av_codec_get_id(format->codec_tag, input->codec_tag) ==
-                                 input->codec_id ||
-                             av().format.av_codec_get_tag(format->codec_tag, input->codec_id) == 0;
+        const bool tagFits =
+            format->codec_tag == nullptr ||
+            av().format.av_codec_get_id(format->codec_tag, input->codec_tag) == input->codec_id ||
+            av().format.av_codec_get_tag(format->codec_tag, input->codec_id) == 0;
         stream->codecpar->codec_tag = forcedTag != 0 ? forcedTag : tagFits ? input->codec_tag : 0;
         stream->time_base = ist.Stream->time_base;
         stream->avg_frame_rate = ist.Stream->avg_frame_rate;
@@ -291,8 +294,7 @@ void TConversion::prepareStream(TOutputStream& ost) {
         if (!ost.Fifo) {
             throw EngineException("av_fifo_alloc fail");
         }
-        ost.ResampleNeeded = encoder->sample_rate != input->sample_rate ||
-                             p.AudioSyncMethod > 1 ||
+        ost.ResampleNeeded = encoder->sample_rate != input->sample_rate || p.AudioSyncMethod > 1 ||
                              encoder->ch_layout.nb_channels != input->ch_layout.nb_channels;
         ist.DecodingNeeded = true;
         break;
@@ -301,21 +303,21 @@ void TConversion::prepareStream(TOutputStream& ost) {
         if (input->format < 0) {
             throw EngineException("Video pixel format is unknown, stream cannot be encoded");
         }
-    {
-        const AVRational sar = ist.Stream->sample_aspect_ratio.num != 0
-                                   ? ist.Stream->sample_aspect_ratio
-                                   : input->sample_aspect_ratio;
-        buildVideoGraph(ost, input->width, input->height, input->format, sar);
-        // NTSC DV samples colour 4:1:1: a 4:2:0 picture has no DV profile at 480 lines.
-        AVCodecContext* encoder = ost.Encoder();
-        if (encoder->codec_id == AV_CODEC_ID_DVVIDEO && encoder->height == 480 &&
-            encoder->pix_fmt == AV_PIX_FMT_YUV420P) {
-            encoder->pix_fmt = AV_PIX_FMT_YUV411P;
+        {
+            const AVRational sar = ist.Stream->sample_aspect_ratio.num != 0
+                                       ? ist.Stream->sample_aspect_ratio
+                                       : input->sample_aspect_ratio;
             buildVideoGraph(ost, input->width, input->height, input->format, sar);
+            // NTSC DV samples colour 4:1:1: a 4:2:0 picture has no DV profile at 480 lines.
+            AVCodecContext* encoder = ost.Encoder();
+            if (encoder->codec_id == AV_CODEC_ID_DVVIDEO && encoder->height == 480 &&
+                encoder->pix_fmt == AV_PIX_FMT_YUV420P) {
+                encoder->pix_fmt = AV_PIX_FMT_YUV411P;
+                buildVideoGraph(ost, input->width, input->height, input->format, sar);
+            }
+            ist.DecodingNeeded = true;
+            break;
         }
-        ist.DecodingNeeded = true;
-        break;
-    }
     case AVMEDIA_TYPE_SUBTITLE:
         ist.DecodingNeeded = true;
         break;
@@ -348,14 +350,15 @@ void TConversion::buildVideoGraph(TOutputStream& ost, int width, int height, int
     }
 
     const AVRational timeBase = ist.Stream->time_base;
-    const std::string sourceArgs = StrFormat(
-        "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", width, height, format,
-        timeBase.num, timeBase.den, sampleAspect.num != 0 ? sampleAspect.num : 0,
-        sampleAspect.num != 0 ? sampleAspect.den : 1);
+    const std::string sourceArgs =
+        StrFormat("video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", width, height,
+                  format, timeBase.num, timeBase.den, sampleAspect.num != 0 ? sampleAspect.num : 0,
+                  sampleAspect.num != 0 ? sampleAspect.den : 1);
     AVFilterContext* source = nullptr;
     AVFilterContext* sink = nullptr;
-    if (av().filter.avfilter_graph_create_filter(&source, av().filter.avfilter_get_by_name("buffer"),
-                                                 "src", sourceArgs.c_str(), nullptr, graph) < 0 ||
+    if (av().filter.avfilter_graph_create_filter(&source,
+                                                 av().filter.avfilter_get_by_name("buffer"), "src",
+                                                 sourceArgs.c_str(), nullptr, graph) < 0 ||
         av().filter.avfilter_graph_create_filter(&sink,
                                                  av().filter.avfilter_get_by_name("buffersink"),
                                                  "ffmpeg_output", nullptr, nullptr, graph) < 0) {
@@ -401,8 +404,8 @@ void TConversion::buildVideoGraph(TOutputStream& ost, int width, int height, int
     inputs->filter_ctx = sink;
     inputs->pad_idx = 0;
     inputs->next = nullptr;
-    const int parsed =
-        av().filter.avfilter_graph_parse_ptr(graph, description.c_str(), &inputs, &outputs, nullptr);
+    const int parsed = av().filter.avfilter_graph_parse_ptr(graph, description.c_str(), &inputs,
+                                                            &outputs, nullptr);
     av().filter.avfilter_inout_free(&inputs);
     av().filter.avfilter_inout_free(&outputs);
     if (parsed < 0) {
@@ -434,9 +437,9 @@ void TConversion::openCodecs() {
             AVCodecContext* encoder = ost.Encoder();
             const char* kind = kindName(ost.Spec->Kind);
             if (encoder->codec == nullptr) {
-                throw EngineException(StrFormat(
-                    "Encoder (codec id %d) not found for output stream #%d.%d (%s)",
-                    stream->codecpar->codec_id, ost.FileIndex, stream->index, kind));
+                throw EngineException(
+                    StrFormat("Encoder (codec id %d) not found for output stream #%d.%d (%s)",
+                              stream->codecpar->codec_id, ost.FileIndex, stream->index, kind));
             }
             if (ost.Spec->Kind == AVMEDIA_TYPE_SUBTITLE) {
                 const AVCodecParameters* input =
@@ -479,9 +482,8 @@ void TConversion::openCodecs() {
                 throw EngineException("Unknown bitstream filter " + filterName);
             }
             BsfPtr bsf(context);
-            const AVCodecParameters* from = ost.Bitstream.empty()
-                                                ? stream->codecpar
-                                                : ost.Bitstream.back()->par_out;
+            const AVCodecParameters* from =
+                ost.Bitstream.empty() ? stream->codecpar : ost.Bitstream.back()->par_out;
             av().codec.avcodec_parameters_copy(context->par_in, from);
             context->time_base_in = stream->time_base;
             const int result = av().codec.av_bsf_init(context);
@@ -512,8 +514,8 @@ void TConversion::openCodecs() {
             throw EngineException(message);
         }
         ist.Decoder.reset(av().codec.avcodec_alloc_context3(codec));
-        if (!ist.Decoder || av().codec.avcodec_parameters_to_context(ist.Decoder.get(),
-                                                                     parameters) < 0) {
+        if (!ist.Decoder ||
+            av().codec.avcodec_parameters_to_context(ist.Decoder.get(), parameters) < 0) {
             throw EngineException("av_mallocz fail");
         }
         ist.Decoder->pkt_timebase = ist.Stream->time_base;
@@ -530,8 +532,8 @@ void TConversion::openCodecs() {
         }
         if (result < 0) {
             const std::string message =
-                StrFormat("Error while opening decoder for input stream #%d.%d (%s)",
-                          ist.FileIndex, ist.Stream->index, kind);
+                StrFormat("Error while opening decoder for input stream #%d.%d (%s)", ist.FileIndex,
+                          ist.Stream->index, kind);
             TEngineLogger::GlobalLogger().Log(&Task, TLogLevel::llError, message);
             throw EngineException(message);
         }
@@ -554,10 +556,9 @@ void TConversion::preparePasses(TOutputStream& ost, int index) {
         return;
     }
     const std::string& prefix = Task.m_pending.PassLogFileName;
-    const std::string name =
-        ((prefix.empty() ? std::string("ffmpeg2pass") : prefix) + "-" + std::to_string(index) +
-         ".log")
-            .substr(0, 1023);
+    const std::string name = ((prefix.empty() ? std::string("ffmpeg2pass") : prefix) + "-" +
+                              std::to_string(index) + ".log")
+                                 .substr(0, 1023);
     // Encoders that keep their own statistics file (libx264) are told its name.
     if (encoder->priv_data != nullptr &&
         av().util.av_opt_find(encoder->priv_data, "stats", nullptr, 0, 0) != nullptr) {
@@ -637,8 +638,8 @@ void TConversion::mainLoop() {
                 frameLimitReached = true;
                 break;
             }
-            const double time = p.InputSync ? static_cast<double>(ist.Pts) / AV_TIME_BASE
-                                            : ost.OutputTime;
+            const double time =
+                p.InputSync ? static_cast<double>(ist.Pts) / AV_TIME_BASE : ost.OutputTime;
             if (time < smallest) {
                 smallest = time;
                 fileIndex = ist.FileIndex;
@@ -647,7 +648,8 @@ void TConversion::mainLoop() {
         if (frameLimitReached) {
             break;
         }
-        if (fileIndex < 0 && Task.m_join && Files[static_cast<std::size_t>(CurrentFile)].EndOfFile) {
+        if (fileIndex < 0 && Task.m_join &&
+            Files[static_cast<std::size_t>(CurrentFile)].EndOfFile) {
             if (switchInput()) {
                 continue;
             }
@@ -665,8 +667,7 @@ void TConversion::mainLoop() {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
         }
-        if (p.LimitFileSize != 0 &&
-            outputSize() > static_cast<std::int64_t>(p.LimitFileSize)) {
+        if (p.LimitFileSize != 0 && outputSize() > static_cast<std::int64_t>(p.LimitFileSize)) {
             break;
         }
 
@@ -679,6 +680,11 @@ void TConversion::mainLoop() {
             continue;
         }
         if (result < 0) {
+            // A medium failing part-way still leaves a playable output of what was read, but
+            // the task must not pass for complete.
+            if (result == AVERROR(EIO) && ReadError.empty()) {
+                ReadError = std::string(inputFile.Context->url) + ": " + LibraryErrorText(result);
+            }
             file.EndOfFile = true;
             if (p.Shortest && !Task.m_join) {
                 break;
@@ -732,7 +738,8 @@ void TConversion::mainLoop() {
                     packet->pts -= shift;
                 }
                 if (p.Verbose > 2) {
-                    log.LogFmt(&Task, TLogLevel::llVerbose, "timestamp discontinuity %lld, new offset= %lld",
+                    log.LogFmt(&Task, TLogLevel::llVerbose,
+                               "timestamp discontinuity %lld, new offset= %lld",
                                static_cast<long long>(delta),
                                static_cast<long long>(inputFile.TsOffset));
                 }
@@ -751,9 +758,8 @@ void TConversion::mainLoop() {
         try {
             processPacket(ist, istIndex, packet);
         } catch (const EngineException& error) {
-            const std::string message =
-                StrFormat("Error while decoding stream #%d.%d (%s)", ist.FileIndex,
-                          ist.Stream->index, error.what());
+            const std::string message = StrFormat("Error while decoding stream #%d.%d (%s)",
+                                                  ist.FileIndex, ist.Stream->index, error.what());
             if (p.ExitOnError) {
                 av().codec.av_packet_unref(packet);
                 throw EngineException(message);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kestrel {
@@ -19,9 +20,9 @@ struct TInputStream {
     CodecContextPtr Decoder; // when DecodingNeeded
     const AVCodec* DecoderCodec = nullptr;
     bool DecodingNeeded = false;
-    bool Discard = true; // used by no output
+    bool Discard = true;                   // used by no output
     std::int64_t NextPts = AV_NOPTS_VALUE; // microseconds
-    std::int64_t Pts = 0;                   // microseconds
+    std::int64_t Pts = 0;                  // microseconds
     bool IsStart = true;
     bool PastRecording = false;
     std::int64_t StartClock = 0; // native-rate reading
@@ -88,8 +89,9 @@ struct TConversion {
     std::vector<TInputStream> Inputs;
     std::vector<TInputFileState> Files;
     std::vector<TOutputStream> Outputs;
-    int CurrentFile = 0; // joining: the input being read
-    int BurnSource = -1; // the input subtitle stream drawn into the video, or -1
+    int CurrentFile = 0;   // joining: the input being read
+    std::string ReadError; // the first input that failed to read before its end
+    int BurnSource = -1;   // the input subtitle stream drawn into the video, or -1
     TSubtitleBurner Burner;
     bool BurnRefused = false; // the video has a layout subtitles cannot be drawn into
     // Burning: decoded pictures wait until the subtitles muxed after them have been read.
@@ -139,8 +141,7 @@ private:
     // Frame processing.
     void processPacket(TInputStream& ist, int istIndex, AVPacket* packet);
     // With no packet, drains the decoder, and with endGraphs also the filter graphs it feeds.
-    void decodeAndDeliver(TInputStream& ist, int istIndex, AVPacket* packet,
-                          bool endGraphs = true);
+    void decodeAndDeliver(TInputStream& ist, int istIndex, AVPacket* packet, bool endGraphs = true);
     // Draws subtitles, runs the hooks and hands the picture to the video outputs.
     void sendVideo(TInputStream& ist, int istIndex, AVFrame* frame);
     // Sends the held pictures the mux clock has passed, or all of them.

@@ -24,8 +24,7 @@ void scaleInteger(std::uint8_t* data, int count, int volume, std::int64_t low, s
     }
 }
 
-template <class Sample>
-void scaleFloat(std::uint8_t* data, int count, int volume) {
+template <class Sample> void scaleFloat(std::uint8_t* data, int count, int volume) {
     auto* samples = reinterpret_cast<Sample*>(data);
     const Sample factor = static_cast<Sample>(volume) / 256;
     for (int i = 0; i < count; ++i) {
@@ -69,8 +68,8 @@ std::int64_t frameDurationUs(const TInputStream& ist, const AVFrame* frame) {
     if (frame->pkt_duration > 0) {
         return av().util.av_rescale_q(frame->pkt_duration, ist.Stream->time_base, AV_TIME_BASE_Q);
     }
-    const AVRational rate = ist.Stream->avg_frame_rate.num > 0 ? ist.Stream->avg_frame_rate
-                                                              : ist.Stream->r_frame_rate;
+    const AVRational rate =
+        ist.Stream->avg_frame_rate.num > 0 ? ist.Stream->avg_frame_rate : ist.Stream->r_frame_rate;
     if (rate.num > 0 && rate.den > 0) {
         return av().util.av_rescale(AV_TIME_BASE, rate.den, rate.num);
     }
@@ -101,12 +100,12 @@ void TConversion::processPacket(TInputStream& ist, int istIndex, AVPacket* packe
         // Not decoded: the time stamp moves on once per packet.
         std::int64_t duration = 0;
         if (packet->duration > 0) {
-            duration = av().util.av_rescale_q(packet->duration, ist.Stream->time_base,
-                                              AV_TIME_BASE_Q);
+            duration =
+                av().util.av_rescale_q(packet->duration, ist.Stream->time_base, AV_TIME_BASE_Q);
         } else if (ist.Stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO &&
                    ist.Stream->codecpar->sample_rate > 0) {
-            duration = static_cast<std::int64_t>(ist.Stream->codecpar->frame_size) *
-                       AV_TIME_BASE / ist.Stream->codecpar->sample_rate;
+            duration = static_cast<std::int64_t>(ist.Stream->codecpar->frame_size) * AV_TIME_BASE /
+                       ist.Stream->codecpar->sample_rate;
         } else if (ist.Stream->avg_frame_rate.num > 0) {
             duration = av().util.av_rescale(AV_TIME_BASE, ist.Stream->avg_frame_rate.den,
                                             ist.Stream->avg_frame_rate.num);
@@ -352,8 +351,7 @@ void TConversion::videoOut(TOutputStream& ost, TInputStream& ist, AVFrame* frame
 
 void TConversion::deliverAudio(TInputStream& ist, int istIndex, AVFrame* frame) {
     for (TOutputStream& ost : Outputs) {
-        if (ost.SourceIndex == istIndex && ost.Encoding() &&
-            ost.Spec->Kind == AVMEDIA_TYPE_AUDIO) {
+        if (ost.SourceIndex == istIndex && ost.Encoding() && ost.Spec->Kind == AVMEDIA_TYPE_AUDIO) {
             audioOut(ost, ist, frame);
         }
     }
@@ -381,8 +379,7 @@ void TConversion::audioOut(TOutputStream& ost, TInputStream& ist, AVFrame* frame
             throw EngineException(StrFormat("Can not resample %d channels @ %d Hz to %d "
                                             "channels @ %d Hz",
                                             frame->ch_layout.nb_channels, frame->sample_rate,
-                                            encoder->ch_layout.nb_channels,
-                                            encoder->sample_rate));
+                                            encoder->ch_layout.nb_channels, encoder->sample_rate));
         }
         ost.Resampler.reset(resampler);
         ost.ResamplerInRate = frame->sample_rate;
@@ -401,9 +398,9 @@ void TConversion::audioOut(TOutputStream& ost, TInputStream& ist, AVFrame* frame
     std::int64_t silence = 0;
     std::int64_t discard = 0;
     if (p.AudioSyncMethod != 0) {
-        const double delta = inputTime * outRate - static_cast<double>(ost.SyncOpts + waiting) -
-                             static_cast<double>(av().resample.swr_get_delay(ost.Resampler.get(),
-                                                                             outRate));
+        const double delta =
+            inputTime * outRate - static_cast<double>(ost.SyncOpts + waiting) -
+            static_cast<double>(av().resample.swr_get_delay(ost.Resampler.get(), outRate));
         if (std::fabs(delta) > 50) {
             if (ist.IsStart || std::fabs(delta) > p.AudioDriftThreshold * outRate) {
                 if (delta < 0) {
@@ -416,8 +413,7 @@ void TConversion::audioOut(TOutputStream& ost, TInputStream& ist, AVFrame* frame
                     silence = static_cast<std::int64_t>(delta);
                     if (p.Verbose > 2) {
                         log.LogFmt(&Task, TLogLevel::llVerbose,
-                                   "adding %d audio samples of silence",
-                                   static_cast<int>(silence));
+                                   "adding %d audio samples of silence", static_cast<int>(silence));
                     }
                 }
             } else if (p.AudioSyncMethod > 1) {
@@ -425,10 +421,10 @@ void TConversion::audioOut(TOutputStream& ost, TInputStream& ist, AVFrame* frame
                     std::clamp<double>(delta, -p.AudioSyncMethod, p.AudioSyncMethod));
                 av().resample.swr_set_compensation(ost.Resampler.get(), compensation, outRate);
                 if (p.Verbose > 2) {
-                    log.Log(&Task, TLogLevel::llVerbose,
-                            "compensating audio timestamp drift:" + FormatFixed(delta, 6) +
-                                StrFormat(" compensation:%d in:%d", compensation,
-                                          frame->nb_samples));
+                    log.Log(
+                        &Task, TLogLevel::llVerbose,
+                        "compensating audio timestamp drift:" + FormatFixed(delta, 6) +
+                            StrFormat(" compensation:%d in:%d", compensation, frame->nb_samples));
                 }
             }
         }
@@ -471,10 +467,9 @@ void TConversion::audioOut(TOutputStream& ost, TInputStream& ist, AVFrame* frame
     }
     av().util.av_frame_unref(converted);
     if (discard > 0) {
-        av().util.av_audio_fifo_drain(
-            ost.Fifo.get(),
-            static_cast<int>(std::min<std::int64_t>(discard, av().util.av_audio_fifo_size(
-                                                                 ost.Fifo.get()))));
+        av().util.av_audio_fifo_drain(ost.Fifo.get(),
+                                      static_cast<int>(std::min<std::int64_t>(
+                                          discard, av().util.av_audio_fifo_size(ost.Fifo.get()))));
     }
     encodeAudioFrames(ost, false);
 }
@@ -566,8 +561,8 @@ void TConversion::encodeAndWrite(TOutputStream& ost, AVFrame* frame) {
         }
         if (video) {
             std::size_t size = 0;
-            const std::uint8_t* stats = av().codec.av_packet_get_side_data(
-                packet, AV_PKT_DATA_QUALITY_STATS, &size);
+            const std::uint8_t* stats =
+                av().codec.av_packet_get_side_data(packet, AV_PKT_DATA_QUALITY_STATS, &size);
             if (stats != nullptr && size >= 4) {
                 const int quality = stats[0] | stats[1] << 8 | stats[2] << 16 | stats[3] << 24;
                 ost.LastQuality = static_cast<float>(quality) / FF_QP2LAMBDA;
@@ -603,16 +598,17 @@ void TConversion::writeVideoStatistics(TOutputStream& ost, const AVPacket* packe
     std::size_t size = 0;
     const std::uint8_t* stats =
         av().codec.av_packet_get_side_data(packet, AV_PKT_DATA_QUALITY_STATS, &size);
-    const char type =
-        stats != nullptr && size >= 5
-            ? av().util.av_get_picture_type_char(static_cast<AVPictureType>(stats[4]))
-            : '?';
+    const char type = stats != nullptr && size >= 5
+                          ? av().util.av_get_picture_type_char(static_cast<AVPictureType>(stats[4]))
+                          : '?';
     const std::string line =
         StrFormat("frame= %5lld q= ", static_cast<long long>(ost.FrameNumber + 1)) +
-        padded(FormatFixed(ost.LastQuality, 1), 2) + StrFormat(" f_size= %6d s_size= ", packet->size) +
-        padded(FormatFixed(static_cast<double>(VideoBytes) / 1024, 0), 8) + "kB time= " +
-        FormatFixed(seconds, 3) + " br= " +
-        padded(FormatFixed(packet->size * 8 / timeBase / 1000, 1), 7) + "kbits/s avg_br= " +
+        padded(FormatFixed(ost.LastQuality, 1), 2) +
+        StrFormat(" f_size= %6d s_size= ", packet->size) +
+        padded(FormatFixed(static_cast<double>(VideoBytes) / 1024, 0), 8) +
+        "kB time= " + FormatFixed(seconds, 3) +
+        " br= " + padded(FormatFixed(packet->size * 8 / timeBase / 1000, 1), 7) +
+        "kbits/s avg_br= " +
         padded(FormatFixed(static_cast<double>(VideoBytes) * 8 / seconds / 1000, 1), 7) +
         "kbits/s type= " + std::string(1, type) + "\n";
     std::fputs(line.c_str(), VStats.get());

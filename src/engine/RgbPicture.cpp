@@ -19,10 +19,9 @@ bool TRgbPicture::FromFrame(const AVFrame* frame) {
         return false;
     }
     if (!m_toRgb) {
-        m_toRgb.reset(av().scale.sws_getContext(frame->width, frame->height,
-                                                static_cast<AVPixelFormat>(frame->format),
-                                                frame->width, frame->height, AV_PIX_FMT_BGR24,
-                                                SWS_POINT, nullptr, nullptr, nullptr));
+        m_toRgb.reset(av().scale.sws_getContext(
+            frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), frame->width,
+            frame->height, AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr));
         if (!m_toRgb) {
             return false;
         }
@@ -59,10 +58,10 @@ bool TRgbPicture::ToFrame(AVFrame* frame) {
     if (!m_fromRgb) {
         // Accurate rounding keeps the scaler off its plain-C BGR24 to 4:2:0 shortcut and on its
         // vectorised general path, which is faster.
-        m_fromRgb.reset(av().scale.sws_getContext(
-            frame->width, frame->height, AV_PIX_FMT_BGR24, frame->width, frame->height,
-            static_cast<AVPixelFormat>(frame->format), SWS_POINT | SWS_ACCURATE_RND, nullptr,
-            nullptr, nullptr));
+        m_fromRgb.reset(
+            av().scale.sws_getContext(frame->width, frame->height, AV_PIX_FMT_BGR24, frame->width,
+                                      frame->height, static_cast<AVPixelFormat>(frame->format),
+                                      SWS_POINT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr));
         if (!m_fromRgb) {
             return false;
         }

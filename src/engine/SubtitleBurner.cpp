@@ -93,7 +93,8 @@ bool TSubtitleBurner::Draw(AVFrame* frame, std::int64_t ptsUs) {
                 }
                 for (int x = 0; x < rect.width; ++x) {
                     const int frameX = rect.x + x;
-                    const std::uint32_t colour = rect.argb[static_cast<std::size_t>(y) * rect.width + x];
+                    const std::uint32_t colour =
+                        rect.argb[static_cast<std::size_t>(y) * rect.width + x];
                     const int alpha = static_cast<int>(colour >> 24);
                     if (frameX < 0 || frameX >= frame->width || alpha == 0) {
                         continue;
@@ -103,7 +104,8 @@ bool TSubtitleBurner::Draw(AVFrame* frame, std::int64_t ptsUs) {
                     luma = blend(luma, yuv.y, alpha);
                     if ((frameX & 1) == 0 && (frameY & 1) == 0) {
                         const int chromaIndex = (frameY / 2) * frame->linesize[1] + frameX / 2;
-                        frame->data[1][chromaIndex] = blend(frame->data[1][chromaIndex], yuv.u, alpha);
+                        frame->data[1][chromaIndex] =
+                            blend(frame->data[1][chromaIndex], yuv.u, alpha);
                         const int crIndex = (frameY / 2) * frame->linesize[2] + frameX / 2;
                         frame->data[2][crIndex] = blend(frame->data[2][crIndex], yuv.v, alpha);
                     }

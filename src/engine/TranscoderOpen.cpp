@@ -168,8 +168,7 @@ bool TCustomTranscoder::OpenInput(const std::string& fileName) {
         seekPosition += context->start_time;
     }
     if (p.StartTime != 0 &&
-        av().format.avformat_seek_file(context, -1, INT64_MIN, seekPosition, seekPosition, 0) <
-            0 &&
+        av().format.avformat_seek_file(context, -1, INT64_MIN, seekPosition, seekPosition, 0) < 0 &&
         p.Verbose > 0) {
         log.Log(this, TLogLevel::llVerbose,
                 FromLibraryFileName(fileName) + ": could not seek to position " +
@@ -195,8 +194,8 @@ bool TCustomTranscoder::OpenInput(const std::string& fileName) {
             }
             p.PixelFormat = parameters->format >= 0 ? static_cast<AVPixelFormat>(parameters->format)
                                                     : AV_PIX_FMT_YUV420P;
-            p.FrameRate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate
-                                                         : stream->r_frame_rate;
+            p.FrameRate =
+                stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
             input.Decoders[i] = videoDecoder;
             if (p.VideoDisable) {
                 stream->discard = AVDISCARD_ALL;
@@ -237,8 +236,7 @@ bool TCustomTranscoder::OpenInput(const std::string& fileName) {
     p.InputTsScale.clear();
     p.StartTime = 0;
     if (p.Verbose >= 0) {
-        av().format.av_dump_format(context, static_cast<int>(m_inputFiles.size()),
-                                   context->url, 0);
+        av().format.av_dump_format(context, static_cast<int>(m_inputFiles.size()), context->url, 0);
     }
     m_inputFiles.push_back(std::move(input));
     p.VideoChannel = 0;
@@ -260,8 +258,8 @@ int TCustomTranscoder::OpenOutput(const std::string& fileName, bool join) {
     if (!p.ForcedFormat.empty()) {
         format = av().format.av_guess_format(p.ForcedFormat.c_str(), nullptr, nullptr);
         if (format == nullptr) {
-            m_lastError = "Requested output format '" + p.ForcedFormat +
-                          "' is not a suitable output format";
+            m_lastError =
+                "Requested output format '" + p.ForcedFormat + "' is not a suitable output format";
             setForcedFormat("");
             return -1;
         }
@@ -354,10 +352,10 @@ int TCustomTranscoder::OpenOutput(const std::string& fileName, bool join) {
 bool TCustomTranscoder::createStreams(TOutputFile& output) {
     TPendingSettings& p = m_pending;
     const AVOutputFormat* format = output.Context->oformat;
-    bool video = p.VideoStreamCopy || format->video_codec != AV_CODEC_ID_NONE ||
-                 !p.VideoCodecName.empty();
-    bool audio = p.AudioStreamCopy || format->audio_codec != AV_CODEC_ID_NONE ||
-                 !p.AudioCodecName.empty();
+    bool video =
+        p.VideoStreamCopy || format->video_codec != AV_CODEC_ID_NONE || !p.VideoCodecName.empty();
+    bool audio =
+        p.AudioStreamCopy || format->audio_codec != AV_CODEC_ID_NONE || !p.AudioCodecName.empty();
     bool subtitle = p.SubtitleStreamCopy || !p.SubtitleCodecName.empty();
     if (!m_inputFiles.empty()) {
         video = video && hasStreamOfKind(m_inputFiles, AVMEDIA_TYPE_VIDEO);
@@ -431,10 +429,9 @@ void TCustomTranscoder::newVideoStream(TOutputFile& output) {
         spec.Copy = true;
         spec.CopyAspect = aspectToSar(p.FrameAspect, p.FrameWidth, p.FrameHeight);
     } else {
-        AVRational rate = p.FrameRate.num > 0 && p.FrameRate.den > 0 ? p.FrameRate
-                                                                      : AVRational{25, 1};
-        CodecContextPtr encoder =
-            newEncoder(p.VideoCodecName, TMediaKind::Video, context, index);
+        AVRational rate =
+            p.FrameRate.num > 0 && p.FrameRate.den > 0 ? p.FrameRate : AVRational{25, 1};
+        CodecContextPtr encoder = newEncoder(p.VideoCodecName, TMediaKind::Video, context, index);
         AVCodecContext* e = encoder.get();
         const AVCodec* codec = e->codec;
         if (codec->supported_framerates != nullptr && !p.ForceFps) {
@@ -465,7 +462,8 @@ void TCustomTranscoder::newVideoStream(TOutputFile& output) {
         }
         if (p.VideoQScale > 0 || p.SameQuality) {
             e->flags |= AV_CODEC_FLAG_QSCALE;
-            e->global_quality = static_cast<int>(FF_QP2LAMBDA * (p.VideoQScale > 0 ? p.VideoQScale : 1));
+            e->global_quality =
+                static_cast<int>(FF_QP2LAMBDA * (p.VideoQScale > 0 ? p.VideoQScale : 1));
         }
         if (p.IntraMatrix) {
             e->intra_matrix = static_cast<std::uint16_t*>(av().util.av_malloc(64 * 2));
@@ -554,8 +552,7 @@ void TCustomTranscoder::newAudioStream(TOutputFile& output) {
     if (p.AudioStreamCopy) {
         spec.Copy = true;
     } else {
-        CodecContextPtr encoder =
-            newEncoder(p.AudioCodecName, TMediaKind::Audio, context, index);
+        CodecContextPtr encoder = newEncoder(p.AudioCodecName, TMediaKind::Audio, context, index);
         AVCodecContext* e = encoder.get();
         const AVCodec* codec = e->codec;
         if (p.AudioQScale > -99999) {
@@ -563,8 +560,8 @@ void TCustomTranscoder::newAudioStream(TOutputFile& output) {
             e->global_quality = static_cast<int>(FF_QP2LAMBDA * p.AudioQScale);
         }
         av().util.av_channel_layout_uninit(&e->ch_layout);
-        av().util.av_channel_layout_default(&e->ch_layout, p.AudioChannels > 0 ? p.AudioChannels
-                                                                                : 2);
+        av().util.av_channel_layout_default(&e->ch_layout,
+                                            p.AudioChannels > 0 ? p.AudioChannels : 2);
         e->sample_fmt = p.AudioSampleFormat;
         e->sample_rate = p.AudioSampleRate;
         if (e->sample_fmt == AV_SAMPLE_FMT_NONE) {
@@ -639,10 +636,9 @@ CodecContextPtr TCustomTranscoder::newEncoder(const std::string& codecName, TMed
     if (!encoder) {
         throw EngineException("av_mallocz fail");
     }
-    copyGenericOptions(encoder.get(), encoder->priv_data,
-                       kind == TMediaKind::Video ? AV_OPT_FLAG_VIDEO_PARAM
-                                                 : AV_OPT_FLAG_AUDIO_PARAM,
-                       kind);
+    copyGenericOptions(
+        encoder.get(), encoder->priv_data,
+        kind == TMediaKind::Video ? AV_OPT_FLAG_VIDEO_PARAM : AV_OPT_FLAG_AUDIO_PARAM, kind);
     encoder->thread_count = 0; // as many as the machine has
     return encoder;
 }

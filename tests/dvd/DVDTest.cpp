@@ -115,7 +115,8 @@ TEST_F(DVDTest, OpenDvdCarriesOnlyTheChosenAudio) {
 TEST_F(DVDTest, OpeningAMissingDiscNamesIt) {
     TMediaProbe probe;
     EXPECT_FALSE(probe.LoadFile(std::string(kOpenDVDPrefix) + "/nonexistent/disc"));
-    EXPECT_EQ(probe.LastError(), "/nonexistent/disc: /nonexistent/disc: no DVD could be read there");
+    EXPECT_EQ(probe.LastError(),
+              "/nonexistent/disc: /nonexistent/disc: no DVD could be read there");
 }
 
 // kestrel-cli with its own settings.
@@ -181,7 +182,8 @@ TEST(DVDCliTest, RipTheSecondAudioOfTitleTwo) {
     const std::string path = run.out.substr(0, run.out.size() - 1);
     EXPECT_EQ(path, dir.file("out") + "/DVD Title 2_(new).avi");
     EXPECT_NEAR(toneOf(path), 1500, 40);
-    const CliRun first = cli(dir, "dvd rip '" + kDisc + "' -t 2 -p 204 -o '" + dir.file("out") + "'");
+    const CliRun first =
+        cli(dir, "dvd rip '" + kDisc + "' -t 2 -p 204 -o '" + dir.file("out") + "'");
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_NEAR(toneOf(first.out.substr(0, first.out.size() - 1)), 440, 20);
 }
@@ -212,6 +214,29 @@ TEST(DVDCliTest, RipErrors) {
     EXPECT_EQ(subtitles.status, 1);
     EXPECT_NE(subtitles.err.find("title 2 has no subtitle stream 32"), std::string::npos)
         << subtitles.err;
+}
+
+TEST(DVDCliTest, ADiscThatFailsPartWayIsReportedAndKeepsWhatWasRead) {
+    test::TempDir dir;
+    // The first half of the ISO image: title 1 is whole, title 2 breaks off.
+    const std::string image = test::ReadFile(kDisc + ".iso");
+    test::WriteFile(dir.file("half.iso"), image.substr(0, image.size() / 2));
+    const std::string out = dir.file("out");
+    const CliRun whole =
+        cli(dir, "dvd rip '" + dir.file("half.iso") + "' -t 1 -p 204 -o '" + out + "'");
+    EXPECT_EQ(whole.status, 0) << whole.err;
+    const CliRun broken =
+        cli(dir, "dvd rip '" + dir.file("half.iso") + "' -t 2 -p 204 -o '" + out + "'");
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_NE(broken.err.find("DVD Title 2: opendvd:" + dir.file("half.iso") + ": I/O error"),
+              std::string::npos)
+        << broken.err;
+    const std::string duration =
+        RunCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + out +
+                   "/DVD Title 2_(new).wav'");
+    ASSERT_FALSE(duration.empty());
+    EXPECT_GT(std::stod(duration), 0.1);
+    EXPECT_LT(std::stod(duration), 1.9);
 }
 
 // The grey level inside the subpicture's white bar, over a blue column of the test picture, in

@@ -1,9 +1,9 @@
 // Drawing picture subtitles into decoded 4:2:0 pictures: placement, display times, and the
 // layouts that are refused.
+#include "engine/SubtitleBurner.h"
 #include "engine/FFmpegPtr.h"
 #include "engine/LibraryLoader.h"
 #include "engine/MediaApi.h"
-#include "engine/SubtitleBurner.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,8 @@ protected:
         EXPECT_GE(av().util.av_frame_get_buffer(frame.get(), 0), 0);
         for (int plane = 0; plane < 3; ++plane) {
             const int rows = plane == 0 || format != AV_PIX_FMT_YUV420P ? 16 : 8;
-            std::memset(frame->data[plane], 128, static_cast<std::size_t>(frame->linesize[plane]) * rows);
+            std::memset(frame->data[plane], 128,
+                        static_cast<std::size_t>(frame->linesize[plane]) * rows);
         }
         return frame;
     }

@@ -99,12 +99,12 @@ std::string languageName(std::uint16_t code) {
     }
     const char text[3] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF), 0};
     static const std::pair<const char*, const char*> kNames[] = {
-        {"en", "English"},   {"fr", "French"},  {"de", "German"},     {"es", "Spanish"},
-        {"it", "Italian"},   {"ja", "Japanese"}, {"zh", "Chinese"},   {"ko", "Korean"},
-        {"nl", "Dutch"},     {"pt", "Portuguese"}, {"ru", "Russian"}, {"sv", "Swedish"},
-        {"da", "Danish"},    {"fi", "Finnish"}, {"no", "Norwegian"},  {"pl", "Polish"},
-        {"cs", "Czech"},     {"hu", "Hungarian"}, {"el", "Greek"},    {"tr", "Turkish"},
-        {"he", "Hebrew"},    {"ar", "Arabic"},  {"hi", "Hindi"},      {"th", "Thai"}};
+        {"en", "English"}, {"fr", "French"},     {"de", "German"},    {"es", "Spanish"},
+        {"it", "Italian"}, {"ja", "Japanese"},   {"zh", "Chinese"},   {"ko", "Korean"},
+        {"nl", "Dutch"},   {"pt", "Portuguese"}, {"ru", "Russian"},   {"sv", "Swedish"},
+        {"da", "Danish"},  {"fi", "Finnish"},    {"no", "Norwegian"}, {"pl", "Polish"},
+        {"cs", "Czech"},   {"hu", "Hungarian"},  {"el", "Greek"},     {"tr", "Turkish"},
+        {"he", "Hebrew"},  {"ar", "Arabic"},     {"hi", "Hindi"},     {"th", "Thai"}};
     for (const auto& [short_, name] : kNames) {
         if (std::strcmp(short_, text) == 0) {
             return name;
@@ -155,10 +155,14 @@ void copyName(char (&field)[64], const std::string& text) {
 
 int audioStreamId(const audio_attr_t& attr, int number) {
     switch (attr.audio_format) {
-    case 0: return 0x80 + number;      // AC-3
-    case 6: return 0x88 + number;      // DTS
-    case 4: return 0xA0 + number;      // LPCM
-    default: return 0xC0 + number;     // MPEG audio
+    case 0:
+        return 0x80 + number; // AC-3
+    case 6:
+        return 0x88 + number; // DTS
+    case 4:
+        return 0xA0 + number; // LPCM
+    default:
+        return 0xC0 + number; // MPEG audio
     }
 }
 
@@ -181,13 +185,12 @@ public:
         m_subtitle = s.param.SubtitleStreamId;
 
         const int from = std::clamp(s.chapterFrom > 0 ? s.chapterFrom : 1, 1, title.chapters);
-        const int to = std::clamp(s.chapterTo > 0 ? s.chapterTo : title.chapters, from,
-                                  title.chapters);
+        const int to =
+            std::clamp(s.chapterTo > 0 ? s.chapterTo : title.chapters, from, title.chapters);
         const ptt_info_t* ptts = title.vts->vts_ptt_srpt->title[title.titleInSet - 1].ptt;
         const int firstCell = title.pgc->program_map[ptts[from - 1].pgn - 1];
-        const int lastCell = to < title.chapters
-                                 ? title.pgc->program_map[ptts[to].pgn - 1] - 1
-                                 : title.pgc->nr_of_cells;
+        const int lastCell = to < title.chapters ? title.pgc->program_map[ptts[to].pgn - 1] - 1
+                                                 : title.pgc->nr_of_cells;
         for (int cell = firstCell; cell <= lastCell; ++cell) {
             const cell_playback_t& playback = title.pgc->cell_playback[cell - 1];
             // Of an angle block only the first angle plays.
@@ -234,7 +237,7 @@ public:
     }
 
     std::int64_t Seek(std::int64_t offset, int whence) {
-        const std::int64_t base = whence == SEEK_CUR ? m_position
+        const std::int64_t base = whence == SEEK_CUR   ? m_position
                                   : whence == SEEK_END ? size64()
                                                        : 0;
         const std::int64_t target = base + offset;
@@ -307,8 +310,8 @@ private:
 
     void keepChosenStreams() {
         int position = packHeaderLength();
-        while (position + 6 <= kSector && m_sector[position] == 0 &&
-               m_sector[position + 1] == 0 && m_sector[position + 2] == 1) {
+        while (position + 6 <= kSector && m_sector[position] == 0 && m_sector[position + 1] == 0 &&
+               m_sector[position + 2] == 1) {
             std::uint8_t* packet = m_sector + position;
             const int id = packet[3];
             const int length = (packet[4] << 8) | packet[5];
@@ -462,8 +465,7 @@ __attribute__((visibility("default"))) void* DVDStreamOpen(const char* root) {
     return stream.release();
 }
 
-__attribute__((visibility("default"))) int DVDStreamRead(void* stream, uint8_t* buffer,
-                                                         int size) {
+__attribute__((visibility("default"))) int DVDStreamRead(void* stream, uint8_t* buffer, int size) {
     return static_cast<TTitleStream*>(stream)->Read(buffer, size);
 }
 
