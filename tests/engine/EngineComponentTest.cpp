@@ -1,7 +1,7 @@
 // The engine component: building the queue, running it threaded and unthreaded, pausing,
 // stopping and its events.
-#include "common/MainThreadDispatcher.h"
 #include "engine/EngineComponent.h"
+#include "common/MainThreadDispatcher.h"
 #include "engine/EngineException.h"
 #include "support/TestSupport.h"
 
@@ -190,11 +190,17 @@ TEST_F(EngineComponentTest, StopDuringAConversionKeepsAPlayableOutput) {
             started.set_value();
         }
     });
+    // Long enough that the encoder's look-ahead cannot swallow the whole input before the
+    // first pictures come out.
+    const std::string input = m_dir.file("ten.mpg");
+    test::RunCommand("ffmpeg -v error -f lavfi -i testsrc=size=720x480:rate=30000/1001:duration=10 "
+                     "-target ntsc-dvd '" +
+                     input + "'");
     TOutputOptions options;
     options.VideoCodec = "libx264";
     options.VideoPreset = "libx264-slow";
     m_engine.SetProgressInterval(100);
-    addTask(media("dvd_ntsc.mpg"), m_dir.file("stopped.mp4"), options);
+    addTask(input, m_dir.file("stopped.mp4"), options);
     m_engine.StartTask(1);
     ASSERT_EQ(started.get_future().wait_for(30s), std::future_status::ready);
     m_engine.Stop(true);
@@ -203,7 +209,7 @@ TEST_F(EngineComponentTest, StopDuringAConversionKeepsAPlayableOutput) {
     EXPECT_FALSE(m_terminations.front().Exception) << m_terminations.front().ExceptionMsg;
     const double seconds = probedDuration(m_dir.file("stopped.mp4"));
     EXPECT_GT(seconds, 0);
-    EXPECT_LT(seconds, 1.9);
+    EXPECT_LT(seconds, 8.0);
 }
 
 TEST_F(EngineComponentTest, PauseHaltsAndResumeCompletes) {
@@ -263,9 +269,9 @@ TEST_F(EngineComponentTest, NewVideoLinesTakeTheNextCodecLine) {
     options.ExtraOptions = "vcodec=mpeg4<CRLF>vcodec=mjpeg<CRLF>an<CRLF>newvideo";
     addTask(media("sample.mp4"), m_dir.file("two.avi"), options);
     m_engine.StartTask(0);
-    const std::string codecs = test::RunCommand(
-        "ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" + m_dir.file("two.avi") +
-        "'");
+    const std::string codecs =
+        test::RunCommand("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" +
+                         m_dir.file("two.avi") + "'");
     EXPECT_EQ(codecs, "mpeg4\nmpeg4\n"); // the default came from the first line, which stays
 }
 
