@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 #include <unistd.h>
 
 namespace kestrel {
@@ -180,14 +181,23 @@ TEST_F(FrameHookTest, PreviewEventsAreAtMostEvery100Milliseconds) {
             frames.push_back(frame);
             EXPECT_EQ(picture.Width(), 176);
         });
+    // 250 pictures at 2 ms each: the conversion lasts half a second at least, however fast
+    // the machine, so several previews are due.
+    m_task.SetOnCustomHook([](TCustomTranscoder&, THookFrame& frame) {
+        frame.Update = false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
     m_task.SetPreviewFlags(false, true);
     convert(m_dir.file("preview.avi"), "vcodec=mpeg4<CRLF>s=176x144<CRLF>qscale=1", {input});
-    ASSERT_GE(events.size(), 2u);
-    // The engine paces by its own clock reading; the handler runs a moment later, by how much
-    // depends on the scheduler, hence the margin.
+    ASSERT_GE(events.size(), 3u);
+    // The engine paces by its own clock reading; each handler runs a moment later, by however
+    // much the scheduler decides. Single gaps get a wide margin; over the whole run the delays
+    // cancel out except at the two ends.
     for (std::size_t i = 1; i < events.size(); ++i) {
-        EXPECT_GE(events[i] - events[i - 1], std::chrono::milliseconds(85));
+        EXPECT_GE(events[i] - events[i - 1], std::chrono::milliseconds(50));
     }
+    const auto minimum = std::chrono::milliseconds(100) * static_cast<int>(events.size() - 1);
+    EXPECT_GE(events.back() - events.front(), minimum - std::chrono::milliseconds(30));
 }
 
 TEST_F(FrameHookTest, EnginePassesHookAndPreviewToTheApplication) {
