@@ -9,20 +9,15 @@
 namespace kestrel {
 namespace {
 
-// Studio-range luma and chroma of a colour.
-struct TYuv {
-    int y;
-    int u;
-    int v;
-};
-
-TYuv toYuv(std::uint32_t argb) {
+// Studio-range luma and chroma of a colour, with its opacity.
+TSubtitleBurner::TColour toYuv(std::uint32_t argb) {
     const int r = static_cast<int>((argb >> 16) & 0xFF);
     const int g = static_cast<int>((argb >> 8) & 0xFF);
     const int b = static_cast<int>(argb & 0xFF);
-    return {16 + ((66 * r + 129 * g + 25 * b + 128) >> 8),
-            128 + ((-38 * r - 74 * g + 112 * b + 128) >> 8),
-            128 + ((112 * r - 94 * g - 18 * b + 128) >> 8)};
+    return {static_cast<std::uint8_t>(16 + ((66 * r + 129 * g + 25 * b + 128) >> 8)),
+            static_cast<std::uint8_t>(128 + ((-38 * r - 74 * g + 112 * b + 128) >> 8)),
+            static_cast<std::uint8_t>(128 + ((112 * r - 94 * g - 18 * b + 128) >> 8)),
+            static_cast<std::uint8_t>(argb >> 24)};
 }
 
 std::uint8_t blend(std::uint8_t under, int over, int alpha) {
@@ -40,7 +35,8 @@ void TSubtitleBurner::Add(const AVSubtitle& subtitle, std::int64_t startUs, std:
     item.end = endUs;
     for (unsigned i = 0; i < subtitle.num_rects; ++i) {
         const AVSubtitleRect* source = subtitle.rects[i];
-        if (source->type != SUBTITLE_BITMAP || source->w <= 0 || source->h <= 0) {
+        if (source->type != SUBTITLE_BITMAP || source->w <= 0 || source->h <= 0 ||
+            source->nb_colors <= 0 || source->data[1] == nullptr) {
             continue;
         }
         TRect rect;
@@ -48,13 +44,18 @@ void TSubtitleBurner::Add(const AVSubtitle& subtitle, std::int64_t startUs, std:
         rect.y = source->y;
         rect.width = source->w;
         rect.height = source->h;
+        // The few palette colours are converted once, not once per pixel and picture.
         const auto* palette = reinterpret_cast<const std::uint32_t*>(source->data[1]);
-        rect.argb.resize(static_cast<std::size_t>(rect.width) * rect.height);
+        std::vector<TColour> colours;
+        for (int c = 0; c < source->nb_colors; ++c) {
+            colours.push_back(toYuv(palette[c]));
+        }
+        rect.pixels.resize(static_cast<std::size_t>(rect.width) * rect.height);
         for (int y = 0; y < rect.height; ++y) {
             const std::uint8_t* row = source->data[0] + y * source->linesize[0];
             for (int x = 0; x < rect.width; ++x) {
-                rect.argb[static_cast<std::size_t>(y) * rect.width + x] =
-                    palette[std::min(row[x], static_cast<std::uint8_t>(source->nb_colors - 1))];
+                rect.pixels[static_cast<std::size_t>(y) * rect.width + x] =
+                    colours[std::min<std::size_t>(row[x], colours.size() - 1)];
             }
         }
         item.rects.push_back(std::move(rect));
@@ -93,13 +94,11 @@ bool TSubtitleBurner::Draw(AVFrame* frame, std::int64_t ptsUs) {
                 }
                 for (int x = 0; x < rect.width; ++x) {
                     const int frameX = rect.x + x;
-                    const std::uint32_t colour =
-                        rect.argb[static_cast<std::size_t>(y) * rect.width + x];
-                    const int alpha = static_cast<int>(colour >> 24);
+                    const TColour& yuv = rect.pixels[static_cast<std::size_t>(y) * rect.width + x];
+                    const int alpha = yuv.alpha;
                     if (frameX < 0 || frameX >= frame->width || alpha == 0) {
                         continue;
                     }
-                    const TYuv yuv = toYuv(colour);
                     std::uint8_t& luma = frame->data[0][frameY * frame->linesize[0] + frameX];
                     luma = blend(luma, yuv.y, alpha);
                     if ((frameX & 1) == 0 && (frameY & 1) == 0) {

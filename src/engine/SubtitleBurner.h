@@ -20,13 +20,20 @@ public:
     bool Draw(AVFrame* frame, std::int64_t ptsUs);
     bool Empty() const { return m_items.empty(); }
 
+    struct TColour {
+        std::uint8_t y;
+        std::uint8_t u;
+        std::uint8_t v;
+        std::uint8_t alpha;
+    };
+
 private:
     struct TRect {
         int x = 0;
         int y = 0;
         int width = 0;
         int height = 0;
-        std::vector<std::uint32_t> argb; // row by row
+        std::vector<TColour> pixels; // row by row
     };
     struct TItem {
         std::int64_t start = 0;

@@ -98,6 +98,7 @@ void TCustomTranscoder::ApplyOption(const std::string& name, const std::string& 
     if (kIgnored.count(name) != 0) {
         log.Log(this, TLogLevel::llInfo, "Do nothing: option - " + name);
     } else if (name == "threads") {
+        // Refused with the engine's fixed message; the engine picks thread counts itself.
         throw EngineException("TODO: option - " + name);
     } else if (kPadOptions.count(name) != 0) {
         throw EngineException("Please use vfilters=pad");
