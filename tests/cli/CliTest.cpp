@@ -15,11 +15,8 @@
 namespace kestrel {
 namespace {
 
+using test::MediaPath;
 using test::RunCommand;
-
-std::string media(const char* name) {
-    return std::string(KESTREL_TEST_MEDIA_DIR) + "/" + name;
-}
 
 struct CliResult {
     int status;
@@ -69,9 +66,8 @@ class ProfileConversionTest : public CliTest, public testing::WithParamInterface
 
 TEST_P(ProfileConversionTest, ProducesWhatTheProfilePromises) {
     const ProfileCase& c = GetParam();
-    const CliResult result =
-        run("convert -p " + std::to_string(c.code) + " -o '" + out() + "' '" +
-            media("sample.mp4") + "'");
+    const CliResult result = run("convert -p " + std::to_string(c.code) + " -o '" + out() + "' '" +
+                                 MediaPath("sample.mp4") + "'");
     ASSERT_EQ(result.status, 0) << result.err;
     std::string path = result.out;
     ASSERT_FALSE(path.empty());
@@ -79,11 +75,13 @@ TEST_P(ProfileConversionTest, ProducesWhatTheProfilePromises) {
     ASSERT_TRUE(std::filesystem::exists(path)) << path;
 
     const std::string format = RunCommand("ffprobe -v error -show_entries format=format_name "
-                                          "-of default=nw=1:nk=1 '" + path + "'");
+                                          "-of default=nw=1:nk=1 '" +
+                                          path + "'");
     EXPECT_EQ(format, std::string(c.format) + "\n");
     const std::string video = RunCommand(
         "ffprobe -v error -select_streams v:0 -show_entries stream=codec_name,width,height -of "
-        "default=nw=1:nk=1 '" + path + "'");
+        "default=nw=1:nk=1 '" +
+        path + "'");
     if (c.video == nullptr) {
         EXPECT_EQ(video, "");
     } else {
@@ -92,7 +90,8 @@ TEST_P(ProfileConversionTest, ProducesWhatTheProfilePromises) {
         EXPECT_EQ(video, expected.str());
     }
     const std::string audio = RunCommand("ffprobe -v error -select_streams a:0 -show_entries "
-                                         "stream=codec_name -of csv=p=0 '" + path + "'");
+                                         "stream=codec_name -of csv=p=0 '" +
+                                         path + "'");
     EXPECT_EQ(audio, std::string(c.audio) + "\n");
 }
 
@@ -130,7 +129,7 @@ int lumaAt(const std::string& path, int x, int y) {
 TEST_F(CliTest, LetterboxBarsAreBlack) {
     // 4:3 into the 3:2 DV frame: bars of 40 columns left and right.
     const CliResult result =
-        run("convert -p 108 -o '" + out() + "' '" + media("sample.mp4") + "'");
+        run("convert -p 108 -o '" + out() + "' '" + MediaPath("sample.mp4") + "'");
     ASSERT_EQ(result.status, 0) << result.err;
     const std::string path = result.out.substr(0, result.out.size() - 1);
     for (int x : {5, 714}) {
@@ -149,24 +148,25 @@ TEST_F(CliTest, SetOverridesForThisRunOnly) {
     ASSERT_EQ(run("profiles").status, 0); // installs the first-start settings
     const std::string settings = m_dir.file("config/kestrel.ini");
     const std::string before = test::ReadFile(settings);
-    const CliResult result = run("convert -p 104 -o '" + out() +
-                                 "' --set paraVideoSize=320x240 --set paraZoom=full '" +
-                                 media("sample.mp4") + "'");
+    const CliResult result =
+        run("convert -p 104 -o '" + out() + "' --set paraVideoSize=320x240 --set paraZoom=full '" +
+            MediaPath("sample.mp4") + "'");
     ASSERT_EQ(result.status, 0) << result.err;
     const std::string path = result.out.substr(0, result.out.size() - 1);
     EXPECT_EQ(RunCommand("ffprobe -v error -select_streams v:0 -show_entries stream=width,height "
-                         "-of csv=p=0 '" + path + "'"),
+                         "-of csv=p=0 '" +
+                         path + "'"),
               "320,240\n");
     EXPECT_EQ(test::ReadFile(settings), before);
 }
 
 TEST_F(CliTest, StartAndLength) {
     const CliResult result = run("convert -p 104 -o '" + out() + "' --start 0.5 --length 1 '" +
-                                 media("sample.mp4") + "'");
+                                 MediaPath("sample.mp4") + "'");
     ASSERT_EQ(result.status, 0) << result.err;
     const std::string path = result.out.substr(0, result.out.size() - 1);
-    const double seconds = std::stod(RunCommand(
-        "ffprobe -v error -show_entries format=duration -of csv=p=0 '" + path + "'"));
+    const double seconds = std::stod(
+        RunCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + path + "'"));
     EXPECT_NEAR(seconds, 1.0, 0.15);
 }
 
@@ -179,9 +179,9 @@ TEST_F(CliTest, ProfilesMarkTheCurrentOne) {
 }
 
 TEST_F(CliTest, ProbePrintsTheInformationText) {
-    const CliResult result = run("probe '" + media("sample.mp4") + "'");
+    const CliResult result = run("probe '" + MediaPath("sample.mp4") + "'");
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out.rfind("File Name: " + media("sample.mp4") + "\n", 0), 0u);
+    EXPECT_EQ(result.out.rfind("File Name: " + MediaPath("sample.mp4") + "\n", 0), 0u);
     EXPECT_EQ(run("probe '" + m_dir.file("none.mp4") + "'").status, 1);
 }
 
@@ -225,7 +225,8 @@ TEST_F(CliTest, HelpExplainsEveryOption) {
 TEST_F(CliTest, InterruptStopsCleanlyAndKeepsThePartialFile) {
     const std::string input = m_dir.file("long.mpg");
     RunCommand("ffmpeg -v error -f lavfi -i testsrc=size=720x480:rate=25:duration=30 -f lavfi "
-               "-i sine=duration=30 -target pal-dvd '" + input + "'");
+               "-i sine=duration=30 -target pal-dvd '" +
+               input + "'");
     const pid_t child = ::fork();
     if (child == 0) {
         ::setenv("KESTREL_CONFIG_DIR", m_dir.file("config").c_str(), 1);
@@ -256,7 +257,8 @@ TEST_F(CliTest, InterruptStopsCleanlyAndKeepsThePartialFile) {
         << err;
     EXPECT_NE(err.find("skipped"), std::string::npos) << err;
     const double seconds = std::stod(RunCommand("ffprobe -v error -show_entries format=duration "
-                                                "-of csv=p=0 '" + out() + "/long_(new).mp4'"));
+                                                "-of csv=p=0 '" +
+                                                out() + "/long_(new).mp4'"));
     EXPECT_GT(seconds, 0);
     EXPECT_LT(seconds, 29);
 }

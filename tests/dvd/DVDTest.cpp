@@ -17,7 +17,7 @@ namespace {
 
 using test::RunCommand;
 
-const std::string kDisc = std::string(KESTREL_TEST_MEDIA_DIR) + "/dvd";
+const std::string kDisc = test::MediaPath("dvd");
 
 std::string language(const char (&field)[64]) {
     return std::string(field, strnlen(field, 64));

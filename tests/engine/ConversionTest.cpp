@@ -16,12 +16,9 @@
 namespace kestrel {
 namespace {
 
+using test::MediaPath;
 using test::RunCommand;
 using test::TempDir;
-
-std::string media(const char* name) {
-    return std::string(KESTREL_TEST_MEDIA_DIR) + "/" + name;
-}
 
 // One stream of a file as ffprobe sees it.
 using Fields = std::map<std::string, std::string>;
@@ -29,7 +26,8 @@ using Fields = std::map<std::string, std::string>;
 std::vector<Fields> probeStreams(const std::string& path) {
     std::istringstream lines(RunCommand(
         "ffprobe -v error -show_entries stream=codec_name,codec_type,width,height,sample_rate,"
-        "channels,duration -of compact=p=0 '" + path + "'"));
+        "channels,duration -of compact=p=0 '" +
+        path + "'"));
     std::vector<Fields> streams;
     std::string line;
     while (std::getline(lines, line)) {
@@ -131,7 +129,7 @@ class FormatConversionTest : public ConversionTest,
 TEST_P(FormatConversionTest, MakesTheAskedStreams) {
     const FormatCase& c = GetParam();
     const std::string output = m_dir.file(c.output);
-    convert({media(c.input)}, output, c.options);
+    convert({MediaPath(c.input)}, output, c.options);
     EXPECT_TRUE(m_task.Finished()) << m_task.ExceptionMsg();
     EXPECT_FALSE(m_task.ErrorOccurred()) << m_task.ExceptionMsg();
 
@@ -161,8 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
                    320, 240},
         FormatCase{"sample.mp4", "out.mp4", "vcodec=libx264<CRLF>acodec=aac", "h264", "aac", 320,
                    240},
-        FormatCase{"sample.mp4", "out.wmv", "vcodec=wmv2<CRLF>acodec=wmav2<CRLF>s=352x288",
-                   "wmv2", "wmav2", 352, 288},
+        FormatCase{"sample.mp4", "out.wmv", "vcodec=wmv2<CRLF>acodec=wmav2<CRLF>s=352x288", "wmv2",
+                   "wmav2", 352, 288},
         FormatCase{"sample.mp4", "out.mp3", "vn", nullptr, "mp3", 0, 0},
         FormatCase{"dvd_ntsc.mpg", "out.vob", "target=ntsc-dvd", "mpeg2video", "ac3", 720, 480},
         FormatCase{"dvd_ntsc.mpg", "letterbox.mp4",
@@ -172,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ConversionTest, AudioIsResampled) {
     const std::string output = m_dir.file("resampled.wav");
-    convert({media("audio.wav")}, output, "ar=44100");
+    convert({MediaPath("audio.wav")}, output, "ar=44100");
     const auto streams = probeStreams(output);
     ASSERT_EQ(streams.size(), 1u);
     EXPECT_EQ(streams[0].at("sample_rate"), "44100");
@@ -180,14 +178,14 @@ TEST_F(ConversionTest, AudioIsResampled) {
 }
 
 TEST_F(ConversionTest, VolumeScalesAndClipsSamples) {
-    const int original = peakSample(media("audio.wav"));
+    const int original = peakSample(MediaPath("audio.wav"));
     ASSERT_GT(original, 1000);
-    convert({media("audio.wav")}, m_dir.file("louder.wav"), "vol=512");
+    convert({MediaPath("audio.wav")}, m_dir.file("louder.wav"), "vol=512");
     EXPECT_NEAR(peakSample(m_dir.file("louder.wav")), 2 * original, 2);
 
     TCustomTranscoder clipping;
     clipping.Initialize();
-    ASSERT_TRUE(clipping.OpenInput(media("audio.wav")));
+    ASSERT_TRUE(clipping.OpenInput(MediaPath("audio.wav")));
     clipping.ApplyOptionText("vol=8192", true);
     ASSERT_GT(clipping.OpenOutput(m_dir.file("clipped.wav"), false), 0);
     clipping.Start();
@@ -196,7 +194,7 @@ TEST_F(ConversionTest, VolumeScalesAndClipsSamples) {
 
 TEST_F(ConversionTest, RecordingTimeEndsTheOutput) {
     const std::string output = m_dir.file("one.avi");
-    convert({media("sample.mp4")}, output, "t=1<CRLF>vcodec=mpeg4<CRLF>acodec=libmp3lame");
+    convert({MediaPath("sample.mp4")}, output, "t=1<CRLF>vcodec=mpeg4<CRLF>acodec=libmp3lame");
     EXPECT_TRUE(m_task.Finished());
     const Fields* video = streamOfKind(probeStreams(output), "video");
     ASSERT_NE(video, nullptr);
@@ -206,7 +204,7 @@ TEST_F(ConversionTest, RecordingTimeEndsTheOutput) {
 
 TEST_F(ConversionTest, FileSizeLimitStopsAfterItIsPassed) {
     const std::string output = m_dir.file("limited.avi");
-    convert({media("dvd_ntsc.mpg")}, output, "fs=100000<CRLF>vcodec=mpeg4<CRLF>b=4000000");
+    convert({MediaPath("dvd_ntsc.mpg")}, output, "fs=100000<CRLF>vcodec=mpeg4<CRLF>b=4000000");
     EXPECT_TRUE(m_task.Finished());
     const auto size = std::filesystem::file_size(output);
     EXPECT_GT(size, 100000u);
@@ -217,7 +215,7 @@ TEST_F(ConversionTest, ShortestEndsWithTheFirstInput) {
     const std::string longAudio = m_dir.file("long.wav");
     RunCommand("ffmpeg -v error -f lavfi -i sine=frequency=300:duration=5 '" + longAudio + "'");
     const std::string output = m_dir.file("short.avi");
-    convert({media("video_only.mp4"), longAudio}, output,
+    convert({MediaPath("video_only.mp4"), longAudio}, output,
             "shortest<CRLF>vcodec=mpeg4<CRLF>acodec=libmp3lame");
     const auto streams = probeStreams(output);
     ASSERT_NE(streamOfKind(streams, "audio"), nullptr);
@@ -225,7 +223,7 @@ TEST_F(ConversionTest, ShortestEndsWithTheFirstInput) {
 }
 
 TEST_F(ConversionTest, StreamMapCountMustMatch) {
-    convert({media("sample.mp4")}, m_dir.file("mapped.avi"), "map=0.0");
+    convert({MediaPath("sample.mp4")}, m_dir.file("mapped.avi"), "map=0.0");
     EXPECT_FALSE(m_task.Finished());
     EXPECT_TRUE(m_task.ErrorOccurred());
     EXPECT_EQ(m_task.ExceptionMsg(), "Number of stream maps must match number of output streams");
@@ -234,7 +232,7 @@ TEST_F(ConversionTest, StreamMapCountMustMatch) {
 
 TEST_F(ConversionTest, StreamMapsChooseTheSource) {
     const std::string output = m_dir.file("second.wav");
-    convert({media("two_audio.mp4")}, output, "map=0.2");
+    convert({MediaPath("two_audio.mp4")}, output, "map=0.2");
     const auto streams = probeStreams(output);
     ASSERT_EQ(streams.size(), 1u);
     EXPECT_EQ(streams[0].at("sample_rate"), "48000");
@@ -246,13 +244,14 @@ TEST_F(ConversionTest, OpenFailures) {
     EXPECT_EQ(m_task.LastError(), missing + ": No such file or directory");
 
     m_task.ApplyOptionText("programid=5", true);
-    EXPECT_FALSE(m_task.OpenInput(media("sample.mp4")));
+    EXPECT_FALSE(m_task.OpenInput(MediaPath("sample.mp4")));
     EXPECT_EQ(m_task.LastError(), "Specified program id not found");
 
-    ASSERT_TRUE(m_task.OpenInput(media("sample.mp4")));
+    ASSERT_TRUE(m_task.OpenInput(MediaPath("sample.mp4")));
     m_task.ApplyOptionText("f=nosuch", true);
     EXPECT_EQ(m_task.OpenOutput(m_dir.file("x.out"), false), -1);
-    EXPECT_EQ(m_task.LastError(), "Requested output format 'nosuch' is not a suitable output format");
+    EXPECT_EQ(m_task.LastError(),
+              "Requested output format 'nosuch' is not a suitable output format");
     EXPECT_EQ(m_task.OpenOutput(m_dir.file("x.unknownext"), false), -1);
     EXPECT_EQ(m_task.LastError(),
               "Unable to find a suitable output format for '" + m_dir.file("x.unknownext") + "'");
@@ -270,7 +269,7 @@ TEST_F(ConversionTest, OpenFailures) {
 
 TEST_F(ConversionTest, EncoderThatCannotOpenLeavesNoEmptyFile) {
     const std::string output = m_dir.file("h263.avi");
-    convert({media("sample.mp4")}, output, "vcodec=h263<CRLF>acodec=libmp3lame");
+    convert({MediaPath("sample.mp4")}, output, "vcodec=h263<CRLF>acodec=libmp3lame");
     EXPECT_FALSE(m_task.Finished());
     EXPECT_TRUE(m_task.ErrorOccurred());
     EXPECT_EQ(m_task.ExceptionMsg().rfind(
@@ -284,7 +283,7 @@ TEST_F(ConversionTest, EncoderThatCannotOpenLeavesNoEmptyFile) {
 
 TEST_F(ConversionTest, EncoderSuccessorsAreUsed) {
     const std::string output = m_dir.file("vorbis.ogg");
-    convert({media("audio.wav")}, output, "acodec=vorbis");
+    convert({MediaPath("audio.wav")}, output, "acodec=vorbis");
     EXPECT_TRUE(m_task.Finished()) << m_task.ExceptionMsg();
     ASSERT_EQ(probeStreams(output).size(), 1u);
     EXPECT_EQ(probeStreams(output)[0].at("codec_name"), "vorbis");
@@ -293,7 +292,7 @@ TEST_F(ConversionTest, EncoderSuccessorsAreUsed) {
 
 TEST_F(ConversionTest, TruncatedInputConvertsWhatItCan) {
     const std::string output = m_dir.file("rest.avi");
-    convert({media("truncated.mp4")}, output, "vcodec=mpeg4<CRLF>acodec=libmp3lame");
+    convert({MediaPath("truncated.mp4")}, output, "vcodec=mpeg4<CRLF>acodec=libmp3lame");
     EXPECT_FALSE(m_task.ErrorOccurred()) << m_task.ExceptionMsg();
     const Fields* video = streamOfKind(probeStreams(output), "video");
     ASSERT_NE(video, nullptr);
@@ -301,7 +300,7 @@ TEST_F(ConversionTest, TruncatedInputConvertsWhatItCan) {
 }
 
 TEST_F(ConversionTest, ProgressFigures) {
-    convert({media("sample.mp4")}, m_dir.file("progress.avi"),
+    convert({MediaPath("sample.mp4")}, m_dir.file("progress.avi"),
             "vcodec=mpeg4<CRLF>acodec=libmp3lame");
     ASSERT_GE(m_progress.size(), 2u);
     std::int64_t last = 0;
@@ -321,7 +320,7 @@ TEST_F(ConversionTest, ProgressFigures) {
 }
 
 TEST_F(ConversionTest, AudioOnlyProgressHasNoVideoFigures) {
-    convert({media("audio.wav")}, m_dir.file("progress.mp3"), "");
+    convert({MediaPath("audio.wav")}, m_dir.file("progress.mp3"), "");
     ASSERT_FALSE(m_progress.empty());
     EXPECT_EQ(m_progress.back().FrameNumber, -1);
     EXPECT_EQ(m_progress.back().FPS, -1);
@@ -335,7 +334,7 @@ TEST_F(ConversionTest, StopRequestKeepsAPlayableOutput) {
         }
     });
     const std::string output = m_dir.file("stopped.avi");
-    convert({media("sample.mp4")}, output, "vcodec=mpeg4<CRLF>acodec=libmp3lame");
+    convert({MediaPath("sample.mp4")}, output, "vcodec=mpeg4<CRLF>acodec=libmp3lame");
     EXPECT_FALSE(m_task.Finished());
     EXPECT_FALSE(m_task.ErrorOccurred());
     const Fields* video = streamOfKind(probeStreams(output), "video");
@@ -344,7 +343,7 @@ TEST_F(ConversionTest, StopRequestKeepsAPlayableOutput) {
 }
 
 TEST_F(ConversionTest, StartWithoutOutputReportsTheError) {
-    ASSERT_TRUE(m_task.OpenInput(media("sample.mp4")));
+    ASSERT_TRUE(m_task.OpenInput(MediaPath("sample.mp4")));
     m_task.Start();
     EXPECT_EQ(m_terminations, 1);
     EXPECT_TRUE(m_task.Terminated());

@@ -14,12 +14,9 @@
 namespace kestrel {
 namespace {
 
+using test::MediaPath;
 using test::TempDir;
 using namespace std::chrono_literals;
-
-std::string media(const char* name) {
-    return std::string(KESTREL_TEST_MEDIA_DIR) + "/" + name;
-}
 
 double probedDuration(const std::string& path) {
     const std::string text = test::RunCommand(
@@ -91,14 +88,14 @@ TEST_F(EngineComponentTest, AddTaskFailuresLeaveTheListAlone) {
     EXPECT_EQ(m_engine.LastError(), m_dir.file("missing.mp4") + ": No such file or directory");
     TInputOptions options;
     options.ExtraOptions = "threads=2";
-    EXPECT_EQ(m_engine.AddTask(media("sample.mp4"), &options), -1);
+    EXPECT_EQ(m_engine.AddTask(MediaPath("sample.mp4"), &options), -1);
     EXPECT_EQ(m_engine.LastError(), "TODO: option - threads");
     EXPECT_EQ(m_engine.TaskCount(), 0);
     EXPECT_EQ(m_engine.TaskProbe(0, 0), nullptr);
 }
 
 TEST_F(EngineComponentTest, TaskProbeDescribesTheInput) {
-    ASSERT_EQ(m_engine.AddTask(media("two_audio.mp4"), nullptr), 0);
+    ASSERT_EQ(m_engine.AddTask(MediaPath("two_audio.mp4"), nullptr), 0);
     TMediaProbe* probe = m_engine.TaskProbe(0, 0);
     ASSERT_NE(probe, nullptr);
     EXPECT_EQ(probe->AudioStreamCount(), 2);
@@ -114,7 +111,7 @@ TEST_F(EngineComponentTest, ThreeTasksRunOneAfterAnother) {
         progress.emplace_back(info.TaskIndex, info.CurrentDuration);
     });
     for (int i = 0; i < 3; ++i) {
-        addTask(media("sample.mp4"), m_dir.file("out" + std::to_string(i) + ".avi"), mpeg4());
+        addTask(MediaPath("sample.mp4"), m_dir.file("out" + std::to_string(i) + ".avi"), mpeg4());
     }
     m_engine.StartTask(1);
     ASSERT_TRUE(waitForQueueEnd());
@@ -132,13 +129,13 @@ TEST_F(EngineComponentTest, ThreeTasksRunOneAfterAnother) {
     }
     // The queue has ended: building it again needs ClearTasks first.
     try {
-        m_engine.AddTask(media("sample.mp4"), nullptr);
+        m_engine.AddTask(MediaPath("sample.mp4"), nullptr);
         FAIL() << "AddTask after the end of the queue";
     } catch (const EngineException& error) {
         EXPECT_STREQ(error.what(), "Cannot AddTask while working.");
     }
     m_engine.ClearTasks();
-    EXPECT_GE(m_engine.AddTask(media("sample.mp4"), nullptr), 0);
+    EXPECT_GE(m_engine.AddTask(MediaPath("sample.mp4"), nullptr), 0);
     for (int i = 0; i < 3; ++i) {
         EXPECT_GT(probedDuration(m_dir.file("out" + std::to_string(i) + ".avi")), 1.9);
     }
@@ -154,8 +151,8 @@ TEST_F(EngineComponentTest, UnthreadedRunRaisesEveryEventOnTheCaller) {
         otherThread = otherThread || std::this_thread::get_id() != caller;
         m_terminations.push_back(info);
     });
-    addTask(media("sample.mp4"), m_dir.file("a.avi"), mpeg4());
-    addTask(media("audio.wav"), m_dir.file("b.mp3"), TOutputOptions{});
+    addTask(MediaPath("sample.mp4"), m_dir.file("a.avi"), mpeg4());
+    addTask(MediaPath("audio.wav"), m_dir.file("b.mp3"), TOutputOptions{});
     m_engine.StartTask(0);
     EXPECT_EQ(terminatedIndexes(), (std::vector<int>{0, 1, -1}));
     EXPECT_FALSE(otherThread);
@@ -170,8 +167,8 @@ TEST_F(EngineComponentTest, EmptyQueueEndsAtOnce) {
 }
 
 TEST_F(EngineComponentTest, StopBeforeAnyTaskRanReportsEveryTask) {
-    addTask(media("sample.mp4"), m_dir.file("a.avi"), mpeg4());
-    addTask(media("sample.mp4"), m_dir.file("b.avi"), mpeg4());
+    addTask(MediaPath("sample.mp4"), m_dir.file("a.avi"), mpeg4());
+    addTask(MediaPath("sample.mp4"), m_dir.file("b.avi"), mpeg4());
     m_engine.Stop(true);
     ASSERT_TRUE(waitForQueueEnd(10s));
     EXPECT_EQ(terminatedIndexes(), (std::vector<int>{0, 1, -1}));
@@ -225,7 +222,7 @@ TEST_F(EngineComponentTest, PauseHaltsAndResumeCompletes) {
     options.VideoPreset = "libx264-slow";
     m_engine.SetProgressInterval(100);
     const std::string output = m_dir.file("paused.mp4");
-    addTask(media("dvd_ntsc.mpg"), output, options);
+    addTask(MediaPath("dvd_ntsc.mpg"), output, options);
     m_engine.StartTask(1);
     ASSERT_EQ(first.get_future().wait_for(30s), std::future_status::ready);
     m_engine.Pause();
@@ -243,7 +240,7 @@ TEST_F(EngineComponentTest, PauseHaltsAndResumeCompletes) {
 }
 
 TEST_F(EngineComponentTest, TwentyOutputsAtMost) {
-    const int index = m_engine.AddTask(media("audio.wav"), nullptr);
+    const int index = m_engine.AddTask(MediaPath("audio.wav"), nullptr);
     TOutputOptions options;
     for (int i = 0; i < 20; ++i) {
         ASSERT_TRUE(m_engine.SetOutputFile(index, m_dir.file(std::to_string(i) + ".mp3"), &options))
@@ -256,7 +253,7 @@ TEST_F(EngineComponentTest, TwentyOutputsAtMost) {
 TEST_F(EngineComponentTest, ExtraOptionsSupplyTheDefaultCodecs) {
     TOutputOptions options;
     options.ExtraOptions = "vcodec=libx264<CRLF>vcodec=mpeg4<CRLF>an";
-    addTask(media("sample.mp4"), m_dir.file("default.mp4"), options);
+    addTask(MediaPath("sample.mp4"), m_dir.file("default.mp4"), options);
     m_engine.StartTask(0);
     const std::string codec = test::RunCommand(
         "ffprobe -v error -select_streams v:0 -show_entries stream=codec_name -of csv=p=0 '" +
@@ -267,7 +264,7 @@ TEST_F(EngineComponentTest, ExtraOptionsSupplyTheDefaultCodecs) {
 TEST_F(EngineComponentTest, NewVideoLinesTakeTheNextCodecLine) {
     TOutputOptions options;
     options.ExtraOptions = "vcodec=mpeg4<CRLF>vcodec=mjpeg<CRLF>an<CRLF>newvideo";
-    addTask(media("sample.mp4"), m_dir.file("two.avi"), options);
+    addTask(MediaPath("sample.mp4"), m_dir.file("two.avi"), options);
     m_engine.StartTask(0);
     const std::string codecs =
         test::RunCommand("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 '" +
@@ -280,7 +277,7 @@ TEST_F(EngineComponentTest, DurationBecomesTheTotal) {
     m_engine.SetOnProgress([&](TEngine&, const TProgressInfo& info) { reports.push_back(info); });
     TOutputOptions options = mpeg4();
     options.Duration = 1000000;
-    addTask(media("sample.mp4"), m_dir.file("short.avi"), options);
+    addTask(MediaPath("sample.mp4"), m_dir.file("short.avi"), options);
     m_engine.StartTask(0);
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.back().TotalDuration, 1000000);
@@ -296,7 +293,7 @@ TEST_F(EngineComponentTest, ProgressIsHandedToTheMainThread) {
     m_engine.SetOnProgress([&](TEngine&, const TProgressInfo&) {
         (std::this_thread::get_id() == mainThread ? onMain : elsewhere) += 1;
     });
-    addTask(media("sample.mp4"), m_dir.file("main.avi"), mpeg4());
+    addTask(MediaPath("sample.mp4"), m_dir.file("main.avi"), mpeg4());
     m_engine.StartTask(1);
     EXPECT_TRUE(dispatcher.pumpUntil(
         [&] {
@@ -310,7 +307,7 @@ TEST_F(EngineComponentTest, ProgressIsHandedToTheMainThread) {
 }
 
 TEST_F(EngineComponentTest, QueueBuildingIsRefusedWhileRunning) {
-    addTask(media("sample.mp4"), m_dir.file("a.avi"), mpeg4());
+    addTask(MediaPath("sample.mp4"), m_dir.file("a.avi"), mpeg4());
     m_engine.StartTask(1);
     EXPECT_THROW(m_engine.SetOutputFile(0, m_dir.file("b.avi"), nullptr), EngineException);
     EXPECT_THROW(m_engine.RemoveTask(0), EngineException);

@@ -16,12 +16,9 @@
 namespace kestrel {
 namespace {
 
+using test::MediaPath;
 using test::RunCommand;
 using test::TempDir;
-
-std::string media(const char* name) {
-    return std::string(KESTREL_TEST_MEDIA_DIR) + "/" + name;
-}
 
 // Red, green and blue of a point of the first picture, decoded by the ffmpeg CLI.
 std::array<int, 3> rgbAt(const std::string& path, int x, int y) {
@@ -43,7 +40,7 @@ protected:
     }
 
     void convert(const std::string& output, const std::string& options,
-                 const std::vector<std::string>& inputs = {media("sample.mp4")},
+                 const std::vector<std::string>& inputs = {MediaPath("sample.mp4")},
                  bool join = false) {
         for (const std::string& input : inputs) {
             ASSERT_TRUE(m_task.OpenInput(input)) << m_task.LastError();
@@ -116,7 +113,7 @@ TEST_F(FrameHookTest, PaintingChangesTheOutputUnlessUpdateIsOff) {
     TCustomTranscoder untouched;
     untouched.Initialize();
     untouched.SetOnCustomHook(paintRed(false));
-    ASSERT_TRUE(untouched.OpenInput(media("sample.mp4")));
+    ASSERT_TRUE(untouched.OpenInput(MediaPath("sample.mp4")));
     untouched.ApplyOptionText("vcodec=mpeg4<CRLF>qscale=2<CRLF>an", true);
     ASSERT_GT(untouched.OpenOutput(m_dir.file("plain.avi"), false), 0);
     untouched.Start();
@@ -150,7 +147,7 @@ TEST_F(FrameHookTest, CopyRules) {
     TCustomTranscoder previewing;
     previewing.Initialize();
     previewing.SetPreviewFlags(false, true);
-    ASSERT_TRUE(previewing.OpenInput(media("sample.mp4")));
+    ASSERT_TRUE(previewing.OpenInput(MediaPath("sample.mp4")));
     previewing.ApplyOptionText("vcodec=copy<CRLF>an", true);
     ASSERT_GT(previewing.OpenOutput(m_dir.file("copy2.mp4"), false), 0);
     previewing.Start();
@@ -159,7 +156,7 @@ TEST_F(FrameHookTest, CopyRules) {
 
     TCustomTranscoder louder;
     louder.Initialize();
-    ASSERT_TRUE(louder.OpenInput(media("sample.mp4")));
+    ASSERT_TRUE(louder.OpenInput(MediaPath("sample.mp4")));
     louder.ApplyOptionText("acodec=copy<CRLF>vol=512<CRLF>vn", true);
     ASSERT_GT(louder.OpenOutput(m_dir.file("copy3.mp4"), false), 0);
     louder.Start();
@@ -214,7 +211,7 @@ TEST_F(FrameHookTest, EnginePassesHookAndPreviewToTheApplication) {
         EXPECT_NE(info.Bitmap, nullptr);
     });
     engine.SetPreviewBitmap(true);
-    const int task = engine.AddTask(media("sample.mp4"), nullptr);
+    const int task = engine.AddTask(MediaPath("sample.mp4"), nullptr);
     TOutputOptions options;
     options.VideoCodec = "mpeg4";
     options.DisableAudio = true;
@@ -242,7 +239,7 @@ TEST_F(FrameHookTest, TwoPassStatistics) {
 
     TCustomTranscoder second;
     second.Initialize();
-    ASSERT_TRUE(second.OpenInput(media("sample.mp4")));
+    ASSERT_TRUE(second.OpenInput(MediaPath("sample.mp4")));
     second.ApplyOptionText(options + "<CRLF>pass=2", true);
     ASSERT_GT(second.OpenOutput(m_dir.file("pass2.avi"), false), 0);
     second.Start();
@@ -253,7 +250,7 @@ TEST_F(FrameHookTest, TwoPassStatistics) {
     // A missing log file for pass 2 is an error with the file's name.
     TCustomTranscoder orphan;
     orphan.Initialize();
-    ASSERT_TRUE(orphan.OpenInput(media("sample.mp4")));
+    ASSERT_TRUE(orphan.OpenInput(MediaPath("sample.mp4")));
     orphan.ApplyOptionText(options + "<CRLF>pass=2<CRLF>passlogfile=" + m_dir.file("none"), true);
     ASSERT_GT(orphan.OpenOutput(m_dir.file("orphan.avi"), false), 0);
     orphan.Start();
@@ -266,7 +263,7 @@ TEST_F(FrameHookTest, TwoPassHitsTheTargetMoreClosely) {
     const auto run = [&](const std::string& output, const std::string& extra) {
         TCustomTranscoder task;
         task.Initialize();
-        EXPECT_TRUE(task.OpenInput(media("dvd_ntsc.mpg")));
+        EXPECT_TRUE(task.OpenInput(MediaPath("dvd_ntsc.mpg")));
         task.ApplyOptionText("vcodec=mpeg4<CRLF>b=400000<CRLF>an<CRLF>passlogfile=" + log + extra,
                              true);
         EXPECT_GT(task.OpenOutput(output, false), 0);
@@ -287,7 +284,7 @@ TEST_F(FrameHookTest, TwoPassHitsTheTargetMoreClosely) {
 TEST_F(FrameHookTest, JoinedInputsFollowEachOther) {
     const std::string output = m_dir.file("joined.avi");
     convert(output, "vcodec=mpeg4<CRLF>acodec=libmp3lame",
-            {media("sample.mp4"), media("sample.mp4")}, true);
+            {MediaPath("sample.mp4"), MediaPath("sample.mp4")}, true);
     EXPECT_TRUE(m_task.Finished()) << m_task.ExceptionMsg();
     EXPECT_EQ(m_task.TotalDuration(), 4000000);
     const double seconds = std::stod(
@@ -316,7 +313,7 @@ TEST_F(FrameHookTest, VhookLibraryChangesThePicture) {
     EXPECT_TRUE(m_task.Finished()) << m_task.ExceptionMsg();
     TCustomTranscoder plain;
     plain.Initialize();
-    ASSERT_TRUE(plain.OpenInput(media("sample.mp4")));
+    ASSERT_TRUE(plain.OpenInput(MediaPath("sample.mp4")));
     plain.ApplyOptionText("vcodec=mpeg4<CRLF>qscale=2<CRLF>an", true);
     ASSERT_GT(plain.OpenOutput(m_dir.file("plain.avi"), false), 0);
     plain.Start();

@@ -1,8 +1,8 @@
 // The media probe on generated media: counts, stream information, messages and the info text.
+#include "engine/MediaProbe.h"
 #include "engine/EngineException.h"
 #include "engine/LibraryLoader.h"
 #include "engine/MediaApi.h"
-#include "engine/MediaProbe.h"
 #include "engine/UnicodeProtocol.h"
 #include "support/TestSupport.h"
 
@@ -14,11 +14,8 @@
 namespace kestrel {
 namespace {
 
+using test::MediaPath;
 using test::TempDir;
-
-std::string media(const char* name) {
-    return std::string(KESTREL_TEST_MEDIA_DIR) + "/" + name;
-}
 
 // A mono 8-bit 8000 Hz WAV file of exactly `totalBytes` bytes.
 void writeWav(const std::string& path, std::uint32_t totalBytes) {
@@ -57,7 +54,7 @@ protected:
 };
 
 TEST_F(MediaProbeTest, CountsAndFirstStreams) {
-    ASSERT_TRUE(m_probe.LoadFile(media("two_audio.mp4"))) << m_probe.LastError();
+    ASSERT_TRUE(m_probe.LoadFile(MediaPath("two_audio.mp4"))) << m_probe.LastError();
     EXPECT_EQ(m_probe.StreamCount(), 3);
     EXPECT_EQ(m_probe.VideoStreamCount(), 1);
     EXPECT_EQ(m_probe.AudioStreamCount(), 2);
@@ -89,11 +86,11 @@ TEST_F(MediaProbeTest, CountsAndFirstStreams) {
     EXPECT_TRUE(m_probe.IsAudioStream(2));
     EXPECT_FALSE(m_probe.IsAudioStream(0));
     EXPECT_EQ(m_probe.GetFormatName(), "mov,mp4,m4a,3gp,3g2,mj2");
-    EXPECT_EQ(m_probe.GetFileName(), media("two_audio.mp4"));
+    EXPECT_EQ(m_probe.GetFileName(), MediaPath("two_audio.mp4"));
 }
 
 TEST_F(MediaProbeTest, NoVideoStreamLeavesTheDefaults) {
-    ASSERT_TRUE(m_probe.LoadFile(media("audio.mp3")));
+    ASSERT_TRUE(m_probe.LoadFile(MediaPath("audio.mp3")));
     TVideoStreamInfo video;
     video.Width = 7;
     m_probe.GetVideoStreamInfo(-1, video);
@@ -106,7 +103,7 @@ TEST_F(MediaProbeTest, NoVideoStreamLeavesTheDefaults) {
 }
 
 TEST_F(MediaProbeTest, StreamIndexMessages) {
-    ASSERT_TRUE(m_probe.LoadFile(media("sample.mp4")));
+    ASSERT_TRUE(m_probe.LoadFile(MediaPath("sample.mp4")));
     TVideoStreamInfo video;
     m_probe.GetVideoStreamInfo(5, video);
     EXPECT_EQ(m_probe.LastError(), "stream index #5 is invalid.");
@@ -121,12 +118,12 @@ TEST_F(MediaProbeTest, StreamIndexMessages) {
 }
 
 TEST_F(MediaProbeTest, FileFailures) {
-    const std::string missing = media("missing.mp4");
+    const std::string missing = MediaPath("missing.mp4");
     EXPECT_FALSE(m_probe.LoadFile(missing));
     EXPECT_EQ(m_probe.LastError(), missing + ": No such file or directory");
     EXPECT_EQ(m_probe.StreamCount(), -1);
 
-    EXPECT_FALSE(m_probe.LoadFile(media("sample.mp4"), "nosuchformat"));
+    EXPECT_FALSE(m_probe.LoadFile(MediaPath("sample.mp4"), "nosuchformat"));
     EXPECT_EQ(m_probe.LastError(), "Unknown input format: nosuchformat");
 
     TempDir dir;
@@ -149,7 +146,7 @@ TEST_F(MediaProbeTest, GettersWithoutAFile) {
 }
 
 TEST_F(MediaProbeTest, FileStreamInfo) {
-    ASSERT_TRUE(m_probe.LoadFile(media("sample.mp4")));
+    ASSERT_TRUE(m_probe.LoadFile(MediaPath("sample.mp4")));
     TFileStreamInfo info;
     m_probe.GetFileStreamInfo(info);
     EXPECT_NEAR(static_cast<double>(info.Duration), 2e6, 1e5);
@@ -159,15 +156,15 @@ TEST_F(MediaProbeTest, FileStreamInfo) {
 }
 
 TEST_F(MediaProbeTest, InfoTextOfAFile) {
-    ASSERT_TRUE(m_probe.LoadFile(media("sample.mp4")));
+    ASSERT_TRUE(m_probe.LoadFile(MediaPath("sample.mp4")));
     const std::string text = m_probe.GetInfoText();
-    EXPECT_EQ(text.rfind("File Name: " + media("sample.mp4") + "\nFormat Name: mov,mp4,m4a,3gp,3g2,mj2"
-                         "\nFormat Long Name: QuickTime / MOV\nFile Size: ",
+    EXPECT_EQ(text.rfind("File Name: " + MediaPath("sample.mp4") +
+                             "\nFormat Name: mov,mp4,m4a,3gp,3g2,mj2"
+                             "\nFormat Long Name: QuickTime / MOV\nFile Size: ",
                          0),
               0u)
         << text;
-    EXPECT_TRUE(std::regex_search(text, std::regex("\nDuration: 00:00:02\\.0\\d\\d\n")))
-        << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("\nDuration: 00:00:02\\.0\\d\\d\n"))) << text;
     EXPECT_TRUE(std::regex_search(text, std::regex("\nBit Rate: \\d+ kb/s\n"))) << text;
     EXPECT_TRUE(std::regex_search(text, std::regex("\nMetadata:\n  major_brand     : isom\n")))
         << text;
@@ -183,7 +180,7 @@ TEST_F(MediaProbeTest, InfoTextOfAFile) {
 }
 
 TEST_F(MediaProbeTest, InfoTextShowsStreamIdsOfProgramStreams) {
-    ASSERT_TRUE(m_probe.LoadFile(media("dvd_ntsc.mpg")));
+    ASSERT_TRUE(m_probe.LoadFile(MediaPath("dvd_ntsc.mpg")));
     const std::string text = m_probe.GetInfoText();
     EXPECT_TRUE(std::regex_search(text, std::regex("\nStream #1\\[0x1e0\\], 1/90000: Video: "
                                                    "mpeg2video.*, 29\\.97 fps, 29\\.97 tbr, "
@@ -206,7 +203,7 @@ TEST_F(MediaProbeTest, FileSizeTexts) {
 }
 
 TEST_F(MediaProbeTest, ClosingAnAttachedProbeLeavesTheInputOpen) {
-    InputFormatPtr input = OpenInput(ToLibraryFileName(media("sample.mp4")), nullptr, nullptr);
+    InputFormatPtr input = OpenInput(ToLibraryFileName(MediaPath("sample.mp4")), nullptr, nullptr);
     FindStreamInfo(input.get(), nullptr);
     m_probe.Attach(input.get());
     EXPECT_EQ(m_probe.StreamCount(), 2);

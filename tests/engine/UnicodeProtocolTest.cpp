@@ -1,8 +1,8 @@
 // Names handed to the libraries, and files the libraries read and write through "unicode:utf8:".
+#include "engine/UnicodeProtocol.h"
 #include "engine/LibraryLoader.h"
 #include "engine/MediaApi.h"
 #include "engine/MediaIO.h"
-#include "engine/UnicodeProtocol.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ class UnicodeIOTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(LibraryLoader().LoadLibs(kEngineLibraries)) << LibraryLoader().LastError();
-        const std::string sample = std::string(KESTREL_TEST_MEDIA_DIR) + "/sample.mp4";
+        const std::string sample = test::MediaPath("sample.mp4");
         ASSERT_TRUE(std::filesystem::exists(sample)) << "run the test_media_setup test first";
         m_source = m_dir.file("\xC3\xA9t\xC3\xA9 \xD0\xBA\xD0\xB8\xD0\xBD\xD0\xBE: 1.mp4");
         std::filesystem::copy_file(sample, m_source);
@@ -74,16 +74,14 @@ TEST_F(UnicodeIOTest, LibrariesWriteAndSeekThroughTheEngine) {
     const std::string target = m_dir.file("k\xC3\xB6pia: \xD0\xB2.mkv");
 
     AVFormatContext* output = nullptr;
-    ASSERT_GE(av().format.avformat_alloc_output_context2(&output, nullptr, "matroska", nullptr),
-              0);
+    ASSERT_GE(av().format.avformat_alloc_output_context2(&output, nullptr, "matroska", nullptr), 0);
     for (unsigned i = 0; i < input->nb_streams; ++i) {
         AVStream* stream = av().format.avformat_new_stream(output, nullptr);
         av().codec.avcodec_parameters_copy(stream->codecpar, input->streams[i]->codecpar);
         stream->codecpar->codec_tag = 0;
         stream->time_base = input->streams[i]->time_base;
     }
-    IOContextPtr io =
-        MakeIOContext(OpenCustomStream(ToLibraryFileName(target), true), true);
+    IOContextPtr io = MakeIOContext(OpenCustomStream(ToLibraryFileName(target), true), true);
     output->pb = io.get();
     output->flags |= AVFMT_FLAG_CUSTOM_IO;
     ASSERT_GE(av().format.avformat_write_header(output, nullptr), 0);

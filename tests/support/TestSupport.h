@@ -40,6 +40,11 @@ std::string ReadFile(const std::string& path);
 // Standard output of a shell command; fails the test when it cannot run.
 std::string RunCommand(const std::string& command);
 
+// A file of the media the tests generate at set-up.
+inline std::string MediaPath(const std::string& name) {
+    return std::string(KESTREL_TEST_MEDIA_DIR) + "/" + name;
+}
+
 } // namespace kestrel::test
 
 namespace kestrel::test {
