@@ -451,11 +451,7 @@ void TConversion::openCodecs() {
             preparePasses(ost, static_cast<int>(&ost - Outputs.data()));
             // A failed open forgets the codec; its name is needed for the message.
             const AVCodec* codec = encoder->codec;
-            int result;
-            {
-                std::lock_guard lock(CodecLock());
-                result = av().codec.avcodec_open2(encoder, codec, nullptr);
-            }
+            const int result = OpenCodec(encoder, codec, nullptr);
             if (result < 0) {
                 const std::string message = StrFormat(
                     "Error while opening encoder for output stream #%d.%d (%s) - maybe incorrect "
@@ -525,11 +521,7 @@ void TConversion::openCodecs() {
             ist.Decoder->priv_data != nullptr) {
             av().util.av_opt_set(ist.Decoder->priv_data, "palette", palette.c_str(), 0);
         }
-        int result;
-        {
-            std::lock_guard lock(CodecLock());
-            result = av().codec.avcodec_open2(ist.Decoder.get(), codec, nullptr);
-        }
+        const int result = OpenCodec(ist.Decoder.get(), codec, nullptr);
         if (result < 0) {
             const std::string message =
                 StrFormat("Error while opening decoder for input stream #%d.%d (%s)", ist.FileIndex,

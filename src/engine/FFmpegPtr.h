@@ -5,14 +5,13 @@
 #include "MediaApi.h"
 
 #include <memory>
-#include <mutex>
 
 namespace kestrel {
 
 struct CodecContextDeleter {
     void operator()(AVCodecContext* context) const {
         // Closing a codec is serialised with every other open and close in the process.
-        std::lock_guard lock(CodecLock());
+        TCodecLockGuard lock;
         av().codec.avcodec_free_context(&context);
     }
 };

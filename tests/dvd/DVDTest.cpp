@@ -3,6 +3,7 @@
 #include "dvd/DVDPlugIn.h"
 #include "engine/EngineException.h"
 #include "engine/LibraryLoader.h"
+#include "engine/MediaIO.h"
 #include "engine/MediaProbe.h"
 #include "support/TestSupport.h"
 
@@ -10,7 +11,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <sys/wait.h>
+#include <thread>
 
 namespace kestrel {
 namespace {
@@ -117,6 +120,58 @@ TEST_F(DVDTest, OpeningAMissingDiscNamesIt) {
     EXPECT_FALSE(probe.LoadFile(std::string(kOpenDVDPrefix) + "/nonexistent/disc"));
     EXPECT_EQ(probe.LastError(),
               "/nonexistent/disc: /nonexistent/disc: no DVD could be read there");
+}
+
+// Every byte of the chosen title through "opendvd:", read in pieces of an odd size.
+std::string readTitle(const std::string& root, int titleIndex,
+                      const std::function<void()>& halfway = {}) {
+    DVDSetParam(TDVDParam{titleIndex, 0, 1, 128, 0, 2, 0});
+    DVDSetChapters(0, 0);
+    std::unique_ptr<TCustomStream> stream = OpenCustomStream(kOpenDVDPrefix + root, false);
+    const std::int64_t size = stream->Size();
+    std::string bytes;
+    std::uint8_t buffer[5000];
+    bool half = false;
+    int n;
+    while ((n = stream->Read(buffer, sizeof buffer)) > 0) {
+        bytes.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
+        if (!half && halfway && static_cast<std::int64_t>(bytes.size()) >= size / 2) {
+            half = true;
+            halfway();
+        }
+    }
+    EXPECT_EQ(n, 0) << DVDLastMessage();
+    EXPECT_EQ(static_cast<std::int64_t>(bytes.size()), size);
+    return bytes;
+}
+
+// A title keeps its disc while the program lists another root (a second disc, the same disc
+// under another name) and while another stream reads the same image on another thread.
+TEST_F(DVDTest, AStreamKeepsItsDiscWhileOthersAreOpenedAndRead) {
+    const std::string image = test::MediaPath("dvd.iso");
+    const std::string folder = kDisc + "/VIDEO_TS";
+    ASSERT_EQ(DVDEnumTitle(image), 2);
+    const std::string title1 = readTitle(image, 0);
+    const std::string title2 = readTitle(image, 1);
+    ASSERT_FALSE(title1.empty());
+    ASSERT_NE(title1, title2);
+
+    std::string concurrent;
+    std::thread other;
+    const std::string read = readTitle(image, 0, [&] {
+        // Another stream on the same image, read on its own thread to the end, while this one
+        // goes on; then the title list moves to other roots.
+        other = std::thread([&] { concurrent = readTitle(image, 1); });
+        for (const std::string& root : {kDisc, folder, std::string("/nonexistent/disc")}) {
+            const int titles = DVDEnumTitle(root);
+            EXPECT_EQ(titles, root == "/nonexistent/disc" ? 0 : 2) << root;
+            TDVDTitleInfo info;
+            EXPECT_EQ(DVDGetTitle(1, info), titles == 2) << root;
+        }
+    });
+    other.join();
+    EXPECT_TRUE(read == title1) << "the first stream's bytes changed";
+    EXPECT_TRUE(concurrent == title2) << "the concurrent stream's bytes changed";
 }
 
 // kestrel-cli with its own settings.
