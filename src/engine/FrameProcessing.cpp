@@ -340,12 +340,14 @@ void TConversion::videoOut(TOutputStream& ost, TInputStream& ist, AVFrame* frame
         if ((encoder->flags & AV_CODEC_FLAG_QSCALE) != 0) {
             frame->quality = encoder->global_quality;
         }
-        encodeAndWrite(ost, frame);
-        Task.preview(frame, static_cast<std::int64_t>(static_cast<double>(ost.SyncOpts) *
-                                                      av_q2d(encoder->time_base) * 1e6));
+        // The time stamp is spent once the encoder has the picture, even when writing its
+        // packet fails: the next picture must never get the same one.
         ++ost.SyncOpts;
         ++ost.FrameNumber;
         ost.OutputTime = static_cast<double>(ost.SyncOpts) * av_q2d(encoder->time_base);
+        encodeAndWrite(ost, frame);
+        Task.preview(frame, static_cast<std::int64_t>(static_cast<double>(frame->pts) *
+                                                      av_q2d(encoder->time_base) * 1e6));
     }
 }
 
@@ -391,11 +393,18 @@ void TConversion::audioOut(TOutputStream& ost, TInputStream& ist, AVFrame* frame
     const int outRate = encoder->sample_rate;
     const double inputTime = static_cast<double>(ist.Pts - StartTime) / AV_TIME_BASE;
     const std::int64_t waiting = av().util.av_audio_fifo_size(ost.Fifo.get());
+    std::int64_t silence = 0;
     if (!ost.SyncStarted) {
         ost.SyncOpts = std::max<std::int64_t>(0, std::llround(inputTime * outRate));
         ost.SyncStarted = true;
+        // A short gap before the first sample (codec priming, a container's start offset) is
+        // filled with silence: formats that store audio as a plain run of samples, such as DV,
+        // would otherwise play it early, and DV refuses pictures that run ahead of their sound.
+        if (ost.SyncOpts < outRate) {
+            silence = ost.SyncOpts;
+            ost.SyncOpts = 0;
+        }
     }
-    std::int64_t silence = 0;
     std::int64_t discard = 0;
     if (p.AudioSyncMethod != 0) {
         const double delta =
