@@ -611,7 +611,7 @@ void TConversion::writeVideoStatistics(TOutputStream& ost, const AVPacket* packe
                           ? av().util.av_get_picture_type_char(static_cast<AVPictureType>(stats[4]))
                           : '?';
     const std::string line =
-        StrFormat("frame= %5lld q= ", static_cast<long long>(ost.FrameNumber + 1)) +
+        StrFormat("frame= %5lld q= ", static_cast<long long>(ost.FrameNumber)) +
         padded(FormatFixed(ost.LastQuality, 1), 2) +
         StrFormat(" f_size= %6d s_size= ", packet->size) +
         padded(FormatFixed(static_cast<double>(VideoBytes) / 1024, 0), 8) +
