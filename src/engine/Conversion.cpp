@@ -394,8 +394,11 @@ void TConversion::buildVideoGraph(TOutputStream& ost, int width, int height, int
         description += (description.empty() ? "" : ",") + part;
     }
 
-    AVFilterInOut* outputs = av().filter.avfilter_inout_alloc();
-    AVFilterInOut* inputs = av().filter.avfilter_inout_alloc();
+    FilterInOutPtr outputs(av().filter.avfilter_inout_alloc());
+    FilterInOutPtr inputs(av().filter.avfilter_inout_alloc());
+    if (!outputs || !inputs) {
+        throw EngineException("av_mallocz fail");
+    }
     outputs->name = av().util.av_strdup("in");
     outputs->filter_ctx = source;
     outputs->pad_idx = 0;
@@ -404,10 +407,13 @@ void TConversion::buildVideoGraph(TOutputStream& ost, int width, int height, int
     inputs->filter_ctx = sink;
     inputs->pad_idx = 0;
     inputs->next = nullptr;
-    const int parsed = av().filter.avfilter_graph_parse_ptr(graph, description.c_str(), &inputs,
-                                                            &outputs, nullptr);
-    av().filter.avfilter_inout_free(&inputs);
-    av().filter.avfilter_inout_free(&outputs);
+    // The parser takes the lists and hands back what it did not link.
+    AVFilterInOut* openInputs = inputs.release();
+    AVFilterInOut* openOutputs = outputs.release();
+    const int parsed = av().filter.avfilter_graph_parse_ptr(graph, description.c_str(), &openInputs,
+                                                            &openOutputs, nullptr);
+    inputs.reset(openInputs);
+    outputs.reset(openOutputs);
     if (parsed < 0) {
         fail(LibraryErrorText(parsed));
     }

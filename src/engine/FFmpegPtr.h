@@ -58,6 +58,25 @@ struct BsfDeleter {
 };
 using BsfPtr = std::unique_ptr<AVBSFContext, BsfDeleter>;
 
+struct FilterInOutDeleter {
+    void operator()(AVFilterInOut* list) const { av().filter.avfilter_inout_free(&list); }
+};
+using FilterInOutPtr = std::unique_ptr<AVFilterInOut, FilterInOutDeleter>;
+
+// A dictionary of options handed to the libraries by address: they may replace it (keeping what
+// they did not use), so it is owned through the address.
+class TDictionary {
+public:
+    TDictionary() = default;
+    TDictionary(const TDictionary&) = delete;
+    TDictionary& operator=(const TDictionary&) = delete;
+    ~TDictionary() { av().util.av_dict_free(&m_dictionary); }
+    AVDictionary** address() { return &m_dictionary; }
+
+private:
+    AVDictionary* m_dictionary = nullptr;
+};
+
 struct OutputFormatDeleter {
     // Closes the file behind the output (our own byte stream or the library's) and frees it.
     void operator()(AVFormatContext* context) const;

@@ -636,10 +636,12 @@ void TConversion::writePacket(TOutputStream& ost, AVPacket* packet) {
         write(packet);
         return;
     }
-    // Through the chain: every filter may hold packets back or split them.
+    // Through the chain: every filter may hold packets back or split them. The first round
+    // borrows the caller's packet; every later packet is owned here.
     std::vector<AVPacket*> ready{packet};
+    std::vector<PacketPtr> owned;
     for (BsfPtr& bsf : ost.Bitstream) {
-        std::vector<AVPacket*> next;
+        std::vector<PacketPtr> next;
         for (AVPacket* each : ready) {
             int result = av().codec.av_bsf_send_packet(bsf.get(), each);
             if (result < 0) {
@@ -655,25 +657,24 @@ void TConversion::writePacket(TOutputStream& ost, AVPacket* packet) {
                 continue;
             }
             for (;;) {
-                AVPacket* out = av().codec.av_packet_alloc();
-                result = av().codec.av_bsf_receive_packet(bsf.get(), out);
-                if (result < 0) {
-                    av().codec.av_packet_free(&out);
+                PacketPtr out(av().codec.av_packet_alloc());
+                if (!out) {
+                    throw EngineException("av_mallocz fail");
+                }
+                if (av().codec.av_bsf_receive_packet(bsf.get(), out.get()) < 0) {
                     break;
                 }
-                next.push_back(out);
+                next.push_back(std::move(out));
             }
         }
-        for (AVPacket* each : ready) {
-            if (each != packet) {
-                av().codec.av_packet_free(&each);
-            }
+        owned = std::move(next);
+        ready.clear();
+        for (const PacketPtr& each : owned) {
+            ready.push_back(each.get());
         }
-        ready = std::move(next);
     }
     for (AVPacket* each : ready) {
         each->stream_index = ost.Stream()->index;
-        PacketPtr owned(each);
         write(each);
     }
 }
