@@ -343,6 +343,7 @@ void TEngine::raiseEvent(std::mutex& kindLock, const std::function<void()>& call
         RunOnMainThread(true, call); // the main thread runs one handler at a time
         return;
     }
+    AssertNoEngineLockHeld();
     std::lock_guard lock(kindLock);
     call();
 }
@@ -392,6 +393,7 @@ void TEngine::taskHook(TCustomTranscoder& task, THookFrame& frame) {
     if (!handler) {
         return;
     }
+    AssertNoEngineLockHeld();
     std::lock_guard lock(m_hookLock);
     THookInfo info;
     info.TaskIndex = indexOf(&task);
@@ -485,6 +487,7 @@ void TEngine::deliverTermination(const TTerminateInfo& info, bool endOfQueue) {
         return;
     }
     if (!m_threaded) {
+        AssertNoEngineLockHeld();
         handler(*this, info);
         return;
     }
