@@ -125,6 +125,35 @@ TEST_F(CliTest, LetterboxBarsAreBlack) {
     EXPECT_GT(brightest, 60);
 }
 
+// A settings file that lost a profile's section still converts a video profile with video,
+// from the profile's own defaults, and says so.
+TEST_F(CliTest, MissingStoredChoicesFallBackToTheProfileDefaults) {
+    const std::pair<const char*, std::string> damages[] = {
+        {"empty", ""},
+        {"garbage", "\x01\x02 not a settings file \xff"},
+        {"carriage returns only",
+         "[General]\rFormatCode=102\r[formatInfo102]\rparaVideoSize=1x1\r"},
+        {"headers only", "[General]\n[formatInfo102]\n"}};
+    for (const auto& [name, content] : damages) {
+        SCOPED_TRACE(name);
+        std::filesystem::create_directories(m_dir.file("config"));
+        test::WriteFile(m_dir.file("config/kestrel.ini"), content);
+        const test::CliRun result =
+            run("convert -p 102 -o '" + out() + "' '" + MediaPath("sample.mp4") + "'");
+        ASSERT_EQ(result.status, 0) << result.err;
+        const std::string path = result.out.substr(0, result.out.size() - 1);
+        EXPECT_EQ(RunCommand("ffprobe -v error -select_streams v:0 -show_entries "
+                             "stream=codec_name,width,height -of csv=p=0 '" +
+                             path + "'"),
+                  "mpeg4,640,480\n");
+        EXPECT_NE(result.err.find("paraVideoEncoder is not stored for profile 102; its default "
+                                  "\"mpeg4\" is used"),
+                  std::string::npos)
+            << result.err;
+        std::filesystem::remove(path);
+    }
+}
+
 TEST_F(CliTest, SetOverridesForThisRunOnly) {
     ASSERT_EQ(run("profiles").status, 0); // installs the first-start settings
     const std::string settings = m_dir.file("config/kestrel.ini");
