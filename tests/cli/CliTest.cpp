@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -152,6 +154,51 @@ TEST_F(CliTest, MissingStoredChoicesFallBackToTheProfileDefaults) {
             << result.err;
         std::filesystem::remove(path);
     }
+}
+
+// Copies of the clip with bytes changed at random places (fixed seeds). What the ffmpeg CLI
+// decodes to the end converts here too: damaged packets are skipped, not fatal. A copy that
+// does not convert leaves no file behind.
+TEST_F(CliTest, DamagedPacketsAreSkipped) {
+    const std::string original = test::ReadFile(MediaPath("sample.mp4"));
+    int compared = 0;
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        std::mt19937 random(seed);
+        std::string bytes = original;
+        std::uniform_int_distribution<std::size_t> where(bytes.size() / 10, bytes.size() - 1);
+        for (int i = 0; i < 20; ++i) {
+            bytes[where(random)] = static_cast<char>(random() & 0xFF);
+        }
+        const std::string name = m_dir.file("damaged" + std::to_string(seed) + ".mp4");
+        test::WriteFile(name, bytes);
+        const bool ffmpegDecodes =
+            std::system(
+                ("ffmpeg -v quiet -nostdin -i '" + name + "' -f null - 2>/dev/null").c_str()) == 0;
+        const std::string folder = m_dir.file("out" + std::to_string(seed));
+        const test::CliRun result = run("convert -p 104 -o '" + folder + "' '" + name + "'");
+        if (ffmpegDecodes) {
+            ++compared;
+            EXPECT_EQ(result.status, 0) << "seed " << seed << ": " << result.err;
+        }
+        if (result.status != 0) {
+            std::error_code ignored;
+            EXPECT_TRUE(std::filesystem::is_empty(folder, ignored) ||
+                        !std::filesystem::exists(folder))
+                << "seed " << seed;
+        }
+    }
+    EXPECT_GT(compared, 20);
+}
+
+// A file with nothing to decode is a failure that leaves nothing behind, never a success.
+TEST_F(CliTest, NothingDecodedIsAFailure) {
+    test::WriteFile(m_dir.file("header.mp4"),
+                    test::ReadFile(MediaPath("sample.mp4")).substr(0, 48));
+    const test::CliRun result =
+        run("convert -p 104 -o '" + out() + "' '" + m_dir.file("header.mp4") + "'");
+    EXPECT_EQ(result.status, 1);
+    std::error_code ignored;
+    EXPECT_TRUE(!std::filesystem::exists(out()) || std::filesystem::is_empty(out(), ignored));
 }
 
 TEST_F(CliTest, SetOverridesForThisRunOnly) {
