@@ -31,8 +31,8 @@ std::string MakeOutputNameIn(const std::string& folder, const std::string& sourc
     }
     base += stem(sourceName);
     std::string candidate = base + "_(new)" + suffix;
-    for (int n = 1; GetFileState(candidate) != FileState::Missing || (taken && taken(candidate));
-         ++n) {
+    // A link at a free-looking name (one that leads nowhere) would send the output elsewhere.
+    for (int n = 1; PathEntryExists(candidate) || (taken && taken(candidate)); ++n) {
         candidate = base + "_(new_" + std::to_string(n) + ")" + suffix;
     }
     return candidate;

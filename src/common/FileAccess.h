@@ -16,6 +16,9 @@ enum class FileState {
 
 FileState GetFileState(const std::string& path);
 
+// True when anything has the name: a file, a folder, a link even when it leads nowhere.
+bool PathEntryExists(const std::string& path);
+
 // The whole content, or nothing when the file is missing or unreadable.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 

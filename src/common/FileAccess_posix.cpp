@@ -55,6 +55,11 @@ std::string parentFolder(const std::string& path) {
 
 } // namespace
 
+bool PathEntryExists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
 FileState GetFileState(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
@@ -72,7 +77,8 @@ FileState GetFileState(const std::string& path) {
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Opened without waiting: opening a named pipe put there would wait for a writer for ever.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
         return std::nullopt;
     }
@@ -114,8 +120,8 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& content) 
     }
     struct stat info {};
     const mode_t mode = ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644;
-    const bool written = ::fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), content) &&
-                         ::fsync(fd.get()) == 0;
+    const bool written =
+        ::fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), content) && ::fsync(fd.get()) == 0;
     if (!fd.close() || !written || ::rename(pattern.c_str(), path.c_str()) != 0) {
         ::unlink(pattern.c_str());
         return false;
@@ -168,8 +174,8 @@ bool CopyFileNew(const std::string& from, const std::string& to) {
     if (fd.get() < 0) {
         return false;
     }
-    const bool written = ::fchmod(fd.get(), 0644) == 0 && writeAll(fd.get(), *content) &&
-                         ::fsync(fd.get()) == 0;
+    const bool written =
+        ::fchmod(fd.get(), 0644) == 0 && writeAll(fd.get(), *content) && ::fsync(fd.get()) == 0;
     const bool linked = fd.close() && written && ::link(pattern.c_str(), to.c_str()) == 0;
     ::unlink(pattern.c_str());
     return linked;

@@ -62,8 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"SETTINGS", "outputdir", "/home/u/Videos, mine "},
                     ReadCase{"settings", "Name", "Fr\xC3\xBChling \xE2\x99\xAA"},
                     ReadCase{"settings", "Options", "s=640x480<CRLF>r=25"},
-                    ReadCase{"settings", "Empty", ""},
-                    ReadCase{"settings", "spaced key", "v"},
+                    ReadCase{"settings", "Empty", ""}, ReadCase{"settings", "spaced key", "v"},
                     ReadCase{"settings", "missing", "<def>"},
                     ReadCase{"settings", "orphan", "<def>"},
                     ReadCase{"nosection", "Count", "<def>"},
@@ -176,6 +175,20 @@ TEST(IniFileTest, ReadOnlyFileFailsWithItsPathAndStaysUntouched) {
         EXPECT_STREQ(error.what(), ("Unable to write to " + path).c_str());
     }
     EXPECT_EQ(ReadFile(path), "[settings]\nvolume=5\n");
+}
+
+// A named pipe in place of the settings file reads as defaults at once instead of waiting for a
+// writer, and is not replaced by a write.
+TEST(IniFileTest, ANamedPipeReadsDefaultsWithoutWaiting) {
+    TempDir dir;
+    const std::string path = dir.file("pipe.ini");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    IniFile ini(path);
+    EXPECT_EQ(ini.readInteger("settings", "volume", 7), 7);
+    EXPECT_THROW(ini.writeInteger("settings", "volume", 64), IniWriteError);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST(IniFileTest, UnreachableFolderFailsWithThePath) {
