@@ -30,6 +30,11 @@ std::string ResolveSymlinks(const std::string& path);
 // The target keeps its permission bits. False when any step fails; the target is then untouched.
 bool ReplaceFileAtomically(const std::string& path, const std::string& content);
 
+// Removes the temporary files ReplaceFileAtomically leaves beside `path` when a process is
+// killed while writing (the name, ".partial-" and six letters or digits), once they are older than
+// `minimumAgeSeconds`, so that a write still in progress in another process keeps its file.
+void RemoveStaleTemporaries(const std::string& path, long minimumAgeSeconds);
+
 // True when a temporary file (name prefix "DA") can be created in the folder and deleted again.
 bool CanCreateFileIn(const std::string& folder);
 

@@ -1,16 +1,24 @@
 // File-system operations on POSIX systems.
 #include "FileAccess.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace kestrel {
 namespace {
+
+// Marks the temporary copies ReplaceFileAtomically writes, so that only those are ever removed.
+constexpr char kTemporaryInfix[] = ".partial-";
 
 // Closes a descriptor on every path out of a function.
 class FileDescriptor {
@@ -54,6 +62,32 @@ std::string parentFolder(const std::string& path) {
 }
 
 } // namespace
+
+void RemoveStaleTemporaries(const std::string& path, long minimumAgeSeconds) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string prefix =
+        (slash == std::string::npos ? path : path.substr(slash + 1)) + kTemporaryInfix;
+    std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), ::closedir);
+    if (!entries) {
+        return;
+    }
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(entries.get())) {
+        const std::string name = entry->d_name;
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0 ||
+            !std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                         [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; })) {
+            continue;
+        }
+        const std::string candidate = folder + (folder.back() == '/' ? "" : "/") + name;
+        struct stat info {};
+        if (::lstat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            now - info.st_mtime >= minimumAgeSeconds) {
+            ::unlink(candidate.c_str());
+        }
+    }
+}
 
 bool PathEntryExists(const std::string& path) {
     struct stat info {};
@@ -113,7 +147,7 @@ std::string ResolveSymlinks(const std::string& path) {
 }
 
 bool ReplaceFileAtomically(const std::string& path, const std::string& content) {
-    std::string pattern = path + ".XXXXXX";
+    std::string pattern = path + kTemporaryInfix + "XXXXXX";
     FileDescriptor fd(::mkstemp(pattern.data()));
     if (fd.get() < 0) {
         return false;
