@@ -123,8 +123,8 @@ void TfrmSettings::showEvent(QShowEvent* event) {
 
 void TfrmSettings::FormShow() {
     setStyleSheet(SkinStyleSheet(m_owner.CurrentSkin()));
-    resize(std::max(kWidth, minimumSizeHint().width()),
-           std::max(kHeight, minimumSizeHint().height()));
+    // The given size, unless the desktop's fonts need more room.
+    resize(std::max(kWidth, sizeHint().width()), std::max(kHeight, sizeHint().height()));
     const QRect owner = m_owner.frameGeometry();
     move(owner.center() - QPoint(width() / 2, height() / 2));
 

@@ -63,6 +63,7 @@ TEncodingParameterGroups::TEncodingParameterGroups(TProfileStore store, IMessage
     layout->setSpacing(6);
     layout->addWidget(buildGroup(tr("Video Options"), "grpbxVideo", true));
     layout->addWidget(buildGroup(tr("Audio Options"), "grpbxAudio", false));
+    alignColumns();
     // Enabled boxes in black; disabled ones in the desktop's grey.
     setStyleSheet(QStringLiteral("QComboBox:enabled { color: black; } "
                                  "QComboBox:disabled { color: %1; }")
@@ -84,9 +85,13 @@ QGroupBox* TEncodingParameterGroups::buildGroup(const QString& title, const char
         }
         auto* combo = new QComboBox(group);
         combo->setObjectName(QLatin1String(spec.name));
-        combo->setMinimumWidth(kBoxWidth);
+        // Wide enough for the longest items the profiles offer in the desktop's font, and
+        // no wider, whatever a profile lists.
+        combo->addItem(QLatin1String(spec.column == 0 ? "adpcm_ima_wav" : "stereo 2 channels"));
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        combo->setMinimumWidth(std::max(kBoxWidth, combo->sizeHint().width()));
+        combo->clear();
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        combo->setMinimumContentsLength(10);
         if (spec.editable) {
             combo->setEditable(true);
             combo->setInsertPolicy(QComboBox::NoInsert);
@@ -109,6 +114,24 @@ QGroupBox* TEncodingParameterGroups::buildGroup(const QString& title, const char
         }
     }
     return group;
+}
+
+void TEncodingParameterGroups::alignColumns() {
+    // The labels of both groups share their columns, so the boxes line up.
+    const auto grids = findChildren<QGridLayout*>();
+    for (int column : {0, 3}) {
+        int width = 0;
+        for (const QGridLayout* grid : grids) {
+            for (int row = 0; row < grid->rowCount(); ++row) {
+                if (const QLayoutItem* item = grid->itemAtPosition(row, column)) {
+                    width = std::max(width, item->widget()->sizeHint().width());
+                }
+            }
+        }
+        for (QGridLayout* grid : grids) {
+            grid->setColumnMinimumWidth(column, width);
+        }
+    }
 }
 
 QComboBox* TEncodingParameterGroups::box(const TParameterKeys& keys) const {

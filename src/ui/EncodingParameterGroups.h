@@ -59,6 +59,7 @@ private:
     };
 
     QGroupBox* buildGroup(const QString& title, const char* name, bool video);
+    void alignColumns();
     // The key filter; true when the key is refused.
     bool refuseKey(const TBox& box, const QString& typed);
     // The leaving check; false when the text was refused (its message has been shown).
