@@ -599,6 +599,46 @@ TEST_F(SettingsDialogTest, StoringFollowsTheMappingsAndTheEnablingRule) {
     dialog->btnCancelClick();
 }
 
+// What OK stores is what the next conversion uses: 640x480 runs at 1500 and at 300 kbit/s of the
+// 2-second clip, through kestrel-cli with the same settings folder.
+TEST_F(SettingsDialogTest, TheNextConversionUsesWhatOkStored) {
+    const auto convert = [this](const char* size, const char* rate, const char* folder) {
+        TfrmSettings* dialog = open();
+        EXPECT_NE(dialog, nullptr);
+        for (const auto& [name, text] :
+             {std::pair{"cmbVideoSize", size}, {"cmbVideoBitRate", rate}}) {
+            QComboBox* combo = box(dialog, name);
+            combo->setEditText(QString());
+            type(combo, text);
+        }
+        QTest::mouseClick(dialog->findChild<QPushButton*>("btnOk"), Qt::LeftButton);
+        EXPECT_FALSE(dialog->isVisible());
+        const test::CliRun run = test::RunCli(KESTREL_CLI, m_dir,
+                                              std::string("convert -o '") + m_dir.file(folder) +
+                                                  "' '" + test::MediaPath("sample.mp4") + "'");
+        EXPECT_EQ(run.status, 0) << run.err;
+        return run.out.substr(0, run.out.find('\n'));
+    };
+    const auto probe = [](const std::string& path, const char* entries) {
+        return test::RunCommand("ffprobe -v error -select_streams v:0 -show_entries " +
+                                std::string(entries) + " -of csv=p=0 '" + path + "'");
+    };
+
+    const std::string large = convert("640x480", "1500", "out-1500");
+    ASSERT_TRUE(std::filesystem::exists(large)) << large;
+    EXPECT_EQ(probe(large, "stream=width,height"), "640,480\n");
+    const std::string small = convert("640x480", "300", "out-300");
+    ASSERT_TRUE(std::filesystem::exists(small)) << small;
+    EXPECT_EQ(probe(small, "stream=width,height"), "640,480\n");
+    EXPECT_TRUE(m_messages.Texts.empty());
+    // The 2-second test picture is too simple to fill 1500 kbit/s, so the runs are compared: the
+    // 300 kbit/s run stays near its rate, the 1500 kbit/s run spends clearly more.
+    const double largeRate = std::stod(probe(large, "stream=bit_rate"));
+    const double smallRate = std::stod(probe(small, "stream=bit_rate"));
+    EXPECT_LE(smallRate, 1.5 * 300000) << smallRate;
+    EXPECT_GE(largeRate, 1.5 * smallRate) << largeRate << " against " << smallRate;
+}
+
 // Pictures of the dialog for looking at: a video and an audio profile in two skins, and the
 // profile list open.
 TEST_F(SettingsDialogTest, Screenshots) {
