@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 namespace kestrel {
@@ -153,6 +154,7 @@ const TEncodingParameterGroups::TBox* TEncodingParameterGroups::boxOf(const QObj
 }
 
 void TEncodingParameterGroups::LoadChoiceLists(int code) {
+    const QScopedValueRollback quiet(m_quiet, true);
     for (const TBox& entry : m_boxes) {
         if (entry.keys == nullptr) {
             continue;
@@ -167,6 +169,7 @@ void TEncodingParameterGroups::LoadChoiceLists(int code) {
 }
 
 void TEncodingParameterGroups::ShowStoredChoices(int code) {
+    const QScopedValueRollback quiet(m_quiet, true);
     for (const TBox& entry : m_boxes) {
         if (entry.keys == nullptr) {
             continue;
@@ -191,6 +194,7 @@ void TEncodingParameterGroups::ShowStoredChoices(int code) {
 }
 
 void TEncodingParameterGroups::ShowProfileDefaults(int code) {
+    const QScopedValueRollback quiet(m_quiet, true);
     for (const TBox& entry : m_boxes) {
         if (entry.keys != nullptr) {
             select(entry.combo, m_store.DefinitionInt(code, entry.keys->Index, 0));
@@ -258,7 +262,7 @@ bool TEncodingParameterGroups::refuseKey(const TBox& entry, const QString& typed
 bool TEncodingParameterGroups::checkLeaving(const TBox& entry) {
     const TLeaveCheck check =
         CheckLeavingText(*entry.editable, entry.combo->currentText().toStdString());
-    m_checking = true;
+    const QScopedValueRollback quiet(m_quiet, true);
     switch (check.Result) {
     case TLeaveCheck::TResult::Accepted:
         break;
@@ -274,7 +278,6 @@ bool TEncodingParameterGroups::checkLeaving(const TBox& entry) {
         entry.combo->setEditText(QString::fromStdString(check.Corrected));
         break;
     }
-    m_checking = false;
     return check.Result == TLeaveCheck::TResult::Accepted;
 }
 
@@ -307,7 +310,7 @@ bool TEncodingParameterGroups::eventFilter(QObject* watched, QEvent* event) {
         if (typesText && !shortcut && refuseKey(*entry, typed)) {
             return true;
         }
-    } else if (event->type() == QEvent::FocusOut && !m_checking) {
+    } else if (event->type() == QEvent::FocusOut && !m_quiet && entry->combo->isEnabled()) {
         // Opening the box's own list or switching to another program is not leaving the box.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {

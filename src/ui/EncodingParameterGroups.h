@@ -72,7 +72,9 @@ private:
     std::function<void()> m_beep;
     std::vector<TBox> m_boxes;
     QComboBox* m_zoom = nullptr;
-    bool m_checking = false; // a check's message box takes the focus; no check runs meanwhile
+    // Set while a check shows its message (the box takes the focus) and while the boxes are
+    // filled (a focused box that is cleared or disabled loses the focus): no check runs then.
+    bool m_quiet = false;
 };
 
 } // namespace kestrel

@@ -515,6 +515,22 @@ TEST_F(SettingsDialogTest, WithoutAProfileDefinitionEveryBoxIsEmptyAndDisabledAn
     EXPECT_EQ(choice(1, "paraVideoSize"), "");
 }
 
+// Filling the boxes for another profile clears and disables boxes that may hold the focus; that
+// is no leaving of a box by the user and shows no message.
+TEST_F(SettingsDialogTest, SwitchingToAnAudioProfileShowsNoMessage) {
+    TfrmSettings* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    box(dialog, "cmbVideoSize")->setFocus(Qt::TabFocusReason);
+    pick(dialog, 204);
+    EXPECT_FALSE(box(dialog, "cmbVideoSize")->isEnabled());
+    EXPECT_TRUE(box(dialog, "cmbAudioEncoder")->isEnabled());
+    EXPECT_TRUE(m_messages.Texts.empty());
+    dialog->btnOkClick();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(m_messages.Texts.empty());
+    EXPECT_EQ(stored("FormatCode"), "204");
+}
+
 // A profile file made for the mappings: the H.264 extras, gsm, the blank of "pcm_mulaw ", a
 // volume without a mapping, and two profiles without video or without audio.
 constexpr char kMappingProfiles[] = "[formatInfo100]\n"
