@@ -101,6 +101,13 @@ TEST(ParameterLeaveCheckTest, Table) {
     }
 }
 
+TEST(ParameterLeaveCheckTest, DecimalPointIsAPointInAnyLocale) {
+    test::ScopedCommaLocale comma;
+    ASSERT_TRUE(comma.active());
+    EXPECT_EQ(CheckLeavingText(B::AudioBitRate, "12.2").Result, R::Accepted);
+    EXPECT_EQ(CheckLeavingText(B::AudioBitRate, "12,2").Result, R::Invalid);
+}
+
 TEST(ZoomIndexTest, StoredWordsAndGarbage) {
     EXPECT_EQ(ZoomIndex("full"), 0);
     EXPECT_EQ(ZoomIndex("LBox"), 1);
