@@ -551,10 +551,10 @@ void TfrmMain::btnOptionsClick() {
 void TfrmMain::FillProfileList() {
     m_profiles.FillProfileList(m_global->SettingsFile());
     HideProfileList();
-    m_profiles.SetCurrent(m_profiles.CurrentFormatName(),
-                          IniFile(m_global->SettingsFile())
-                              .readString(settings::kSection, settings::kFormatCode,
-                                          settings::kFormatCodeDefault));
+    m_profiles.SetCurrent(
+        m_profiles.CurrentFormatName(),
+        IniFile(m_global->SettingsFile())
+            .readString(settings::kSection, settings::kFormatCode, settings::kFormatCodeDefault));
     edt1->setText(QString::fromStdString(m_profiles.CurrentFormatName()));
 }
 

@@ -55,8 +55,7 @@ long padForTaller(long w, long sw, double v) {
 // Settings files are edited by hand, so a stored rate may not fit the engine's 32-bit field.
 void logTooLarge(const TBuilderLog& log, const char* what, const std::string& text) {
     if (log) {
-        log(std::string(what) + " bit rate \"" + text +
-            "\" kbit/s is too large and is ignored");
+        log(std::string(what) + " bit rate \"" + text + "\" kbit/s is too large and is ignored");
     }
 }
 

@@ -57,8 +57,8 @@ std::vector<TIniWrite> TProfileListModel::CategoryStates() const {
     std::vector<TIniWrite> writes;
     for (const TItemInfo& row : m_rows) {
         if (row.IsCategory) {
-            writes.push_back({settings::kCategorySection, std::to_string(row.Code),
-                              row.Collapsed ? "1" : "0"});
+            writes.push_back(
+                {settings::kCategorySection, std::to_string(row.Code), row.Collapsed ? "1" : "0"});
         }
     }
     return writes;
