@@ -183,6 +183,33 @@ TEST_F(SettingsDialogTest, OpenedByBothButtonsAndTheMenuItemAfterSavingCategoryS
     EXPECT_EQ(m_main->findChildren<TfrmSettings*>().size(), 1);
 }
 
+TEST_F(SettingsDialogTest, TheListOpensDownwardAndHidesOnAPressElsewhereOrDeactivation) {
+    TfrmSettings* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    TProfileListBox* list = dialog->ProfileListBox();
+    auto* memoBox = dialog->findChild<QLineEdit*>("edt1");
+    QTest::mouseClick(memoBox, Qt::LeftButton);
+    ASSERT_TRUE(list->isVisible());
+    // Three collapsed categories: (3 + 1) rows high, just below the memo, as wide as it.
+    EXPECT_EQ(list->height(), 4 * 20);
+    EXPECT_EQ(list->y(), memoBox->mapTo(dialog, QPoint(0, memoBox->height() - 1)).y());
+    EXPECT_EQ(list->width(), memoBox->width());
+    dialog->lst1DblClick(1);
+    dialog->lst1DblClick(0);
+    EXPECT_EQ(list->height(), 247); // 16 rows: the height stops at 247
+    // A press on the list's own expander keeps it open; a press on a box hides it.
+    QTest::mousePress(list, Qt::LeftButton, {}, QPoint(8, 10));
+    EXPECT_TRUE(list->isVisible());
+    QTest::mousePress(box(dialog, "cmbZoom"), Qt::LeftButton);
+    EXPECT_FALSE(list->isVisible());
+    dialog->imgbtn1Click();
+    ASSERT_TRUE(list->isVisible());
+    QEvent deactivate(QEvent::ApplicationDeactivate);
+    QApplication::sendEvent(qApp, &deactivate);
+    EXPECT_FALSE(list->isVisible());
+    dialog->btnCancelClick();
+}
+
 struct KeyLeaveCase {
     const char* box;
     const char* start;
