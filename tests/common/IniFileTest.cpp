@@ -248,3 +248,40 @@ TEST(IniFileTest, EveryReadSeesTheLastWriteOfAnotherObject) {
 
 } // namespace
 } // namespace kestrel
+
+namespace kestrel {
+namespace {
+
+TEST(IniFileWriteAllTest, AppliesEveryWriteInOrderWithOneReplacement) {
+    TempDir dir;
+    const std::string path = dir.file("k.ini");
+    WriteFile(path, "[settings]\r\nFormatCode=1\r\n\r\n[formatInfo1]\r\nparaZoom=lbox\r\n");
+    IniFile(path).writeAll({{"formatInfo1", "parazoom", "full"},
+                            {"formatInfo1", "paraSampleRate", "44100"},
+                            {"lstformat", "0", "1"},
+                            {"formatInfo1", "paraSampleRate", "8000"},
+                            {"SETTINGS", "FormatCode", "102"}});
+    EXPECT_EQ(ReadFile(path),
+              "[settings]\r\nFormatCode=102\r\n\r\n[formatInfo1]\r\nparazoom=full\r\n"
+              "paraSampleRate=8000\r\n\r\n[lstformat]\r\n0=1\r\n");
+}
+
+TEST(IniFileWriteAllTest, AnyFailureLeavesTheFileAsItWas) {
+    TempDir dir;
+    const std::string path = dir.file("k.ini");
+    const std::string content = "[settings]\nFormatCode=1\n";
+    WriteFile(path, content);
+    // A bad value late in the batch stops it before anything is written.
+    EXPECT_THROW(IniFile(path).writeAll({{"settings", "FormatCode", "2"},
+                                         {"formatInfo2", "Description", "two\nlines"}}),
+                 std::invalid_argument);
+    EXPECT_EQ(ReadFile(path), content);
+    ::chmod(path.c_str(), 0444);
+    EXPECT_THROW(IniFile(path).writeAll(
+                     {{"settings", "FormatCode", "2"}, {"formatInfo2", "Description", "two"}}),
+                 IniWriteError);
+    EXPECT_EQ(ReadFile(path), content);
+}
+
+} // namespace
+} // namespace kestrel
