@@ -2,6 +2,8 @@
 // engine's output options.
 #include "OptionBuilder.h"
 
+#include "ChoiceRanges.h"
+
 #include "common/NumberText.h"
 #include "common/TextUtil.h"
 
@@ -241,6 +243,13 @@ void build(bool dvd, const TlvFilesRecord& source, int code, TOutputOptions& out
         const long cL = source.CropLeft;
         const long cR = source.CropRight;
         std::string zoom = source.Zoom;
+        if (const auto problem = ChoiceValueProblem(kParaZoom, zoom)) {
+            // An unknown word would leave the chosen frame size unused.
+            if (log) {
+                log(IgnoredChoiceText(kParaZoom, zoom, *problem) + "; \"lbox\" is used");
+            }
+            zoom = "lbox";
+        }
         if ((zoom == "lbox" || zoom == "pan" || zoom == "center") &&
             (sw <= 0 || sh <= 0 || w <= 0 || h <= 0 || sw - cL - cR <= 0 || sh - cT - cB <= 0)) {
             if (log) {

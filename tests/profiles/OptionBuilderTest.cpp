@@ -168,6 +168,16 @@ TEST_F(OptionBuilderTest, LetterboxUnderATargetStartsFromTheSourceSize) {
     EXPECT_EQ(o.VideoFilters, "crop=0:0:360:640,scale=272:480,pad=720:480:224:0");
 }
 
+// A zoom word nobody knows is said and read as the default "lbox", so the chosen size is used.
+TEST_F(OptionBuilderTest, UnknownZoomWordIsLetterbox) {
+    profile("", videoChoices("320x240"));
+    const TOutputOptions o = build(m_dvdPicture, "stretch");
+    EXPECT_EQ(o.VideoFilters, "crop=0:0:720:480,scale=320:212,pad=320:240:0:14");
+    ASSERT_FALSE(m_log.empty());
+    EXPECT_EQ(m_log.back(), "paraZoom \"stretch\" is not one of full|lbox|pan|center; it is "
+                            "ignored; \"lbox\" is used");
+}
+
 // Far from 4:3 the pan-and-scan cut stops at half of the picture instead of taking all of it.
 TEST_F(OptionBuilderTest, PanNeverCutsAwayMoreThanHalf) {
     profile("", videoChoices("640x480"));
