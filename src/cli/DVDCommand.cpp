@@ -2,6 +2,7 @@
 #include "DVDCommand.h"
 
 #include "CliSession.h"
+#include "app/OutputNaming.h"
 #include "app/Platform.h"
 #include "common/SourceRecord.h"
 #include "common/TimeText.h"
@@ -143,6 +144,7 @@ int RunDVDRip(const TArguments& arguments) {
                               [](const std::string& line) { PrintError("warning: " + line); });
     } catch (const std::exception& failure) {
         PrintError(caption + ": " + failure.what());
+        ReleaseOutputClaim(output.FileName);
         return 1;
     }
     if (!session.AddTask(caption, input.FileName, input, output)) {

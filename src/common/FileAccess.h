@@ -35,6 +35,17 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& content);
 // `minimumAgeSeconds`, so that a write still in progress in another process keeps its file.
 void RemoveStaleTemporaries(const std::string& path, long minimumAgeSeconds);
 
+// Outputs are written under their name plus this suffix and get their own name only when they
+// are closed, so a killed run never leaves a file under its final name that looks finished.
+inline constexpr char kPartialOutputSuffix[] = ".part";
+
+// Creates an empty file at the path unless anything has that name (links included): true when
+// this call made it. How two programs choosing output names at once never pick the same one.
+bool ClaimNewFile(const std::string& path);
+
+// Gives the file `from` the name `to` unless something has that name already; true when it did.
+bool RenameWithoutReplacing(const std::string& from, const std::string& to);
+
 // True when a temporary file (name prefix "DA") can be created in the folder and deleted again.
 bool CanCreateFileIn(const std::string& folder);
 

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <dirent.h>
@@ -87,6 +88,31 @@ void RemoveStaleTemporaries(const std::string& path, long minimumAgeSeconds) {
             ::unlink(candidate.c_str());
         }
     }
+}
+
+bool ClaimNewFile(const std::string& path) {
+    FileDescriptor fd(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    return fd.get() >= 0;
+}
+
+bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return false;
+    }
+    // File systems without the no-replace rename (some removable ones): a hard link fails as
+    // well when the name is taken.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return true;
+    }
+    if (errno != EPERM && errno != ENOTSUP) {
+        return false;
+    }
+    return !PathEntryExists(to) && ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool PathEntryExists(const std::string& path) {
