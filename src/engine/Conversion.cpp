@@ -761,6 +761,9 @@ void TConversion::mainLoop() {
         }
         try {
             processPacket(ist, istIndex, packet);
+        } catch (const OutputWriteError&) {
+            av().codec.av_packet_unref(packet);
+            throw;
         } catch (const EngineException& error) {
             const std::string message = StrFormat("Error while decoding stream #%d.%d (%s)",
                                                   ist.FileIndex, ist.Stream->index, error.what());

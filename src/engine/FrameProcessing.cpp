@@ -458,6 +458,7 @@ void TConversion::audioOut(TOutputStream& ost, TInputStream& ist, AVFrame* frame
     }
 
     AVFrame* converted = AudioFrame.get();
+    av().util.av_frame_unref(converted); // an error may have left it filled
     if (silence > 0) {
         converted->nb_samples = static_cast<int>(silence);
         converted->format = encoder->sample_fmt;
@@ -513,6 +514,7 @@ void TConversion::encodeAudioFrames(TOutputStream& ost, bool draining) {
             break;
         }
         AVFrame* frame = AudioFrame.get();
+        av().util.av_frame_unref(frame); // an error may have left it filled
         frame->nb_samples = take;
         frame->format = encoder->sample_fmt;
         frame->sample_rate = encoder->sample_rate;
@@ -644,7 +646,7 @@ void TConversion::writeVideoStatistics(TOutputStream& ost, const AVPacket* packe
 void CheckOutputIo(const TOutputFile& output) {
     const AVIOContext* io = output.Context ? output.Context->pb : nullptr;
     if (io != nullptr && io->error < 0) {
-        throw EngineException(output.FileName + ": " + LibraryErrorText(io->error));
+        throw OutputWriteError(output.FileName + ": " + LibraryErrorText(io->error));
     }
 }
 

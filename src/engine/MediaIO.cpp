@@ -2,8 +2,8 @@
 #include "MediaIO.h"
 
 #include "CodecLock.h"
-#include "FFmpegPtr.h"
 #include "EngineException.h"
+#include "FFmpegPtr.h"
 #include "MediaApi.h"
 #include "UnicodeProtocol.h"
 #include "common/TextUtil.h"

@@ -119,17 +119,21 @@ void TCustomTranscoder::cleanUp() {
     releasePreviewer();
     for (TOutputFile& output : m_outputFiles) {
         output.Streams.clear();
+        // A write that failed (a full disk) left a file without its end: never a finished one.
+        const bool broken =
+            output.Context && output.Context->pb != nullptr && output.Context->pb->error < 0;
         output.Context.reset(); // closes the file
         // An output that never got a packet (its encoder failed to open, the task never ran,
         // nothing decoded) holds at most a header and would only confuse; anything with content
         // is kept, even when stopped early, and gets its name now that it is complete.
         struct stat info {};
         const bool regular = ::stat(output.WorkName.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-        if (output.PacketsWritten == 0) {
+        const bool partial = output.WorkName != output.FileName;
+        if (output.PacketsWritten == 0 || (broken && partial)) {
             if (regular) {
                 ::unlink(output.WorkName.c_str());
             }
-        } else if (output.WorkName != output.FileName && regular &&
+        } else if (partial && regular &&
                    !RenameWithoutReplacing(output.WorkName, output.FileName)) {
             recordError(output.FileName +
                         ": the name was taken while the conversion ran; the "

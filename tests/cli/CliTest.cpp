@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <random>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -295,10 +296,14 @@ TEST_F(CliTest, HelpExplainsEveryOption) {
 }
 
 // Starts kestrel-cli with its own settings, its output going to files in the test's folder.
+// With a file size limit, writes past it fail as on a full disk.
 pid_t startCli(const test::TempDir& dir, const std::vector<std::string>& arguments,
-               const std::string& name) {
+               const std::string& name, rlim_t fileSizeLimit = RLIM_INFINITY) {
     const pid_t child = ::fork();
     if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{fileSizeLimit, fileSizeLimit};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
         ::setenv("KESTREL_CONFIG_DIR", dir.file("config").c_str(), 1);
         ::setenv("HOME", dir.file("home").c_str(), 1);
         std::freopen(dir.file(name + ".err").c_str(), "w", stderr);
@@ -416,6 +421,22 @@ TEST_F(StopSignalTest, AStopBeforeTheFirstPictureLeavesNoFile) {
         EXPECT_EQ(WEXITSTATUS(status), 1);
         EXPECT_TRUE(!std::filesystem::exists(out()) || std::filesystem::is_empty(out(), ignored));
     }
+}
+
+// A write that fails (here the file size limit, as on a full disk) names the output and its
+// reason, and leaves no file that looks finished.
+TEST_F(StopSignalTest, AFailedWriteLeavesNoFileUnderTheOutputName) {
+    const std::string input = longInput();
+    const pid_t child =
+        startCli(m_dir, {"convert", "-p", "103", "-o", out(), input}, "run", 400000);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string err = test::ReadFile(m_dir.file("run.err"));
+    EXPECT_NE(err.find(out() + "/long_(new).mp4: File too large"), std::string::npos) << err;
+    std::error_code ignored;
+    EXPECT_TRUE(std::filesystem::is_empty(out(), ignored)) << "a half-written file was left";
 }
 
 // Two runs of one source into one folder at the same moment never share an output name.

@@ -292,7 +292,7 @@ TEST_P(DamagedDiscTest, IsAMessageNotACrash) {
         }
         test::WriteFile(path, bytes);
     }
-    for (const std::string command :
+    for (const std::string& command :
          {"dvd titles '" + disc + "'",
           "dvd rip '" + disc + "' -p 204 -o '" + dir.file("out") + "'"}) {
         const test::CliRun run = cli(dir, command);
