@@ -38,8 +38,7 @@ std::string MakeOutputNameIn(const std::string& folder, const std::string& sourc
     return candidate;
 }
 
-std::string MakeOutputName(const std::string& settingsFile, const std::string& sourceName,
-                           const std::string& suffix, IMessageBoxes& messages) {
+std::string ResolveOutputFolder(const std::string& settingsFile, IMessageBoxes& messages) {
     IniFile ini(settingsFile);
     std::string folder =
         ini.readString(settings::kSection, settings::kOutPutDir, TGlobalObject::DefaultFolder());
@@ -52,7 +51,12 @@ std::string MakeOutputName(const std::string& settingsFile, const std::string& s
         ini.writeString(settings::kSection, settings::kOutPutDir, fallback);
         folder = fallback;
     }
-    return MakeOutputNameIn(folder, sourceName, suffix);
+    return folder;
+}
+
+std::string MakeOutputName(const std::string& settingsFile, const std::string& sourceName,
+                           const std::string& suffix, IMessageBoxes& messages) {
+    return MakeOutputNameIn(ResolveOutputFolder(settingsFile, messages), sourceName, suffix);
 }
 
 } // namespace kestrel
