@@ -61,8 +61,6 @@ public:
     std::vector<int> TaskItems() const;
     TfrmProgress* ProgressWindow() const { return m_progress; }
     const QImage& PreviewFrame() const { return m_previewFrame; }
-    // The speed and time-left clock; tests set their own.
-    void SetClock(TBatchMeter::TClock clock) { m_meter = TBatchMeter(std::move(clock)); }
 
 private:
     TfrmProgress& progressWindow();

@@ -30,9 +30,14 @@ std::string MakeOutputNameIn(const std::string& folder, const std::string& sourc
         base += '/';
     }
     base += stem(sourceName);
+    // In a folder that is not there (or lies below a file) every name is free; asking the file
+    // system would answer "unusable" for each of them and never end.
+    const bool folderExists = FolderExists(folder);
+    const auto used = [&](const std::string& name) {
+        return (folderExists && GetFileState(name) != FileState::Missing) || (taken && taken(name));
+    };
     std::string candidate = base + "_(new)" + suffix;
-    for (int n = 1; GetFileState(candidate) != FileState::Missing || (taken && taken(candidate));
-         ++n) {
+    for (int n = 1; used(candidate); ++n) {
         candidate = base + "_(new_" + std::to_string(n) + ")" + suffix;
     }
     return candidate;

@@ -117,9 +117,9 @@ TEST_F(GlobalObjectTest, FirstRunWritesTheFallbackForMissingKeys) {
     TGlobalObject global;
     const std::string fallback = m_dir.file("home") + "/kestrel";
     EXPECT_EQ(global.ReadWritableFolder(settings::kSnapOutPutDir), fallback);
-    EXPECT_EQ(IniFile(global.SettingsFile())
-                  .readString(settings::kSection, settings::kSnapOutPutDir, ""),
-              fallback);
+    EXPECT_EQ(
+        IniFile(global.SettingsFile()).readString(settings::kSection, settings::kSnapOutPutDir, ""),
+        fallback);
     EXPECT_FALSE(std::filesystem::exists(fallback)); // created later, on demand
 }
 

@@ -30,6 +30,18 @@ TEST(OutputNamingTest, NamesAndCollisions) {
     EXPECT_EQ(MakeOutputNameIn(dir.path(), "/v/clip.avi", ".mp4"), dir.file("clip_(new_2).mp4"));
 }
 
+TEST(OutputNamingTest, AFolderThatIsNotThereFreesEveryName) {
+    test::TempDir dir;
+    test::WriteFile(dir.file("plain"), "x");
+    const auto taken = [&](const std::string& name) {
+        return name == dir.file("plain/out/clip_(new).mp4");
+    };
+    EXPECT_EQ(MakeOutputNameIn(dir.file("plain/out"), "/v/clip.avi", ".mp4", taken),
+              dir.file("plain/out/clip_(new_1).mp4"));
+    EXPECT_EQ(MakeOutputNameIn(dir.file("missing"), "/v/clip.avi", ".mp4"),
+              dir.file("missing/clip_(new).mp4"));
+}
+
 TEST(OutputNamingTest, UnusableFolderFallsBackWithAMessage) {
     test::TempDir dir;
     test::ScopedEnv home("HOME", dir.file("home"));
@@ -40,7 +52,8 @@ TEST(OutputNamingTest, UnusableFolderFallsBackWithAMessage) {
     EXPECT_EQ(name, dir.file("home") + "/kestrel/clip_(new).mp4");
     ASSERT_EQ(messages.Texts.size(), 1u);
     EXPECT_EQ(messages.Texts[0], "Cannot create output directory:/proc/nowhere.It will create "
-                                 "default directory " + dir.file("home") + "/kestrel!");
+                                 "default directory " +
+                                     dir.file("home") + "/kestrel!");
     EXPECT_EQ(IniFile(settings).readString(settings::kSection, settings::kOutPutDir, ""),
               dir.file("home") + "/kestrel");
     // A folder that can be made is made, silently.
