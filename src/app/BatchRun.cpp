@@ -2,9 +2,14 @@
 // the order of the engine's reports and what happens after the last task.
 #include "BatchRun.h"
 
+#include "GlobalUnit.h"
+#include "OutputNaming.h"
+#include "SettingsKeys.h"
 #include "WinProgress.h"
+#include "common/IniFile.h"
 #include "common/Picture.h"
 #include "ui/Skins.h"
+#include "ui/SnapshotWriter.h"
 #include "ui/SourceList.h"
 
 #include <algorithm>
@@ -24,6 +29,7 @@ TfrmProgress& TBatchRun::progressWindow() {
         actions.Pause = [this] { Pause(); };
         actions.Resume = [this] { Resume(); };
         actions.Closing = [this] { progressWindowClosing(); };
+        actions.Snapshot = [this] { imgbtnSnapClick(); };
         actions.Picture = [this]() -> const QImage* {
             return m_previewFrame.isNull() ? nullptr : &m_previewFrame;
         };
@@ -151,6 +157,32 @@ void TBatchRun::PreviewBitmap(const TPreviewInfo& info) {
     m_previewFrame = QImage(picture.Data(), picture.Width(), picture.Height(), picture.Stride(),
                             QImage::Format_BGR888)
                          .copy();
+}
+
+void TBatchRun::imgbtnSnapClick() {
+    if (m_previewFrame.isNull()) {
+        return;
+    }
+    const QImage full = m_previewFrame.copy();
+    const QImage small = m_progress->ShownPicture();
+    const std::string settingsFile = GlobalObject()->SettingsFile();
+    const std::string folder =
+        ResolveOutputFolder(settingsFile, settings::kSnapOutPutDir, *m_host.Messages);
+    const IniFile ini(settingsFile);
+    TSnapshotChoice choice;
+    choice.FullSize =
+        ini.readBool(settings::kSection, settings::kSnapFullSize, settings::kSnapFullSizeDefault);
+    choice.SmallSize =
+        ini.readBool(settings::kSection, settings::kSnapSmallSize, settings::kSnapSmallSizeDefault);
+    choice.Bmp = ini.readBool(settings::kSection, settings::kSnapBmp, settings::kSnapBmpDefault);
+    choice.Jpg = ini.readBool(settings::kSection, settings::kSnapJpg, settings::kSnapJpgDefault);
+    choice.JpgQuality = std::clamp(
+        ini.readInteger(settings::kSection, settings::kJpgCmp, settings::kJpgCmpDefault), 1, 100);
+    std::string error;
+    WriteSnapshot(folder, full, small, choice, error);
+    if (!error.empty()) {
+        m_host.Messages->Show(error, "Warning", TMessageButtons::Ok, TMessageIcon::Warning);
+    }
 }
 
 void TBatchRun::drainReports() {

@@ -71,6 +71,8 @@ private:
     void taskEnded(const TTerminateInfo& info);
     void batchEnded();
     void progressWindowClosing();
+    // Saves the live picture as the snapshot settings ask.
+    void imgbtnSnapClick();
 
     TEngine& m_engine;
     TSourceList& m_list;

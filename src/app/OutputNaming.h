@@ -16,9 +16,10 @@ std::string MakeOutputNameIn(const std::string& folder, const std::string& sourc
                              const std::string& suffix,
                              const std::function<bool(const std::string&)>& taken = {});
 
-// The folder "OutPutDir" of the settings file, made when missing. A folder that cannot be made
-// is replaced, after a message, by the default folder (made and written back).
-std::string ResolveOutputFolder(const std::string& settingsFile, IMessageBoxes& messages);
+// The folder of a settings key ("OutPutDir", "SnapOutPutDir"), made when missing. A folder that
+// cannot be made is replaced, after a message, by the default folder (made and written back).
+std::string ResolveOutputFolder(const std::string& settingsFile, const char* key,
+                                IMessageBoxes& messages);
 
 // In the folder "OutPutDir" of the settings file. A folder that does not exist and cannot be
 // made is replaced, after a message, by the default folder (made and written back).

@@ -76,7 +76,10 @@ void TfrmMain::AddFiles(const std::vector<std::string>& names) {
         }
         TMediaProbe probe;
         if (!probe.LoadFile(name)) {
-            failures += "\n" + name + ": " + probe.LastError();
+            // The probe's message usually names the file already.
+            const std::string reason = probe.LastError();
+            failures +=
+                "\n" + (reason.find(name) == std::string::npos ? name + ": " + reason : reason);
             continue;
         }
         TFileStreamInfo info;
@@ -258,7 +261,8 @@ void TfrmMain::btnStartClick() {
     for (int row : rows) {
         lvFiles->SetText(row, kColProgress, QString());
     }
-    const std::string folder = ResolveOutputFolder(m_global->SettingsFile(), messages());
+    const std::string folder =
+        ResolveOutputFolder(m_global->SettingsFile(), settings::kOutPutDir, messages());
     if (edDirectory->text().toStdString() != folder) {
         edDirectory->setText(QString::fromStdString(folder));
     }

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <filesystem>
 
@@ -455,6 +456,8 @@ TEST_F(BatchRunTest, GrabsOfTheListAndTheProgressWindow) {
     test::WriteFile(spoiled, std::string(4096, 'x'));
     list().SetChecked(0, false);
     m_window->Engine().SetProgressInterval(100);
+    IniFile(m_dir.file("config/kestrel.ini"))
+        .writeString(settings::kSection, settings::kSnapOutPutDir, m_dir.file("snaps"));
     QDir().mkpath(QStringLiteral(KESTREL_SCREENSHOT_DIR));
     for (int skin : {0, 4}) {
         m_window->ChooseSkin(skin);
@@ -468,6 +471,11 @@ TEST_F(BatchRunTest, GrabsOfTheListAndTheProgressWindow) {
         // The picture fills the frame's width; its middle is the clip, not the background.
         EXPECT_NE(shown.pixelColor(shown.width() / 2, shown.height() / 2),
                   QColor(0xA6, 0xCA, 0xF0));
+        window->findChild<QToolButton*>("imgbtnSnap")->click();
+        // One capture per skin, numbered in turn.
+        const std::string number = std::to_string(skin == 0 ? 1 : 2);
+        EXPECT_GT(fs::file_size(m_dir.file("snaps/Snapshot_" + number + "_small.jpg")), 0u);
+        EXPECT_GT(fs::file_size(m_dir.file("snaps/Snapshot_" + number + "_full.bmp")), 0u);
         EXPECT_TRUE(window->grab().save(
             QStringLiteral(KESTREL_SCREENSHOT_DIR "/progress-skin%1.png").arg(skin)));
         EXPECT_TRUE(m_window->grab().save(
