@@ -4,7 +4,10 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <condition_variable>
 #include <exception>
+#include <memory>
+#include <mutex>
 
 namespace kestrel {
 
@@ -17,19 +20,34 @@ void TQtDispatcher::runSync(const std::function<void()>& function) {
         function();
         return;
     }
-    std::exception_ptr error;
+    // The wait is ours rather than a blocking queued connection's, so that the hand-over is
+    // ordered by primitives the sanitizers and the reader can see.
+    struct Call {
+        std::mutex Mutex; // guards Done and Error
+        std::condition_variable Ran;
+        bool Done = false;
+        std::exception_ptr Error;
+    };
+    const auto call = std::make_shared<Call>();
     QMetaObject::invokeMethod(
         this,
-        [&] {
+        [call, &function] {
+            std::exception_ptr error;
             try {
                 function();
             } catch (...) {
                 error = std::current_exception();
             }
+            std::lock_guard lock(call->Mutex);
+            call->Error = error;
+            call->Done = true;
+            call->Ran.notify_all();
         },
-        Qt::BlockingQueuedConnection);
-    if (error) {
-        std::rethrow_exception(error);
+        Qt::QueuedConnection);
+    std::unique_lock lock(call->Mutex);
+    call->Ran.wait(lock, [&] { return call->Done; });
+    if (call->Error) {
+        std::rethrow_exception(call->Error);
     }
 }
 

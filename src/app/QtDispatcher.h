@@ -9,7 +9,8 @@ namespace kestrel {
 
 // Created on the main thread. runSync posts the call into the main thread's event loop and
 // blocks until it ran; pump delivers posted events but never user input, so a wait that pumps
-// cannot run a click handler in the middle of the operation that waits.
+// cannot run a click handler in the middle of the operation that waits. The main thread must
+// keep running its event loop or pumping while a worker may hand over.
 class TQtDispatcher : public QObject, public IMainThreadDispatcher {
     Q_OBJECT
 

@@ -47,10 +47,6 @@ struct TMainWindowServices {
     IPowerControl* Power = nullptr;                        // default: logind
 };
 
-// The open dialog's filter: the labels as users know them, each pattern in both letter cases
-// because the dialogs of this platform match names case-sensitively.
-QString SourceFileFilter();
-
 // Lives for the whole run and owns the process-wide TGlobalObject, the engine and the
 // main-thread dispatcher. UI thread only.
 class TfrmMain : public QMainWindow {

@@ -50,11 +50,13 @@ public:
         reason = "not here";
         return Available;
     }
-    bool PowerOff(std::string&) override {
+    bool PowerOff(std::string& error) override {
         ++Calls;
-        return true;
+        error = Refusal;
+        return Refusal.empty();
     }
     bool Available = true;
+    std::string Refusal;
     int Calls = 0;
 };
 
@@ -447,6 +449,30 @@ TEST_F(BatchRunTest, ShutDownIsDisabledWhenTheSystemWillNotPowerOff) {
     EXPECT_EQ(shutDown->toolTip(), QStringLiteral("not here"));
     ASSERT_TRUE(waitFor([this] { return !m_window->BatchRun().Running(); }));
     EXPECT_EQ(m_power.Calls, 0);
+}
+
+TEST_F(BatchRunTest, ARefusalToPowerOffIsShownWithTheSystemsText) {
+    m_power.Refusal = "Interactive authentication required.";
+    start();
+    add({copy("sample.mp4", "one.mp4")});
+    m_window->btnStartClick();
+    m_window->ProgressWindow()->findChild<QCheckBox*>("ckShutDown")->setChecked(true);
+    ASSERT_TRUE(waitFor([this] { return !m_window->BatchRun().Running(); }));
+    EXPECT_EQ(m_power.Calls, 1);
+    ASSERT_FALSE(m_messages.Texts.empty());
+    EXPECT_EQ(m_messages.Texts.back(),
+              "The computer could not be powered off: Interactive authentication required.");
+}
+
+TEST_F(BatchRunTest, EscapeDoesNotCancel) {
+    start();
+    add({clip("long.mp4", 30)});
+    m_window->btnStartClick();
+    TfrmProgress* window = m_window->ProgressWindow();
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_TRUE(waitFor([this] { return !m_window->BatchRun().Running(); }));
+    EXPECT_EQ(progressText(0), QStringLiteral("100%"));
 }
 
 TEST_F(BatchRunTest, GrabsOfTheListAndTheProgressWindow) {

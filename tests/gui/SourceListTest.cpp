@@ -5,6 +5,7 @@
 #include "app/WinMain.h"
 #include "common/IniFile.h"
 #include "support/TestSupport.h"
+#include "ui/SourceFileFilter.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,19 @@ protected:
     std::vector<std::string> m_chosen;
     std::unique_ptr<TfrmMain> m_window;
 };
+
+TEST(SourceFileFilterTest, LabelsVerbatimAndPatternsInBothCases) {
+    const QStringList filters = SourceFileFilter().split(QStringLiteral(";;"));
+    ASSERT_EQ(filters.size(), 36);
+    EXPECT_TRUE(filters[0].startsWith(QStringLiteral("All Supported Video Formats (*.avi *.AVI ")));
+    EXPECT_TRUE(filters[0].endsWith(QStringLiteral(" *.swf *.SWF)")));
+    EXPECT_EQ(filters[2], QStringLiteral("AVI files (*.avi) (*.avi *.AVI)"));
+    EXPECT_EQ(filters[4], QStringLiteral("MPEG files (*.mpg,*.mpeg) (*.mpg *.MPG *.mpeg *.MPEG)"));
+    // "*.*" would hide files without an extension.
+    EXPECT_EQ(filters.back(), QStringLiteral("All files (*.*) (*)"));
+    // The audio list names OGG twice; it is offered once.
+    EXPECT_EQ(filters[1].count(QStringLiteral("*.ogg ")), 1);
+}
 
 TEST_F(SourceListTest, DroppedFilesAreAddedLikeChosenOnes) {
     fs::copy_file(test::MediaPath("sample.mp4"), m_dir.file("dropped.mp4"));
