@@ -10,6 +10,7 @@
 #include "common/FileAccess.h"
 #include "common/TextUtil.h"
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -73,6 +74,12 @@ void TConversion::Transcode() {
     CloseCodecs();
     if (!ReadError.empty()) {
         throw EngineException(ReadError);
+    }
+    const bool nothingWritten =
+        std::all_of(Task.m_outputFiles.begin(), Task.m_outputFiles.end(),
+                    [](const TOutputFile& output) { return output.PacketsWritten == 0; });
+    if (nothingWritten && !Task.StopRequested()) {
+        throw EngineException("nothing could be decoded from the input, so nothing was written");
     }
 }
 

@@ -119,11 +119,12 @@ void TCustomTranscoder::cleanUp() {
     for (TOutputFile& output : m_outputFiles) {
         output.Streams.clear();
         output.Context.reset(); // closes the file
-        // An output that never got a byte (its encoder failed to open, the task never ran)
-        // would only confuse; anything with content is kept, even when stopped early.
+        // An output that never got a packet (its encoder failed to open, the task never ran,
+        // nothing decoded) holds at most a header and would only confuse; anything with content
+        // is kept, even when stopped early.
         struct stat info {};
-        if (::stat(output.FileName.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-            info.st_size == 0) {
+        if (output.PacketsWritten == 0 && ::stat(output.FileName.c_str(), &info) == 0 &&
+            S_ISREG(info.st_mode)) {
             ::unlink(output.FileName.c_str());
         }
     }

@@ -71,8 +71,27 @@ void setPositiveInteger(const std::string& text, std::int32_t& field) {
 void build(bool dvd, const TlvFilesRecord& source, int code, TOutputOptions& output,
            const TSourcePicture& picture, TInputOptions& input, const TProfileStore& store,
            IMessageBoxes& messages, const TBuilderLog& log) {
+    // A choice missing from the settings (a damaged or hand-edited file) is the profile's own
+    // default, so a video profile never turns audio-only because its encoder was not stored.
+    std::vector<std::pair<std::string, std::string>> profileDefaults;
     const auto choice = [&](const TParameterKeys& keys, const char* defaultValue) {
-        return store.Choice(code, keys.Value, defaultValue);
+        if (store.HasChoice(code, keys.Value)) {
+            return store.Choice(code, keys.Value, defaultValue);
+        }
+        if (profileDefaults.empty()) {
+            profileDefaults = store.DefaultChoices(code, "");
+        }
+        std::string value = defaultValue;
+        for (const auto& [key, stored] : profileDefaults) {
+            if (key == keys.Value) {
+                value = stored; // a later entry of the same key wins
+            }
+        }
+        if (log && !value.empty()) {
+            log(StrFormat("%s is not stored for profile %d; its default \"%s\" is used", keys.Value,
+                          code, value.c_str()));
+        }
+        return value;
     };
 
     // 1. Target presets.

@@ -13,8 +13,7 @@ namespace {
 std::vector<TItemInfo> profileRows(int category, int maxPositions) {
     std::vector<TItemInfo> rows;
     const auto& names = Catalogue()[static_cast<std::size_t>(category)].Names;
-    for (int position = 0; position < maxPositions &&
-                           position < static_cast<int>(names.size());
+    for (int position = 0; position < maxPositions && position < static_cast<int>(names.size());
          ++position) {
         TItemInfo row;
         row.IsProfile = true;
@@ -37,8 +36,7 @@ void TProfileListModel::FillProfileList(const std::string& settingsFile) {
         row.IsCategory = true;
         row.Code = category;
         row.Text = categories[static_cast<std::size_t>(category)].Text;
-        row.Collapsed =
-            ini.readBool(settings::kCategorySection, std::to_string(category), true);
+        row.Collapsed = ini.readBool(settings::kCategorySection, std::to_string(category), true);
         m_rows.push_back(row);
         if (!row.Collapsed) {
             // At most 31 positions when filling, 50 when the user expands.

@@ -98,6 +98,10 @@ std::string TProfileStore::FileExt(int code) const {
     return Definition(code, kFileExt, kFileExtDefault);
 }
 
+bool TProfileStore::HasChoice(int code, std::string_view key) const {
+    return IniFile(m_settingsFile).valueExists(FormatSection(code), key);
+}
+
 std::string TProfileStore::Choice(int code, std::string_view key,
                                   std::string_view defaultValue) const {
     return IniFile(m_settingsFile).readString(FormatSection(code), key, defaultValue);
@@ -115,8 +119,8 @@ void TProfileStore::SetChoiceInt(int code, std::string_view key, int value) cons
     IniFile(m_settingsFile).writeInteger(FormatSection(code), key, value);
 }
 
-std::vector<std::pair<std::string, std::string>> TProfileStore::DefaultChoices(
-    int code, std::string_view displayName) const {
+std::vector<std::pair<std::string, std::string>>
+TProfileStore::DefaultChoices(int code, std::string_view displayName) const {
     struct Box {
         int index = -1; // -1: no selection
         std::string text;

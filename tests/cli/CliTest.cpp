@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -123,6 +125,80 @@ TEST_F(CliTest, LetterboxBarsAreBlack) {
         brightest = std::max(brightest, lumaAt(path, x, 240));
     }
     EXPECT_GT(brightest, 60);
+}
+
+// A settings file that lost a profile's section still converts a video profile with video,
+// from the profile's own defaults, and says so.
+TEST_F(CliTest, MissingStoredChoicesFallBackToTheProfileDefaults) {
+    const std::pair<const char*, std::string> damages[] = {
+        {"empty", ""},
+        {"garbage", "\x01\x02 not a settings file \xff"},
+        {"carriage returns only",
+         "[General]\rFormatCode=102\r[formatInfo102]\rparaVideoSize=1x1\r"},
+        {"headers only", "[General]\n[formatInfo102]\n"}};
+    for (const auto& [name, content] : damages) {
+        SCOPED_TRACE(name);
+        std::filesystem::create_directories(m_dir.file("config"));
+        test::WriteFile(m_dir.file("config/kestrel.ini"), content);
+        const test::CliRun result =
+            run("convert -p 102 -o '" + out() + "' '" + MediaPath("sample.mp4") + "'");
+        ASSERT_EQ(result.status, 0) << result.err;
+        const std::string path = result.out.substr(0, result.out.size() - 1);
+        EXPECT_EQ(RunCommand("ffprobe -v error -select_streams v:0 -show_entries "
+                             "stream=codec_name,width,height -of csv=p=0 '" +
+                             path + "'"),
+                  "mpeg4,640,480\n");
+        EXPECT_NE(result.err.find("paraVideoEncoder is not stored for profile 102; its default "
+                                  "\"mpeg4\" is used"),
+                  std::string::npos)
+            << result.err;
+        std::filesystem::remove(path);
+    }
+}
+
+// Copies of the clip with bytes changed at random places (fixed seeds). What the ffmpeg CLI
+// decodes to the end converts here too: damaged packets are skipped, not fatal. A copy that
+// does not convert leaves no file behind.
+TEST_F(CliTest, DamagedPacketsAreSkipped) {
+    const std::string original = test::ReadFile(MediaPath("sample.mp4"));
+    int compared = 0;
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        std::mt19937 random(seed);
+        std::string bytes = original;
+        std::uniform_int_distribution<std::size_t> where(bytes.size() / 10, bytes.size() - 1);
+        for (int i = 0; i < 20; ++i) {
+            bytes[where(random)] = static_cast<char>(random() & 0xFF);
+        }
+        const std::string name = m_dir.file("damaged" + std::to_string(seed) + ".mp4");
+        test::WriteFile(name, bytes);
+        const bool ffmpegDecodes =
+            std::system(
+                ("ffmpeg -v quiet -nostdin -i '" + name + "' -f null - 2>/dev/null").c_str()) == 0;
+        const std::string folder = m_dir.file("out" + std::to_string(seed));
+        const test::CliRun result = run("convert -p 104 -o '" + folder + "' '" + name + "'");
+        if (ffmpegDecodes) {
+            ++compared;
+            EXPECT_EQ(result.status, 0) << "seed " << seed << ": " << result.err;
+        }
+        if (result.status != 0) {
+            std::error_code ignored;
+            EXPECT_TRUE(std::filesystem::is_empty(folder, ignored) ||
+                        !std::filesystem::exists(folder))
+                << "seed " << seed;
+        }
+    }
+    EXPECT_GT(compared, 20);
+}
+
+// A file with nothing to decode is a failure that leaves nothing behind, never a success.
+TEST_F(CliTest, NothingDecodedIsAFailure) {
+    test::WriteFile(m_dir.file("header.mp4"),
+                    test::ReadFile(MediaPath("sample.mp4")).substr(0, 48));
+    const test::CliRun result =
+        run("convert -p 104 -o '" + out() + "' '" + m_dir.file("header.mp4") + "'");
+    EXPECT_EQ(result.status, 1);
+    std::error_code ignored;
+    EXPECT_TRUE(!std::filesystem::exists(out()) || std::filesystem::is_empty(out(), ignored));
 }
 
 TEST_F(CliTest, SetOverridesForThisRunOnly) {
