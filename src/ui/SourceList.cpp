@@ -9,7 +9,10 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyledItemDelegate>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace kestrel {
 namespace {
@@ -18,6 +21,16 @@ class TSourceItem : public QTreeWidgetItem {
 public:
     TSourceItem(const TlvFilesRecord& record) : Record(record) {}
     TlvFilesRecord Record;
+};
+
+// Rows leave room below the text for the underscores of output names and for the check box.
+class TRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QSize size = QStyledItemDelegate::sizeHint(option, index);
+        return {size.width(), std::max(size.height(), option.fontMetrics.height() + 6)};
+    }
 };
 
 TSourceItem* sourceItem(QTreeWidgetItem* item) {
@@ -50,6 +63,7 @@ TSourceList::TSourceList(QWidget* parent) : QTreeWidget(parent) {
     viewport()->setAcceptDrops(true);
     setDropIndicatorShown(false);
     setContextMenuPolicy(Qt::CustomContextMenu);
+    setItemDelegate(new TRowDelegate(this));
 }
 
 void TSourceList::AddRow(const TlvFilesRecord& record, const QString& caption,
@@ -142,11 +156,12 @@ void TSourceList::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
         cell.setTop(rect.top());
         cell.setBottom(rect.bottom());
         if (column == 0) {
-            const QRect box(cell.left() + 2, rect.top() + 2, 12, rect.height() - 4);
+            // A square box, centred in rows taller than it.
+            const QRect box(cell.left() + 2, rect.top() + (rect.height() - 12) / 2, 12, 12);
             painter->setPen(QPen(Qt::black, 2));
             painter->drawRect(box);
             if (item->checkState(0) == Qt::Checked) {
-                const QPoint origin(cell.left(), rect.top());
+                const QPoint origin(cell.left(), box.top() - 2);
                 painter->drawPolyline(QList<QPoint>{origin + QPoint(4, 6), origin + QPoint(6, 11),
                                                     origin + QPoint(11, 5)});
             }

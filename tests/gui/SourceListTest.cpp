@@ -140,6 +140,9 @@ TEST_F(SourceListTest, RemovingSelectsTheNextRowOrTheLast) {
 
 TEST_F(SourceListTest, CheckCommands) {
     threeRows();
+    // Rows leave room for the check box and for underscores below the text.
+    EXPECT_GE(list().visualItemRect(list().topLevelItem(1)).height(),
+              list().fontMetrics().height() + 6);
     list().SetChecked(1, false);
     m_window->ReserveCheck1Click();
     EXPECT_EQ(checks(), (std::vector<bool>{false, true, false}));
