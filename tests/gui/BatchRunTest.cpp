@@ -223,6 +223,27 @@ TEST_F(BatchRunTest, AddedClipsOfOneNameConvertIntoTwoOutputs) {
     EXPECT_FALSE(button("btnStop")->isEnabled());
 }
 
+TEST_F(BatchRunTest, OnlyCheckedRowsBecomeTasksInListOrder) {
+    start();
+    std::vector<std::string> files;
+    for (const char* name : {"r0.mp4", "r1.mp4", "r2.mp4", "r3.mp4"}) {
+        files.push_back(copy("sample.mp4", name));
+    }
+    add(files);
+    list().SetChecked(0, false);
+    list().SetChecked(2, false);
+    m_window->btnStartClick();
+    EXPECT_EQ(m_window->BatchRun().TaskItems(), (std::vector<int>{1, 3}));
+    ASSERT_TRUE(waitFor([this] { return !m_window->BatchRun().Running(); }));
+    EXPECT_EQ(progressText(0), QString());
+    EXPECT_EQ(progressText(1), QStringLiteral("100%"));
+    EXPECT_EQ(progressText(2), QString());
+    EXPECT_EQ(progressText(3), QStringLiteral("100%"));
+    EXPECT_EQ(outputs(), (std::vector<std::string>{m_dir.file("out/r1_(new).avi"),
+                                                   m_dir.file("out/r3_(new).avi")}));
+    EXPECT_EQ(m_opened.size(), 1u);
+}
+
 TEST_F(BatchRunTest, ASourceThatFailsIsMarkedAndTheOthersConvert) {
     start();
     const std::string good = copy("sample.mp4", "good.mp4");
