@@ -201,7 +201,8 @@ int RunConvert(const TArguments& arguments) {
         TlvFilesRecord source = session.Source();
         source.SourceFile = file;
         if (const auto failure = session.Batch().AddFile(0, source)) {
-            error(file + ": " + *failure);
+            // The probe's messages name the file already.
+            error(failure->find(file) == std::string::npos ? file + ": " + *failure : *failure);
             status = 1;
         }
     }
