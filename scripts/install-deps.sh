@@ -23,6 +23,9 @@ genisoimage
 locales
 libgtest-dev
 libgmock-dev
+xvfb
+xdotool
+imagemagick
 "
 
 missing=""

@@ -102,6 +102,9 @@ void TGlobalObject::SetHelpUrl(std::string value) {
 }
 
 bool TGlobalObject::InstallDefaultSettings() const {
+    // A write killed half-way leaves a full copy of the settings beside them; ten minutes is far
+    // longer than any write in progress takes.
+    RemoveStaleTemporaries(m_settingsFile, 600);
     if (GetFileState(m_settingsFile) != FileState::Missing) {
         return true;
     }

@@ -30,14 +30,9 @@ std::string MakeOutputNameIn(const std::string& folder, const std::string& sourc
         base += '/';
     }
     base += stem(sourceName);
-    // In a folder that is not there (or lies below a file) every name is free; asking the file
-    // system would answer "unusable" for each of them and never end.
-    const bool folderExists = FolderExists(folder);
-    const auto used = [&](const std::string& name) {
-        return (folderExists && GetFileState(name) != FileState::Missing) || (taken && taken(name));
-    };
     std::string candidate = base + "_(new)" + suffix;
-    for (int n = 1; used(candidate); ++n) {
+    // A link at a free-looking name (one that leads nowhere) would send the output elsewhere.
+    for (int n = 1; PathEntryExists(candidate) || (taken && taken(candidate)); ++n) {
         candidate = base + "_(new_" + std::to_string(n) + ")" + suffix;
     }
     return candidate;

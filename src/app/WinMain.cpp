@@ -3,11 +3,13 @@
 #include "WinMain.h"
 
 #include "BatchRun.h"
+#include "KestrelApplication.h"
 #include "OutputNaming.h"
 #include "Platform.h"
 #include "QtDispatcher.h"
 #include "SettingsKeys.h"
 #include "WinProgress.h"
+#include "WinSettings.h"
 #include "common/FileAccess.h"
 #include "common/IniFile.h"
 #include "common/TextUtil.h"
@@ -120,6 +122,12 @@ TfrmMain::TfrmMain(TMainWindowServices services, QWidget* parent)
     lst1->hide();
     connect(lst1, &TProfileListBox::rowPressed, this, &TfrmMain::lst1MouseDown);
     connect(lst1, &TProfileListBox::rowDoubleClicked, this, &TfrmMain::lst1DblClick);
+    connect(findChild<QPushButton*>(QStringLiteral("btnSettings")), &QPushButton::clicked, this,
+            &TfrmMain::btnSettingsClick);
+    connect(findChild<QPushButton*>(QStringLiteral("btnOptions")), &QPushButton::clicked, this,
+            &TfrmMain::btnOptionsClick);
+    connect(findChild<QAction*>(QStringLiteral("Settings1")), &QAction::triggered, this,
+            &TfrmMain::btnSettingsClick);
     qApp->installEventFilter(this);
     FormCreate();
 }
@@ -626,6 +634,34 @@ void TfrmMain::lst1DblClick(int row) {
 
 void TfrmMain::HideProfileList() {
     lst1->hide();
+}
+
+void TfrmMain::btnSettingsClick() {
+    try {
+        m_profiles.SaveCategoryStates(m_global->SettingsFile());
+    } catch (const std::exception& error) {
+        AppException(error, messages());
+        return;
+    }
+    if (m_frmSettings == nullptr) {
+        m_frmSettings = new TfrmSettings(*this, messages(), m_services.Beep);
+    }
+    m_frmSettings->open();
+}
+
+void TfrmMain::btnOptionsClick() {
+    btnSettingsClick();
+}
+
+void TfrmMain::FillProfileList() {
+    m_profiles.FillProfileList(m_global->SettingsFile());
+    HideProfileList();
+    m_profiles.SetCurrent(
+        m_profiles.CurrentFormatName(),
+        IniFile(m_global->SettingsFile())
+            .readString(settings::kSection, settings::kFormatCode, settings::kFormatCodeDefault));
+    edt1->setText(QString::fromStdString(m_profiles.CurrentFormatName()));
+    refreshDestinations(); // the profile's extension may have changed
 }
 
 void TfrmMain::btnBrowsClick() {

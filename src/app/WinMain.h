@@ -36,6 +36,7 @@ class TQtDispatcher;
 class TSourceList;
 class TfmDirectory;
 class TfrmProgress;
+class TfrmSettings;
 
 // What the window asks of the desktop; tests replace each.
 struct TMainWindowServices {
@@ -43,6 +44,7 @@ struct TMainWindowServices {
     std::function<std::string()> ChooseFolder;             // default: the folder chooser
     std::function<void(const std::string&)> OpenFolder;    // default: the file manager
     std::function<void(const std::string&)> OpenUrl;       // default: the web browser
+    std::function<void()> Beep;                            // default: the desktop's beep
     std::function<std::vector<std::string>()> ChooseFiles; // default: the open dialog
     IPowerControl* Power = nullptr;                        // default: logind
 };
@@ -82,6 +84,11 @@ public:
     TEngine& Engine() { return *CCAVC; }
     TBatchRun& BatchRun() { return *m_run; }
     TfrmProgress* ProgressWindow() const;
+    // Both save the list's category states, then show the settings dialog.
+    void btnSettingsClick();
+    void btnOptionsClick();
+    // Rebuilds the profile list and the memo from the stored current profile.
+    void FillProfileList();
     void ChooseSkin(int index);
     int CurrentSkin() const { return m_skin; }
     TProfileListModel& ProfileList() { return m_profiles; }
@@ -134,6 +141,7 @@ private:
     int m_skin = 0;
     bool m_shown = false;
     TfmDirectory* m_directory = nullptr;
+    TfrmSettings* m_frmSettings = nullptr;
 
     QMenu* m_skinMenu = nullptr;
     QList<QAction*> m_skinItems;

@@ -83,9 +83,13 @@ int RunDVDRip(const TArguments& arguments) {
     }
     const int title = arguments.Title.value_or(1);
     TDVDTitleInfo info;
-    if (title < 1 || title > count || !DVDGetTitle(title - 1, info)) {
+    if (title < 1 || title > count) {
         PrintError(root + ": there is no title " + std::to_string(title) + " (the disc has " +
                    std::to_string(count) + ")");
+        return 1;
+    }
+    if (!DVDGetTitle(title - 1, info)) {
+        PrintError(root + ": " + DVDLastMessage());
         return 1;
     }
     int audio = arguments.AudioId.value_or(info.AudioCount > 0 ? info.Audio[0].StreamId : 0);

@@ -65,10 +65,8 @@ void TConversion::Transcode() {
     mainLoop();
     flush();
     for (TOutputFile& output : Task.m_outputFiles) {
-        const int result = av().format.av_write_trailer(output.Context.get());
-        if (result < 0) {
-            throw EngineException("av_write_trailer(): " + LibraryErrorText(result));
-        }
+        CheckOutputWrite(output, av().format.av_write_trailer(output.Context.get()),
+                         "av_write_trailer()");
     }
     report(-1, true);
     CloseCodecs();
@@ -608,6 +606,7 @@ void TConversion::writeHeaders() {
     for (std::size_t f = 0; f < Task.m_outputFiles.size(); ++f) {
         AVFormatContext* context = Task.m_outputFiles[f].Context.get();
         const int result = av().format.avformat_write_header(context, nullptr);
+        CheckOutputIo(Task.m_outputFiles[f]);
         if (result < 0) {
             av().format.av_dump_format(context, static_cast<int>(f), context->url, 1);
             const std::string message = StrFormat(

@@ -164,4 +164,10 @@ private:
     std::int64_t outputSize() const;
 };
 
+// Raises "<output path>: <reason>" when the output's byte stream has failed (a full disk, a
+// removed drive), which the muxer's own result would hide behind a generic text.
+void CheckOutputIo(const TOutputFile& output);
+// CheckOutputIo, then "<what>: <library text>" for any other failure (result below 0).
+void CheckOutputWrite(const TOutputFile& output, int result, const char* what);
+
 } // namespace kestrel

@@ -641,15 +641,27 @@ void TConversion::writeVideoStatistics(TOutputStream& ost, const AVPacket* packe
     std::fputs(line.c_str(), VStats.get());
 }
 
+void CheckOutputIo(const TOutputFile& output) {
+    const AVIOContext* io = output.Context ? output.Context->pb : nullptr;
+    if (io != nullptr && io->error < 0) {
+        throw EngineException(output.FileName + ": " + LibraryErrorText(io->error));
+    }
+}
+
+void CheckOutputWrite(const TOutputFile& output, int result, const char* what) {
+    CheckOutputIo(output);
+    if (result < 0) {
+        throw EngineException(std::string(what) + ": " + LibraryErrorText(result));
+    }
+}
+
 void TConversion::writePacket(TOutputStream& ost, AVPacket* packet) {
     AVFormatContext* context =
         Task.m_outputFiles[static_cast<std::size_t>(ost.FileIndex)].Context.get();
     TOutputFile& output = Task.m_outputFiles[static_cast<std::size_t>(ost.FileIndex)];
     const auto write = [&](AVPacket* ready) {
-        const int result = av().format.av_interleaved_write_frame(context, ready);
-        if (result < 0) {
-            throw EngineException("av_interleaved_write_frame(): " + LibraryErrorText(result));
-        }
+        CheckOutputWrite(output, av().format.av_interleaved_write_frame(context, ready),
+                         "av_interleaved_write_frame()");
         ++output.PacketsWritten;
     };
     if (ost.Bitstream.empty()) {

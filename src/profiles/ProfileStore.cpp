@@ -3,6 +3,7 @@
 #include "ProfileStore.h"
 
 #include "EncoderNames.h"
+#include "ParameterChoices.h"
 #include "common/IniFile.h"
 #include "common/NumberText.h"
 #include "common/TextUtil.h"
@@ -151,21 +152,8 @@ TProfileStore::DefaultChoices(int code, std::string_view displayName) const {
         out.emplace_back(kVideoEncoder.Value, *video);
     }
     if (ToLowerAscii(shownVideo) == "h264") {
-        for (const char* key : kH264Extras) {
-            const std::string value = Definition(code, key, "");
-            if (value.empty()) {
-                continue;
-            }
-            const auto number = ParseInt32(value, true);
-            const bool isBitExact = std::string_view(key) == "paraBitExact";
-            const bool isCoder = std::string_view(key) == "paraCoder";
-            const bool copy = isBitExact ? ToLowerAscii(value) == "true"
-                              : isCoder  ? number && *number >= 0
-                                         : number && *number > 0;
-            if (copy) {
-                out.emplace_back(key, value);
-            }
-        }
+        const auto extras = H264Extras(*this, code);
+        out.insert(out.end(), extras.begin(), extras.end());
     }
 
     out.emplace_back(kSampleRate.Value, defaultBox(kSampleRate).text);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace kestrel {
 namespace {
 
@@ -40,6 +42,14 @@ TEST(OutputNamingTest, AFolderThatIsNotThereFreesEveryName) {
               dir.file("plain/out/clip_(new_1).mp4"));
     EXPECT_EQ(MakeOutputNameIn(dir.file("missing"), "/v/clip.avi", ".mp4"),
               dir.file("missing/clip_(new).mp4"));
+}
+
+// A link under a free-looking name, even one that leads nowhere, is never written through.
+TEST(OutputNamingTest, ALinkTakesItsName) {
+    test::TempDir dir;
+    ASSERT_EQ(
+        ::symlink(dir.file("elsewhere/target.mp4").c_str(), dir.file("clip_(new).mp4").c_str()), 0);
+    EXPECT_EQ(MakeOutputNameIn(dir.path(), "/v/clip.avi", ".mp4"), dir.file("clip_(new_1).mp4"));
 }
 
 TEST(OutputNamingTest, UnusableFolderFallsBackWithAMessage) {
