@@ -72,21 +72,26 @@ void ReleaseOutputClaim(const std::string& name) {
     }
 }
 
-std::string MakeOutputName(const std::string& settingsFile, const std::string& sourceName,
-                           const std::string& suffix, IMessageBoxes& messages) {
+std::string ResolveOutputFolder(const std::string& settingsFile, const char* key,
+                                IMessageBoxes& messages) {
     IniFile ini(settingsFile);
-    std::string folder =
-        ini.readString(settings::kSection, settings::kOutPutDir, TGlobalObject::DefaultFolder());
+    std::string folder = ini.readString(settings::kSection, key, TGlobalObject::DefaultFolder());
     if (!CreateFolders(folder)) {
         const std::string fallback = TGlobalObject::DefaultFolder();
         messages.Show("Cannot create output directory:" + folder +
                           ".It will create default directory " + fallback + "!",
                       "Warning", TMessageButtons::Ok, TMessageIcon::Warning);
         CreateFolders(fallback);
-        ini.writeString(settings::kSection, settings::kOutPutDir, fallback);
+        ini.writeString(settings::kSection, key, fallback);
         folder = fallback;
     }
-    return MakeOutputNameIn(folder, sourceName, suffix);
+    return folder;
+}
+
+std::string MakeOutputName(const std::string& settingsFile, const std::string& sourceName,
+                           const std::string& suffix, IMessageBoxes& messages) {
+    return MakeOutputNameIn(ResolveOutputFolder(settingsFile, settings::kOutPutDir, messages),
+                            sourceName, suffix);
 }
 
 } // namespace kestrel

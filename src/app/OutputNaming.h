@@ -26,6 +26,11 @@ std::string ClaimOutputNameIn(const std::string& folder, const std::string& sour
 // Removes the claim of a name whose output was never opened (its empty partial file).
 void ReleaseOutputClaim(const std::string& name);
 
+// The folder of a settings key ("OutPutDir", "SnapOutPutDir"), made when missing. A folder that
+// cannot be made is replaced, after a message, by the default folder (made and written back).
+std::string ResolveOutputFolder(const std::string& settingsFile, const char* key,
+                                IMessageBoxes& messages);
+
 // In the folder "OutPutDir" of the settings file. A folder that does not exist and cannot be
 // made is replaced, after a message, by the default folder (made and written back).
 std::string MakeOutputName(const std::string& settingsFile, const std::string& sourceName,

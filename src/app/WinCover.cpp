@@ -47,9 +47,8 @@ QPixmap TfrmCover::coverPicture() {
     // A kestrel's outline: two swept wings and a tail.
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(250, 245, 235));
-    const QPointF bird[] = {{210, 80},  {150, 60},  {100, 72}, {160, 84}, {196, 96},
-                            {200, 130}, {210, 118}, {220, 130}, {224, 96}, {260, 84},
-                            {320, 72},  {270, 60}};
+    const QPointF bird[] = {{210, 80},  {150, 60},  {100, 72}, {160, 84}, {196, 96}, {200, 130},
+                            {210, 118}, {220, 130}, {224, 96}, {260, 84}, {320, 72}, {270, 60}};
     painter.drawPolygon(bird, 12);
     painter.setPen(Qt::white);
     QFont title = painter.font();

@@ -2,17 +2,25 @@
 // selector and output folder.
 #include "WinMain.h"
 
+#include "BatchRun.h"
 #include "KestrelApplication.h"
+#include "OutputNaming.h"
 #include "Platform.h"
+#include "QtDispatcher.h"
 #include "SettingsKeys.h"
+#include "WinProgress.h"
 #include "WinSettings.h"
+#include "common/FileAccess.h"
 #include "common/IniFile.h"
 #include "common/TextUtil.h"
 #include "dialogs/directory.h"
 #include "engine/LibraryLoader.h"
+#include "ui/LogindPowerControl.h"
 #include "ui/ProfileListBox.h"
 #include "ui/QtMessageBoxes.h"
 #include "ui/Skins.h"
+#include "ui/SourceFileFilter.h"
+#include "ui/SourceList.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -20,6 +28,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -33,7 +42,6 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -70,6 +78,21 @@ TfrmMain::TfrmMain(TMainWindowServices services, QWidget* parent)
         m_services.OpenUrl = [](const std::string& url) {
             QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
         };
+    }
+    if (!m_services.ChooseFiles) {
+        m_services.ChooseFiles = [this] {
+            std::vector<std::string> names;
+            for (const QString& name :
+                 QFileDialog::getOpenFileNames(this, tr("Open"), QString(), SourceFileFilter(),
+                                               nullptr, QFileDialog::HideNameFilterDetails)) {
+                names.push_back(name.toStdString());
+            }
+            return names;
+        };
+    }
+    if (m_services.Power == nullptr) {
+        m_ownPower = std::make_unique<TLogindPowerControl>();
+        m_services.Power = m_ownPower.get();
     }
     if (!m_services.ChooseFolder) {
         m_services.ChooseFolder = [this] {
@@ -111,6 +134,14 @@ TfrmMain::TfrmMain(TMainWindowServices services, QWidget* parent)
 
 TfrmMain::~TfrmMain() {
     qApp->removeEventFilter(this);
+    if (CCAVC) {
+        CCAVC->SetOnProgress(nullptr);
+        CCAVC->SetOnTerminate(nullptr);
+        CCAVC->SetOnPreviewBitmap(nullptr);
+        CCAVC.reset();
+    }
+    SetMainThreadDispatcher(nullptr);
+    m_dispatcher.reset();
     SetGlobalObject(nullptr);
 }
 
@@ -120,26 +151,53 @@ IMessageBoxes& TfrmMain::messages() {
 
 void TfrmMain::buildMenus() {
     QMenu* file = menuBar()->addMenu(tr("&File"));
-    item(file, "Edit1", tr("&Add"));
+    connect(item(file, "Edit1", tr("&Add")), &QAction::triggered, this, &TfrmMain::btnAddClick);
     item(file, "Settings1", tr("Se&ttings"))->setVisible(false);
-    item(file, "Start1", tr("&Start"));
-    item(file, "Remove1", tr("&Remove"));
-    item(file, "Clear1", tr("&Clear"));
+    connect(item(file, "Start1", tr("&Start")), &QAction::triggered, this,
+            &TfrmMain::btnStartClick);
+    connect(item(file, "Remove1", tr("&Remove")), &QAction::triggered, this,
+            &TfrmMain::btnRemoveClick);
+    connect(item(file, "Clear1", tr("&Clear")), &QAction::triggered, this,
+            &TfrmMain::btnClearClick);
     file->addSeparator();
     connect(item(file, "Exit1", tr("E&xit")), &QAction::triggered, this, &QWidget::close);
 
-    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
-    edit->setObjectName(QStringLiteral("Edit2"));
-    item(edit, "Crop1", tr("&Crop"));
-    item(edit, "Trim1", tr("&Trim"))->setEnabled(false);
-    item(edit, "WaterMark1", tr("&Video Effect && Water Mark"));
-    edit->addSeparator();
-    item(edit, "CheckAll1", tr("&Check All"));
-    item(edit, "UncheckAll1", tr("&Uncheck All"));
-    item(edit, "ReserveCheck1", tr("&Reverse Check"));
-    edit->addSeparator();
-    item(edit, "Check1", tr("C&heck"));
-    item(edit, "Uncheck1", tr("U&ncheck"));
+    Edit2 = menuBar()->addMenu(tr("&Edit"));
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    m_editGoverned = {item(Edit2, "Crop1", tr("&Crop")), item(Edit2, "Trim1", tr("&Trim")),
+                      item(Edit2, "WaterMark1", tr("&Video Effect && Water Mark"))};
+    Edit2->addSeparator();
+    const auto editItem = [this](const char* name, const QString& caption,
+                                 void (TfrmMain::*handler)()) {
+        QAction* action = item(Edit2, name, caption);
+        connect(action, &QAction::triggered, this, handler);
+        m_editGoverned.push_back(action);
+    };
+    editItem("CheckAll1", tr("&Check All"), &TfrmMain::CheckAll1Click);
+    editItem("UncheckAll1", tr("&Uncheck All"), &TfrmMain::UncheckAll1Click);
+    editItem("ReserveCheck1", tr("&Reverse Check"), &TfrmMain::ReserveCheck1Click);
+    Edit2->addSeparator();
+    editItem("Check1", tr("C&heck"), &TfrmMain::Check1Click);
+    editItem("Uncheck1", tr("U&ncheck"), &TfrmMain::Uncheck1Click);
+    connect(Edit2, &QMenu::aboutToShow, this, &TfrmMain::Edit2Click);
+
+    suiPopupMenu1 = new QMenu(this);
+    suiPopupMenu1->setObjectName(QStringLiteral("suiPopupMenu1"));
+    m_popupGoverned = {item(suiPopupMenu1, "Crop2", tr("&Crop")),
+                       item(suiPopupMenu1, "Trim2", tr("&Trim")),
+                       item(suiPopupMenu1, "WaterMark2", tr("&Video Effect && Water Mark"))};
+    suiPopupMenu1->addSeparator();
+    item(suiPopupMenu1, "Add2", tr("Add"));
+    QAction* remove = item(suiPopupMenu1, "Remove2", tr("Remove"));
+    connect(remove, &QAction::triggered, this, &TfrmMain::btnRemoveClick);
+    QAction* clear = item(suiPopupMenu1, "Clear2", tr("Clear"));
+    connect(clear, &QAction::triggered, this, &TfrmMain::btnClearClick);
+    QAction* start = item(suiPopupMenu1, "Start2", tr("Start"));
+    connect(start, &QAction::triggered, this, &TfrmMain::btnStartClick);
+    QAction* information = item(suiPopupMenu1, "Infomation1", tr("Video Infomation"));
+    information->setVisible(false);
+    m_popupGoverned << information << remove << clear << start;
+    connect(suiPopupMenu1, &QMenu::aboutToShow, this, &TfrmMain::suiPopupMenu1Popup);
 
     QMenu* tools = menuBar()->addMenu(tr("&Tools"));
     m_skinMenu = tools->addMenu(tr("&Skin"));
@@ -163,30 +221,44 @@ void TfrmMain::buildMenus() {
             [this] { m_services.OpenUrl(m_global->WebSiteUrl()); });
     connect(item(help, "Support1", tr("&Support and Contact")), &QAction::triggered, this,
             [this] { m_services.OpenUrl(m_global->WebSiteUrl() + "support/"); });
-    connect(item(help, "About1", tr("&About")), &QAction::triggered, this,
-            &TfrmMain::About1Click);
+    connect(item(help, "About1", tr("&About")), &QAction::triggered, this, &TfrmMain::About1Click);
 }
 
 QWidget* TfrmMain::buildToolButtons() {
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
+    btnAdd = button(row, "btnAdd", tr("&Add"));
+    connect(btnAdd, &QPushButton::clicked, this, &TfrmMain::btnAddClick);
+    layout->addWidget(btnAdd);
     layout->addWidget(button(row, "BtnAddDVD", tr("&Add DVD")));
-    layout->addWidget(button(row, "btnClear", tr("&Clear")));
-    layout->addWidget(button(row, "BtnEdit", tr("&Edit")));
+    btnClear = button(row, "btnClear", tr("&Clear"));
+    connect(btnClear, &QPushButton::clicked, this, &TfrmMain::btnClearClick);
+    layout->addWidget(btnClear);
+    QPushButton* edit = button(row, "BtnEdit", tr("&Edit"));
+    connect(edit, &QPushButton::clicked, this,
+            [this, edit] { suiPopupMenu1->popup(edit->mapToGlobal(QPoint(0, edit->height()))); });
+    layout->addWidget(edit);
     layout->addWidget(button(row, "btnSettings", tr("&Settings")));
-    layout->addWidget(button(row, "btnDVDStart", tr("&Start")));
+    QPushButton* dvdStart = button(row, "btnDVDStart", tr("&Start"));
+    connect(dvdStart, &QPushButton::clicked, this, &TfrmMain::btnStartClick);
+    layout->addWidget(dvdStart);
     QPushButton* exit = button(row, "btnExit", tr("E&xit"));
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
     layout->addWidget(exit);
     // Reached through menus only.
-    for (const auto& [name, caption] : {std::pair{"btnAdd", tr("&Add")},
-                                        std::pair{"btnRemove", tr("&Remove")},
-                                        std::pair{"btnStart", tr("&Start")},
-                                        std::pair{"btnPause", tr("Pause")},
-                                        std::pair{"btnResume", tr("Resume")},
-                                        std::pair{"btnStop", tr("Stop")}}) {
-        button(row, name, caption)->hide();
+    btnRemove = button(row, "btnRemove", tr("&Remove"));
+    connect(btnRemove, &QPushButton::clicked, this, &TfrmMain::btnRemoveClick);
+    btnStart = button(row, "btnStart", tr("&Start"));
+    connect(btnStart, &QPushButton::clicked, this, &TfrmMain::btnStartClick);
+    btnPause = button(row, "btnPause", tr("Pause"));
+    connect(btnPause, &QPushButton::clicked, this, &TfrmMain::btnPauseClick);
+    btnResume = button(row, "btnResume", tr("Resume"));
+    connect(btnResume, &QPushButton::clicked, this, &TfrmMain::btnResumeClick);
+    btnStop = button(row, "btnStop", tr("Stop"));
+    connect(btnStop, &QPushButton::clicked, this, &TfrmMain::btnStopClick);
+    for (QPushButton* hidden : {btnRemove, btnStart, btnPause, btnResume, btnStop}) {
+        hidden->hide();
     }
     layout->addStretch(1);
     return row;
@@ -196,12 +268,18 @@ QWidget* TfrmMain::buildSourceArea() {
     auto* area = new QWidget(this);
     auto* layout = new QVBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
-    lvFiles = new QTreeWidget(area);
+    lvFiles = new TSourceList(area);
     lvFiles->setObjectName(QStringLiteral("lvFiles"));
-    lvFiles->setRootIsDecorated(false);
-    lvFiles->setAlternatingRowColors(true);
-    lvFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvFiles->header()->setSectionsClickable(false);
+    connect(lvFiles, &TSourceList::filesDropped, this, [this](const QStringList& paths) {
+        std::vector<std::string> names;
+        for (const QString& path : paths) {
+            names.push_back(path.toStdString());
+        }
+        AddFiles(names);
+    });
+    connect(lvFiles, &TSourceList::deletePressed, this, &TfrmMain::btnRemoveClick);
+    connect(lvFiles, &TSourceList::checksChanged, this, &TfrmMain::refreshDestinations);
+    connect(lvFiles, &QWidget::customContextMenuRequested, this, &TfrmMain::lvFilesMouseDown);
     layout->addWidget(lvFiles, 1);
 
     suiGroupBox3 = new QGroupBox(tr("DVD"), area);
@@ -223,7 +301,9 @@ QWidget* TfrmMain::buildSourceArea() {
     dvd->addWidget(chapterFrom, 1, 1);
     dvd->addWidget(new QLabel(tr("to"), suiGroupBox3), 1, 2);
     dvd->addWidget(chapterTo, 1, 3);
-    dvd->addWidget(button(suiGroupBox3, "btnStartBelow", tr("Start")), 1, 4);
+    QPushButton* startBelow = button(suiGroupBox3, "btnStartBelow", tr("Start"));
+    connect(startBelow, &QPushButton::clicked, this, &TfrmMain::btnStartClick);
+    dvd->addWidget(startBelow, 1, 4);
     dvd->setColumnStretch(1, 1);
     dvd->setColumnStretch(3, 1);
     suiGroupBox3->setEnabled(false);
@@ -316,6 +396,7 @@ QWidget* TfrmMain::buildLowerGroup() {
         if (m_global) {
             IniFile(m_global->SettingsFile())
                 .writeString(settings::kSection, settings::kOutPutDir, text.toStdString());
+            refreshDestinations();
         }
     });
     layout->addWidget(edDirectory, 1, 1);
@@ -339,10 +420,29 @@ void TfrmMain::FormCreate() {
         mmoLog->appendPlainText(
             QString::fromStdString("Unable to write to " + m_global->SettingsFile()));
     }
-    const int skin = IniFile(m_global->SettingsFile())
-                         .readInteger(settings::kSection, settings::kSkinIndex,
-                                      settings::kSkinIndexDefault);
+    const int skin =
+        IniFile(m_global->SettingsFile())
+            .readInteger(settings::kSection, settings::kSkinIndex, settings::kSkinIndexDefault);
     applySkin(skin >= 0 && skin < kSkinCount ? skin : 0);
+
+    m_dispatcher = std::make_unique<TQtDispatcher>();
+    SetMainThreadDispatcher(m_dispatcher.get());
+    CCAVC = std::make_unique<TEngine>();
+    CCAVC->SetPreviewBitmap(true);
+    CCAVC->SetOnProgress([this](TEngine&, const TProgressInfo& info) { CCAVCProgress(info); });
+    CCAVC->SetOnTerminate([this](TEngine&, const TTerminateInfo& info) { CCAVCTerminate(info); });
+    CCAVC->SetOnPreviewBitmap(
+        [this](TEngine&, const TPreviewInfo& info) { CCAVCPreviewBitmap(info); });
+    TBatchRunHost host;
+    host.Messages = m_services.Messages;
+    host.Power = m_services.Power;
+    host.OpenFolder = [this] { btnOpenClick(); };
+    host.Running = [this](bool running) { setRunning(running); };
+    host.Paused = [this](bool paused) { setPaused(paused); };
+    host.Ended = [this] { refreshDestinations(); };
+    host.Skin = [this] { return m_skin; };
+    m_run = new TBatchRun(*CCAVC, *lvFiles, std::move(host), this);
+
     if (!LibraryLoader().AreLibsLoaded(kPlayerLibraries)) {
         LibraryLoader().SetLibraryPath(ExecutableFolder() + "/LibAV");
         if (!LibraryLoader().LoadLibs(kPlayerLibraries)) {
@@ -395,16 +495,8 @@ void TfrmMain::FormShow() {
         ckMute->setChecked(mute == 1);
     }
 
-    lvFiles->setColumnCount(5);
-    lvFiles->setHeaderLabels({tr("Source"), tr("Length"), tr("Trimmed Length"),
-                              tr("Destination File"), tr("Progress")});
-    const int widths[] = {140, 65, 90, 120, 60};
-    const QFontMetrics metrics(lvFiles->header()->font());
-    for (int column = 0; column < 5; ++column) {
-        // Never narrower than the caption in this desktop's font.
-        const int caption = metrics.horizontalAdvance(lvFiles->headerItem()->text(column)) + 16;
-        lvFiles->setColumnWidth(column, std::max(widths[column], caption));
-    }
+    setFileColumns();
+    setRunning(false);
 
     m_global->SetProductVersion(TGlobalObject::GetVersionText());
     setWindowTitle(QString::fromStdString(m_global->ProductName() + m_global->ProductVersion()));
@@ -418,20 +510,31 @@ void TfrmMain::FormShow() {
     cmbSubtitle->setEnabled(false);
 }
 
+void TfrmMain::setFileColumns() {
+    lvFiles->setColumnCount(5);
+    lvFiles->setHeaderLabels(
+        {tr("Source"), tr("Length"), tr("Trimmed Length"), tr("Destination File"), tr("Progress")});
+    const int widths[] = {140, 65, 90, 120, 60};
+    const QFontMetrics metrics(lvFiles->header()->font());
+    for (int column = 0; column < 5; ++column) {
+        // Never narrower than the caption in this desktop's font.
+        const int caption = metrics.horizontalAdvance(lvFiles->headerItem()->text(column)) + 16;
+        lvFiles->setColumnWidth(column, std::max(widths[column], caption));
+    }
+}
+
 void TfrmMain::applySkin(int index) {
     m_skin = index;
     setStyleSheet(SkinStyleSheet(index));
     if (lvFiles != nullptr) {
-        QPalette palette = lvFiles->palette();
-        palette.setColor(QPalette::AlternateBase, SkinListTint(index));
-        lvFiles->setPalette(palette);
+        lvFiles->SetOddRowTint(SkinListTint(index));
     }
 }
 
 void TfrmMain::Skin1Click() {
-    const int stored = IniFile(m_global->SettingsFile())
-                           .readInteger(settings::kSection, settings::kSkinIndex,
-                                        settings::kSkinIndexDefault);
+    const int stored =
+        IniFile(m_global->SettingsFile())
+            .readInteger(settings::kSection, settings::kSkinIndex, settings::kSkinIndexDefault);
     if (stored >= 0 && stored < kSkinCount) {
         m_skinItems[stored]->setChecked(true);
     }
@@ -456,10 +559,11 @@ void TfrmMain::About1Click() {
     QMessageBox about(this);
     about.setWindowTitle(tr("About"));
     about.setTextFormat(Qt::RichText);
-    about.setText(QStringLiteral("<b>%1</b>%2<br>DVD ripper and media converter.<br><a href=\"%3\">%3</a>")
-                      .arg(QString::fromStdString(m_global->ProductName()),
-                           QString::fromStdString(m_global->ProductVersion()),
-                           QString::fromStdString(m_global->WebSiteUrl())));
+    about.setText(
+        QStringLiteral("<b>%1</b>%2<br>DVD ripper and media converter.<br><a href=\"%3\">%3</a>")
+            .arg(QString::fromStdString(m_global->ProductName()),
+                 QString::fromStdString(m_global->ProductVersion()),
+                 QString::fromStdString(m_global->WebSiteUrl())));
     about.setStandardButtons(QMessageBox::Ok);
     about.exec();
 }
@@ -495,9 +599,9 @@ void TfrmMain::openProfileList(bool showStoredName) {
         HideProfileList();
         return;
     }
-    const std::string name = IniFile(m_global->SettingsFile())
-                                 .readString(settings::kSection, settings::kFormatName,
-                                             settings::kFormatNameDefault);
+    const std::string name =
+        IniFile(m_global->SettingsFile())
+            .readString(settings::kSection, settings::kFormatName, settings::kFormatNameDefault);
     if (showStoredName) {
         edt1->setText(QString::fromStdString(name));
     }
@@ -510,6 +614,7 @@ void TfrmMain::lst1MouseDown(int row, int x) {
     case TProfileListModel::TClick::Picked:
         edt1->setText(QString::fromStdString(m_profiles.CurrentFormatName()));
         HideProfileList();
+        refreshDestinations();
         break;
     case TProfileListModel::TClick::Toggled:
         ResizeProfileList();
@@ -556,6 +661,7 @@ void TfrmMain::FillProfileList() {
         IniFile(m_global->SettingsFile())
             .readString(settings::kSection, settings::kFormatCode, settings::kFormatCodeDefault));
     edt1->setText(QString::fromStdString(m_profiles.CurrentFormatName()));
+    refreshDestinations(); // the profile's extension may have changed
 }
 
 void TfrmMain::btnBrowsClick() {
@@ -593,8 +699,7 @@ void TfrmMain::btnOpenClick() {
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ApplicationDeactivate) {
         HideProfileList();
-    } else if (event->type() == QEvent::MouseButtonPress && lst1 != nullptr &&
-               lst1->isVisible()) {
+    } else if (event->type() == QEvent::MouseButtonPress && lst1 != nullptr && lst1->isVisible()) {
         auto* press = static_cast<QMouseEvent*>(event);
         const auto* widget = qobject_cast<QWidget*>(watched);
         const QString name = widget != nullptr ? widget->objectName() : QString();
@@ -636,6 +741,10 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         messages().Show(error.what(), m_global->ProductName(), TMessageButtons::Ok,
                         TMessageIcon::Error);
     }
+    CCAVC->SetOnProgress(nullptr);
+    CCAVC->SetOnTerminate(nullptr);
+    CCAVC->SetOnPreviewBitmap(nullptr);
+    m_run->Shutdown();
     event->accept();
 }
 

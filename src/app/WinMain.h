@@ -2,14 +2,19 @@
 // selector and output folder.
 #pragma once
 
+#include "FileBatch.h"
 #include "GlobalUnit.h"
+#include "PowerControl.h"
 #include "common/MessageBoxes.h"
+#include "engine/EngineComponent.h"
 #include "profiles/ProfileListModel.h"
 
 #include <QMainWindow>
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -22,24 +27,30 @@ class QPlainTextEdit;
 class QPushButton;
 class QSlider;
 class QToolButton;
-class QTreeWidget;
 
 namespace kestrel {
 
+class TBatchRun;
 class TProfileListBox;
+class TQtDispatcher;
+class TSourceList;
 class TfmDirectory;
+class TfrmProgress;
 class TfrmSettings;
 
 // What the window asks of the desktop; tests replace each.
 struct TMainWindowServices {
     IMessageBoxes* Messages = nullptr;                     // default: real message boxes
     std::function<std::string()> ChooseFolder;             // default: the folder chooser
-    std::function<void(const std::string&)> OpenFolder;   // default: the file manager
-    std::function<void(const std::string&)> OpenUrl;      // default: the web browser
-    std::function<void()> Beep;                           // default: the desktop's beep
+    std::function<void(const std::string&)> OpenFolder;    // default: the file manager
+    std::function<void(const std::string&)> OpenUrl;       // default: the web browser
+    std::function<void()> Beep;                            // default: the desktop's beep
+    std::function<std::vector<std::string>()> ChooseFiles; // default: the open dialog
+    IPowerControl* Power = nullptr;                        // default: logind
 };
 
-// Lives for the whole run and owns the process-wide TGlobalObject. UI thread only.
+// Lives for the whole run and owns the process-wide TGlobalObject, the engine and the
+// main-thread dispatcher. UI thread only.
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 
@@ -55,6 +66,24 @@ public:
     void lst1MouseDown(int row, int x);
     void lst1DblClick(int row);
     void HideProfileList();
+    void btnAddClick();
+    // Adds files the way the open dialog's choice is added (drops, the command line).
+    void AddFiles(const std::vector<std::string>& names);
+    void btnRemoveClick();
+    void btnClearClick();
+    void CheckAll1Click();
+    void UncheckAll1Click();
+    void ReserveCheck1Click();
+    void Check1Click();
+    void Uncheck1Click();
+    void btnStartClick();
+    void btnPauseClick();
+    void btnResumeClick();
+    void btnStopClick();
+    TSourceList* SourceList() const { return lvFiles; }
+    TEngine& Engine() { return *CCAVC; }
+    TBatchRun& BatchRun() { return *m_run; }
+    TfrmProgress* ProgressWindow() const;
     // Both save the list's category states, then show the settings dialog.
     void btnSettingsClick();
     void btnOptionsClick();
@@ -86,11 +115,28 @@ private:
     // Shows the list (or hides it when shown) with the stored current profile selected.
     void openProfileList(bool showStoredName);
     void About1Click();
+    void Edit2Click();
+    void suiPopupMenu1Popup();
+    void lvFilesMouseDown(const QPoint& position);
+    bool loadEngineLibraries(); // false after showing the loader's message
+    void setRunning(bool running);
+    void setPaused(bool paused);
+    // "Destination File": what the next batch would write for each row.
+    void refreshDestinations();
+    void setFileColumns();
+    void CCAVCProgress(const TProgressInfo& info);
+    void CCAVCTerminate(const TTerminateInfo& info);
+    void CCAVCPreviewBitmap(const TPreviewInfo& info);
     IMessageBoxes& messages();
 
     TMainWindowServices m_services;
     std::unique_ptr<IMessageBoxes> m_ownMessages;
+    std::unique_ptr<IPowerControl> m_ownPower;
     std::unique_ptr<TGlobalObject> m_global;
+    // Declared before the engine: the engine's destruction still hands over to it.
+    std::unique_ptr<TQtDispatcher> m_dispatcher;
+    std::unique_ptr<TEngine> CCAVC;
+    TBatchRun* m_run = nullptr;
     TProfileListModel m_profiles;
     int m_skin = 0;
     bool m_shown = false;
@@ -99,7 +145,18 @@ private:
 
     QMenu* m_skinMenu = nullptr;
     QList<QAction*> m_skinItems;
-    QTreeWidget* lvFiles = nullptr;
+    TSourceList* lvFiles = nullptr;
+    QMenu* Edit2 = nullptr;
+    QMenu* suiPopupMenu1 = nullptr;
+    QList<QAction*> m_editGoverned;
+    QList<QAction*> m_popupGoverned;
+    QPushButton* btnAdd = nullptr;
+    QPushButton* btnRemove = nullptr;
+    QPushButton* btnClear = nullptr;
+    QPushButton* btnStart = nullptr;
+    QPushButton* btnPause = nullptr;
+    QPushButton* btnResume = nullptr;
+    QPushButton* btnStop = nullptr;
     QGroupBox* suiGroupBox3 = nullptr;
     QWidget* m_previewPanel = nullptr;
     QSlider* trcPreview = nullptr;

@@ -3,6 +3,8 @@
 #include "WinCover.h"
 #include "WinMain.h"
 
+#include <QTimer>
+
 int main(int argc, char** argv) {
     kestrel::TKestrelApplication application(argc, argv);
     kestrel::TfrmMain mainWindow;
@@ -10,5 +12,14 @@ int main(int argc, char** argv) {
     cover->show();
     cover->repaint();
     mainWindow.show();
+    // Files given on the command line (a file manager's "Open with") join the list as if chosen
+    // in the open dialog, once the window is up.
+    std::vector<std::string> files;
+    for (const QString& argument : kestrel::TKestrelApplication::arguments().mid(1)) {
+        files.push_back(argument.toStdString());
+    }
+    if (!files.empty()) {
+        QTimer::singleShot(0, &mainWindow, [&mainWindow, files] { mainWindow.AddFiles(files); });
+    }
     return kestrel::TKestrelApplication::exec();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CliArguments.h"
+#include "app/FileBatch.h"
 #include "app/GlobalUnit.h"
 #include "common/MainThreadDispatcher.h"
 #include "common/MessageBoxes.h"
@@ -41,11 +42,6 @@ private:
     std::string m_path;
 };
 
-struct TPlannedTask {
-    std::string Source;
-    std::string Output;
-};
-
 // Used on the main thread; the engine's events come back to it through the dispatcher.
 class TCliSession {
 public:
@@ -59,12 +55,9 @@ public:
     TEngine& Engine() { return *m_engine; }
     const TProfileStore& Store() const { return *m_store; }
     int Code() const { return m_code; }
-    // A free output name in the output folder for a source name or caption.
-    std::string OutputName(const std::string& sourceName) const;
-    // Adds a task reading `input` (a file or an "opendvd:" name) with --start and --length
-    // applied; false after telling why.
-    bool AddTask(const std::string& source, const std::string& input, TInputOptions& inputOptions,
-                 TOutputOptions& output);
+    TBatchBuilder& Batch() { return *m_batch; }
+    // A record with --start and --length as its trim.
+    TlvFilesRecord Source() const;
     // Runs the planned tasks one after another and returns the exit status (status: what went
     // wrong before).
     int Run(int status);
@@ -79,7 +72,8 @@ private:
     std::string m_folder;
     std::optional<double> m_start;
     std::optional<double> m_length;
-    std::vector<TPlannedTask> m_planned;
+    TConsoleMessages m_messages;
+    std::unique_ptr<TBatchBuilder> m_batch;
 };
 
 } // namespace kestrel::cli

@@ -164,46 +164,26 @@ bool TCliSession::Prepare(const TArguments& arguments) {
             error(line);
         }
     });
-    m_choices = std::make_unique<TSettingsOverride>(m_global.SettingsFile(), m_code,
-                                                    arguments.Sets);
+    m_choices =
+        std::make_unique<TSettingsOverride>(m_global.SettingsFile(), m_code, arguments.Sets);
     m_store = std::make_unique<TProfileStore>(m_global.FormatFile(), m_choices->path());
     m_start = arguments.StartSeconds;
     m_length = arguments.LengthSeconds;
+    m_batch =
+        std::make_unique<TBatchBuilder>(*m_engine, *m_store, m_code, m_folder, m_messages,
+                                        [](const std::string& line) { error("warning: " + line); });
     return true;
 }
 
-std::string TCliSession::OutputName(const std::string& sourceName) const {
-    // Two sources with one name must not write into one output.
-    return ClaimOutputNameIn(m_folder, sourceName, "." + m_store->FileExt(m_code),
-                            [this](const std::string& name) {
-                                for (const TPlannedTask& task : m_planned) {
-                                    if (task.Output == name) {
-                                        return true;
-                                    }
-                                }
-                                return false;
-                            });
-}
-
-bool TCliSession::AddTask(const std::string& source, const std::string& input,
-                          TInputOptions& inputOptions, TOutputOptions& output) {
+TlvFilesRecord TCliSession::Source() const {
+    TlvFilesRecord source;
     if (m_start) {
-        inputOptions.StartTime = static_cast<std::int64_t>(*m_start * 1e6);
+        source.TrimStart = static_cast<std::int64_t>(*m_start * 1e6);
     }
     if (m_length) {
-        output.Duration = static_cast<std::int64_t>(*m_length * 1e6);
+        source.TrimLength = static_cast<std::int64_t>(*m_length * 1e6);
     }
-    const int task = m_engine->AddTask(input, &inputOptions);
-    if (task < 0) {
-        error(m_engine->LastError());
-        ReleaseOutputClaim(output.FileName);
-        return false;
-    }
-    if (!m_engine->SetOutputFile(task, output.FileName, &output)) {
-        error(source + ": " + m_engine->LastError());
-    }
-    m_planned.push_back({source, output.FileName});
-    return true;
+    return source;
 }
 
 int RunConvert(const TArguments& arguments) {
@@ -211,45 +191,13 @@ int RunConvert(const TArguments& arguments) {
     if (!session.Prepare(arguments)) {
         return 1;
     }
-    const TProfileStore& store = session.Store();
-    const int code = session.Code();
-    TConsoleMessages messages;
     int status = 0;
     for (const std::string& file : arguments.Files) {
-        TMediaProbe& probe = session.Engine().Probe();
-        if (!probe.LoadFile(file)) {
-            error(probe.LastError());
-            status = 1;
-            continue;
-        }
-        TSourcePicture picture;
-        picture.VideoStreamCount = probe.VideoStreamCount();
-        TVideoStreamInfo video;
-        if (picture.VideoStreamCount > 0) {
-            probe.GetVideoStreamInfo(-1, video);
-            picture.Width = video.Width;
-            picture.Height = video.Height;
-            picture.BitRate = std::max(0, video.BitRate);
-        }
-        TlvFilesRecord source;
+        TlvFilesRecord source = session.Source();
         source.SourceFile = file;
-        source.Zoom = store.Choice(code, "parazoom", "lbox");
-        TInputOptions input;
-        input.FileName = file;
-        TOutputOptions output;
-        output.FileName = session.OutputName(probe.GetFileName());
-        try {
-            BuildOutputOptions(source, code, output, picture, input, store, messages,
-                               [](const std::string& line) { error("warning: " + line); });
-        } catch (const std::exception& failure) {
-            error(file + ": " + failure.what());
-            ReleaseOutputClaim(output.FileName);
-            status = 1;
-            probe.Close();
-            continue;
-        }
-        probe.Close();
-        if (!session.AddTask(file, file, input, output)) {
+        if (const auto failure = session.Batch().AddFile(0, source)) {
+            // The probe's messages name the file already.
+            error(failure->find(file) == std::string::npos ? file + ": " + *failure : *failure);
             status = 1;
         }
     }
@@ -257,17 +205,17 @@ int RunConvert(const TArguments& arguments) {
 }
 
 int TCliSession::Run(int status) {
-    if (m_planned.empty()) {
+    const std::vector<TBatchTask>& planned = m_batch->Tasks();
+    if (planned.empty()) {
         return status == 0 ? 1 : status;
     }
     TEngine& engine = *m_engine;
     TQueueDispatcher& dispatcher = m_dispatcher;
-    const std::vector<TPlannedTask>& planned = m_planned;
     const bool terminal = ::isatty(STDERR_FILENO) != 0;
     std::mutex reportMutex;
     std::deque<TTerminateInfo> reports; // handed from the report threads to this one
-    const auto taskStart = std::make_shared<std::chrono::steady_clock::time_point>(
-        std::chrono::steady_clock::now());
+    const auto taskStart =
+        std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
     int currentTask = 0;
     engine.SetOnProgress([&](TEngine&, const TProgressInfo& info) {
         if (info.TaskIndex != currentTask) {
@@ -282,9 +230,9 @@ int TCliSession::Run(int status) {
                                       static_cast<double>(info.TotalDuration))
                 : 0.0;
         const std::string left =
-            percent > 0.5 ? FormatDuration(static_cast<std::int64_t>(elapsed * (100 - percent) /
-                                                                     percent))
-                          : "?";
+            percent > 0.5
+                ? FormatDuration(static_cast<std::int64_t>(elapsed * (100 - percent) / percent))
+                : "?";
         std::string line = "[" + std::to_string(info.TaskIndex + 1) + "/" +
                            std::to_string(planned.size()) + "] " +
                            shortName(planned[static_cast<std::size_t>(info.TaskIndex)].Source) +
@@ -292,7 +240,8 @@ int TCliSession::Run(int status) {
         if (info.FPS >= 0) {
             line += "  " + std::to_string(info.FPS) + " fps";
         }
-        line += "  elapsed " + FormatDuration(static_cast<std::int64_t>(elapsed)) + "  left " + left;
+        line +=
+            "  elapsed " + FormatDuration(static_cast<std::int64_t>(elapsed)) + "  left " + left;
         if (terminal) {
             std::fprintf(stderr, "\r%-78s", line.c_str());
         } else {
@@ -335,7 +284,7 @@ int TCliSession::Run(int status) {
             if (terminal) {
                 std::fprintf(stderr, "\n");
             }
-            const TPlannedTask& task = planned[static_cast<std::size_t>(info.TaskIndex)];
+            const TBatchTask& task = planned[static_cast<std::size_t>(info.TaskIndex)];
             if (info.Finished && !info.Exception) {
                 std::printf("%s\n", task.Output.c_str());
                 std::fflush(stdout);

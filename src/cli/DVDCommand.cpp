@@ -124,7 +124,7 @@ int RunDVDRip(const TArguments& arguments) {
     DVDSetChapters(from, to);
 
     const std::string caption = "DVD Title " + std::to_string(title);
-    TlvFilesRecord source;
+    TlvFilesRecord source = session.Source();
     source.TitleIndex = title - 1;
     source.Zoom = session.Store().Choice(session.Code(), "parazoom", "lbox");
     TSourcePicture picture{1, info.Width, info.Height, 0};
@@ -136,7 +136,7 @@ int RunDVDRip(const TArguments& arguments) {
         input.ExtraOptions = "burnsubs=" + (palette.empty() ? std::string("1") : palette);
     }
     TOutputOptions output;
-    output.FileName = session.OutputName(caption);
+    output.FileName = session.Batch().OutputName(caption);
     TConsoleMessages messages;
     try {
         BuildDVDOutputOptions(source, session.Code(), output, picture, input, session.Store(),
@@ -147,7 +147,11 @@ int RunDVDRip(const TArguments& arguments) {
         ReleaseOutputClaim(output.FileName);
         return 1;
     }
-    if (!session.AddTask(caption, input.FileName, input, output)) {
+    const double seconds = info.LengthSeconds;
+    if (const auto failure =
+            session.Batch().Queue(0, caption, source, input, output,
+                                  seconds > 0 ? static_cast<std::int64_t>(seconds * 1e6) : -1)) {
+        PrintError(caption + ": " + *failure);
         return 1;
     }
     return session.Run(0);

@@ -1,23 +1,43 @@
 // The record of one source of a batch: what the user chose for it and what is known about it.
 #pragma once
 
+#include "dvd/DVDTypes.h"
+
 #include <cstdint>
 #include <string>
 
 namespace kestrel {
 
 struct TlvFilesRecord {
-    std::int32_t TitleIndex = 0;
-    std::string SourceFile;
+    std::int32_t TitleIndex = 0; // DVD: the plug-in's title index; file: position in its add
+    std::string SourceFile;      // file: full path; DVD title: empty
     std::string DestFile;
-    std::int32_t DurationSeconds = 0;
-    std::int64_t TrimStart = 0;  // microseconds
-    std::int64_t TrimLength = 0; // microseconds; 0 = to the end
-    std::string Zoom;            // "full", "lbox", "pan" or "center"
-    std::int32_t CropTop = 0;    // source pixels, even
+    std::int32_t DurationSeconds = 0; // -1: unknown
+    std::int64_t TrimStart = 0;       // microseconds
+    std::int64_t TrimLength = 0;      // microseconds; 0 = to the end
+    std::string Zoom;                 // "full", "lbox", "pan" or "center"
+    std::int32_t CropTop = 0;         // source pixels, even
     std::int32_t CropLeft = 0;
     std::int32_t CropBottom = 0;
     std::int32_t CropRight = 0;
+    // The crop dialog's own values in its preview pixels, to show it again as it was left.
+    std::int32_t CropUpValue = 0;
+    std::int32_t CropLeftValue = 0;
+    std::int32_t CropDownValue = 0;
+    std::int32_t CropRightValue = 0;
+    TDVDTitleInfo TitleInfo{}; // DVD title only; zero for a file
+    std::int32_t AudioIndex = 0;
+    std::int32_t SubtitleIndex = 0;
+    std::int32_t AudioStreamId = 0;
+    std::int32_t SubtitleStreamId = 0;
+    std::int32_t ChapterFrom = 0; // from 1
+    std::int32_t ChapterTo = 0;
+    std::int32_t Brightness = 255; // 0..512, neutral 255
+    std::int32_t Contrast = 0;     // -100..100
+    std::int32_t Saturation = 255; // 0..512, neutral 255
+    std::int32_t Exposure = 0;     // -255..512
+    bool ProcessText = false;
+    bool ProcessImage = false;
 };
 
 } // namespace kestrel

@@ -32,6 +32,18 @@ TEST(OutputNamingTest, NamesAndCollisions) {
     EXPECT_EQ(MakeOutputNameIn(dir.path(), "/v/clip.avi", ".mp4"), dir.file("clip_(new_2).mp4"));
 }
 
+TEST(OutputNamingTest, AFolderThatIsNotThereFreesEveryName) {
+    test::TempDir dir;
+    test::WriteFile(dir.file("plain"), "x");
+    const auto taken = [&](const std::string& name) {
+        return name == dir.file("plain/out/clip_(new).mp4");
+    };
+    EXPECT_EQ(MakeOutputNameIn(dir.file("plain/out"), "/v/clip.avi", ".mp4", taken),
+              dir.file("plain/out/clip_(new_1).mp4"));
+    EXPECT_EQ(MakeOutputNameIn(dir.file("missing"), "/v/clip.avi", ".mp4"),
+              dir.file("missing/clip_(new).mp4"));
+}
+
 // A link under a free-looking name, even one that leads nowhere, is never written through.
 TEST(OutputNamingTest, ALinkTakesItsName) {
     test::TempDir dir;

@@ -30,8 +30,8 @@ using test::TempDir;
 // Records every box and answers with a chosen result.
 class FakeMessages : public IMessageBoxes {
 public:
-    TMessageResult Show(const std::string& text, const std::string& caption,
-                        TMessageButtons, TMessageIcon icon) override {
+    TMessageResult Show(const std::string& text, const std::string& caption, TMessageButtons,
+                        TMessageIcon icon) override {
         Texts.push_back(text);
         Captions.push_back(caption);
         Icons.push_back(icon);
@@ -232,8 +232,9 @@ TEST_F(MainWindowTest, BrowsRules) {
     m_chosen = "/proc/sys";
     window->btnBrowsClick();
     ASSERT_EQ(m_messages.Texts.size(), 2u);
-    EXPECT_EQ(m_messages.Texts[1], "You login as " + TGlobalObject::GetLoginName() +
-                                       " .You don't have permission to write to directory:/proc/sys");
+    EXPECT_EQ(m_messages.Texts[1],
+              "You login as " + TGlobalObject::GetLoginName() +
+                  " .You don't have permission to write to directory:/proc/sys");
     EXPECT_EQ(folder->text().toStdString(), m_dir.file("home") + "/kestrel");
 
     m_chosen = m_dir.path();
@@ -248,8 +249,11 @@ TEST_F(MainWindowTest, BrowsRules) {
 
 TEST(AppExceptionTest, FullStopRule) {
     const std::vector<std::pair<std::string, std::string>> cases{
-        {"Cannot open file", "Cannot open file."}, {"error 42", "error 42."},
-        {"Done.", "Done."},   {"Stop!", "Stop!"},   {"(see log)", "(see log)"},
+        {"Cannot open file", "Cannot open file."},
+        {"error 42", "error 42."},
+        {"Done.", "Done."},
+        {"Stop!", "Stop!"},
+        {"(see log)", "(see log)"},
         {"", ""}};
     for (const auto& [message, shown] : cases) {
         EXPECT_EQ(AppExceptionText(message), shown) << message;

@@ -1,0 +1,66 @@
+// Turning source records into the engine's tasks of one batch; shared by the program and
+// kestrel-cli.
+#pragma once
+
+#include "common/MessageBoxes.h"
+#include "common/SourceRecord.h"
+#include "engine/EngineComponent.h"
+#include "profiles/OptionBuilder.h"
+#include "profiles/ProfileStore.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrel {
+
+// One queued task: entry k is engine task k.
+struct TBatchTask {
+    int Row = -1; // the source's row in the caller's list
+    std::string Source;
+    std::string Output;
+    std::int64_t PlannedUs = -1; // the length the task converts; -1 when unknown
+};
+
+// The frame hook draws effects and watermarks; a task asks for it only when it has something to
+// draw, since hooked frames cost a picture conversion each way.
+bool NeedsCustomHook(const TlvFilesRecord& source);
+
+// The length a task converts: the trim length, else what follows the trim start; -1 when the
+// source's length is unknown and there is no trim length.
+std::int64_t PlannedLength(const TlvFilesRecord& source, std::int64_t sourceDurationUs);
+
+// Builds one batch on the main thread of an idle engine. Output names are free on disk and
+// unique within the batch. A source that fails anywhere is not queued, so the tasks stay in
+// step with Tasks().
+class TBatchBuilder {
+public:
+    TBatchBuilder(TEngine& engine, const TProfileStore& store, int profileCode, std::string folder,
+                  IMessageBoxes& messages, TBuilderLog log = {});
+
+    // Probes the record's file and queues it; the reason when it was not queued.
+    std::optional<std::string> AddFile(int row, const TlvFilesRecord& source);
+    // Queues a prepared input (a file or a DVD title) with the record's trim and hook request.
+    std::optional<std::string> Queue(int row, const std::string& caption,
+                                     const TlvFilesRecord& source, TInputOptions& input,
+                                     TOutputOptions& output, std::int64_t sourceDurationUs);
+    // A name for the source in the output folder that no file and no queued task has, claimed
+    // on disk at once (ClaimOutputNameIn); Queue gives the claim back when it fails.
+    std::string OutputName(const std::string& sourceName) const;
+
+    const std::vector<TBatchTask>& Tasks() const { return m_tasks; }
+    int Code() const { return m_code; }
+    const TProfileStore& Store() const { return m_store; }
+
+private:
+    TEngine& m_engine;
+    const TProfileStore& m_store;
+    int m_code;
+    std::string m_folder;
+    IMessageBoxes& m_messages;
+    TBuilderLog m_log;
+    std::vector<TBatchTask> m_tasks;
+};
+
+} // namespace kestrel

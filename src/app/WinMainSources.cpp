@@ -1,0 +1,320 @@
+// The main window's source list and batch handlers: adding, removing and checking rows, and
+// starting, pausing and stopping a batch.
+#include "WinMain.h"
+
+#include "BatchRun.h"
+#include "OutputNaming.h"
+#include "Platform.h"
+#include "SettingsKeys.h"
+#include "common/FileAccess.h"
+#include "common/IniFile.h"
+#include "ui/SourceList.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace kestrel {
+namespace {
+
+QString lengthText(int seconds) {
+    return seconds >= 0 ? QString::number(seconds) : QString();
+}
+
+int profileCode(const std::string& settingsFile) {
+    return IniFile(settingsFile)
+        .readInteger(settings::kSection, settings::kFormatCode,
+                     std::stoi(settings::kFormatCodeDefault));
+}
+
+} // namespace
+
+TfrmProgress* TfrmMain::ProgressWindow() const {
+    return m_run->ProgressWindow();
+}
+
+bool TfrmMain::loadEngineLibraries() {
+    if (CCAVC->LibrariesLoaded() || CCAVC->LoadLibraries(ExecutableFolder() + "/LibAV")) {
+        return true;
+    }
+    messages().Show(CCAVC->LastError(), "Warning", TMessageButtons::Ok, TMessageIcon::Warning);
+    return false;
+}
+
+void TfrmMain::btnAddClick() {
+    const std::vector<std::string> names = m_services.ChooseFiles();
+    if (!names.empty()) {
+        AddFiles(names);
+    }
+}
+
+void TfrmMain::AddFiles(const std::vector<std::string>& names) {
+    if (!loadEngineLibraries()) {
+        return;
+    }
+    const TProfileStore store(m_global->FormatFile(), m_global->SettingsFile());
+    const std::string zoom =
+        store.Choice(profileCode(m_global->SettingsFile()), "parazoom", "lbox");
+    std::string failures;
+    const int before = lvFiles->RowCount();
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        const std::string& name = names[k];
+        const QString caption = QString::fromStdString(name);
+        if (FolderExists(name)) {
+            continue;
+        }
+        bool duplicate = false;
+        for (int row = 0; row < lvFiles->RowCount() && !duplicate; ++row) {
+            duplicate = lvFiles->Caption(row) == caption;
+        }
+        if (duplicate) {
+            continue;
+        }
+        TMediaProbe probe;
+        if (!probe.LoadFile(name)) {
+            // The probe's message usually names the file already.
+            const std::string reason = probe.LastError();
+            failures +=
+                "\n" + (reason.find(name) == std::string::npos ? name + ": " + reason : reason);
+            continue;
+        }
+        TFileStreamInfo info;
+        probe.GetFileStreamInfo(info);
+        probe.Close();
+        TlvFilesRecord record;
+        record.TitleIndex = static_cast<int>(k);
+        record.SourceFile = name;
+        record.DurationSeconds =
+            info.Duration >= 0 ? static_cast<int>(info.Duration / 1000000) : -1;
+        record.Zoom = zoom;
+        if (lvFiles->RowCount() == 0) {
+            setFileColumns();
+        }
+        const QString length = lengthText(record.DurationSeconds);
+        lvFiles->AddRow(record, caption, {length, length, QString(), QString()});
+    }
+    if (lvFiles->RowCount() > before) {
+        refreshDestinations();
+        lvFiles->SelectRow(0);
+        setRunning(m_run->Running());
+    }
+    if (!failures.empty()) {
+        messages().Show("These files could not be opened and were not added:" + failures, "Warning",
+                        TMessageButtons::Ok, TMessageIcon::Warning);
+    }
+}
+
+void TfrmMain::btnRemoveClick() {
+    const int row = lvFiles->SelectedRow();
+    // Rows of a running batch keep their places: the tasks know them by index.
+    if (row < 0 || m_run->Running()) {
+        return;
+    }
+    lvFiles->RemoveRow(row);
+    lvFiles->SelectRow(std::min(row, lvFiles->RowCount() - 1));
+    refreshDestinations();
+    setRunning(false);
+}
+
+void TfrmMain::btnClearClick() {
+    if (lvFiles->RowCount() == 0 || m_run->Running()) {
+        return;
+    }
+    lvFiles->clear();
+    setRunning(false);
+}
+
+void TfrmMain::CheckAll1Click() {
+    for (int row = 0; row < lvFiles->RowCount(); ++row) {
+        lvFiles->SetChecked(row, true);
+    }
+}
+
+void TfrmMain::UncheckAll1Click() {
+    for (int row = 0; row < lvFiles->RowCount(); ++row) {
+        lvFiles->SetChecked(row, false);
+    }
+}
+
+void TfrmMain::ReserveCheck1Click() {
+    for (int row = 0; row < lvFiles->RowCount(); ++row) {
+        lvFiles->SetChecked(row, !lvFiles->Checked(row));
+    }
+}
+
+void TfrmMain::Check1Click() {
+    if (lvFiles->SelectedRow() >= 0) {
+        lvFiles->SetChecked(lvFiles->SelectedRow(), true);
+    }
+}
+
+void TfrmMain::Uncheck1Click() {
+    if (lvFiles->SelectedRow() >= 0) {
+        lvFiles->SetChecked(lvFiles->SelectedRow(), false);
+    }
+}
+
+void TfrmMain::Edit2Click() {
+    const bool enabled = lvFiles->RowCount() > 0 && lvFiles->SelectedRow() >= 0;
+    for (QAction* action : m_editGoverned) {
+        action->setEnabled(enabled && action->objectName() != QLatin1String("Trim1"));
+    }
+}
+
+void TfrmMain::suiPopupMenu1Popup() {
+    const bool enabled = lvFiles->RowCount() > 0 && lvFiles->SelectedRow() >= 0;
+    for (QAction* action : m_popupGoverned) {
+        action->setEnabled(enabled && action->objectName() != QLatin1String("Trim2"));
+    }
+}
+
+void TfrmMain::lvFilesMouseDown(const QPoint& position) {
+    suiPopupMenu1->popup(lvFiles->viewport()->mapToGlobal(position));
+}
+
+void TfrmMain::refreshDestinations() {
+    if (!m_global || m_run == nullptr || m_run->Running()) {
+        return;
+    }
+    IniFile ini(m_global->SettingsFile());
+    const std::string folder =
+        ini.readString(settings::kSection, settings::kOutPutDir, TGlobalObject::DefaultFolder());
+    const std::string suffix = "." + TProfileStore(m_global->FormatFile(), m_global->SettingsFile())
+                                         .FileExt(profileCode(m_global->SettingsFile()));
+    std::vector<std::string> taken; // by checked rows above, as in the batch
+    for (int row = 0; row < lvFiles->RowCount(); ++row) {
+        TlvFilesRecord& record = lvFiles->Record(row);
+        if (record.SourceFile.empty()) {
+            continue;
+        }
+        record.DestFile =
+            MakeOutputNameIn(folder, record.SourceFile, suffix, [&](const std::string& name) {
+                return std::find(taken.begin(), taken.end(), name) != taken.end();
+            });
+        lvFiles->SetText(row, kColDestination,
+                         QFileInfo(QString::fromStdString(record.DestFile)).fileName());
+        if (lvFiles->Checked(row)) {
+            taken.push_back(record.DestFile);
+        }
+    }
+}
+
+void TfrmMain::setRunning(bool running) {
+    const bool rows = lvFiles->RowCount() > 0;
+    btnAdd->setEnabled(true);
+    for (QPushButton* idleOnly : {btnRemove, btnClear, btnStart}) {
+        idleOnly->setEnabled(!running && rows);
+    }
+    for (const char* name : {"btnDVDStart", "btnStartBelow"}) {
+        findChild<QPushButton*>(QLatin1String(name))->setEnabled(!running);
+    }
+    btnStop->setEnabled(running);
+    btnPause->setEnabled(running);
+    btnResume->setEnabled(false);
+}
+
+void TfrmMain::setPaused(bool paused) {
+    btnPause->setEnabled(!paused);
+    btnResume->setEnabled(paused);
+}
+
+void TfrmMain::btnStartClick() {
+    if (m_run->Running()) {
+        return;
+    }
+    IniFile ini(m_global->SettingsFile());
+    switch (ini.readInteger(settings::kSection, settings::kPriority, settings::kPriorityDefault)) {
+    case 0:
+        CCAVC->SetThreadPriority(TThreadPriority::tpIdle);
+        break;
+    case 1:
+        CCAVC->SetThreadPriority(TThreadPriority::tpNormal);
+        break;
+    case 2:
+        CCAVC->SetThreadPriority(TThreadPriority::tpLower);
+        break;
+    case 3:
+        CCAVC->SetThreadPriority(TThreadPriority::tpLowest);
+        break;
+    default:
+        break;
+    }
+    std::vector<int> rows;
+    for (int row = 0; row < lvFiles->RowCount(); ++row) {
+        if (lvFiles->Checked(row)) {
+            rows.push_back(row);
+        }
+    }
+    if (rows.empty()) {
+        messages().Show("Please select a file by clicking the check box!", "Warning",
+                        TMessageButtons::Ok, TMessageIcon::Warning);
+        return;
+    }
+    if (!loadEngineLibraries()) {
+        return;
+    }
+    CCAVC->ClearTasks();
+    for (int row : rows) {
+        lvFiles->SetText(row, kColProgress, QString());
+    }
+    const std::string folder =
+        ResolveOutputFolder(m_global->SettingsFile(), settings::kOutPutDir, messages());
+    if (edDirectory->text().toStdString() != folder) {
+        edDirectory->setText(QString::fromStdString(folder));
+    }
+    const TProfileStore store(m_global->FormatFile(), m_global->SettingsFile());
+    TBatchBuilder builder(*CCAVC, store, profileCode(m_global->SettingsFile()), folder, messages());
+    for (int row : rows) {
+        const TlvFilesRecord& record = lvFiles->Record(row);
+        if (record.SourceFile.empty()) {
+            continue; // DVD titles have a batch of their own
+        }
+        if (const auto failure = builder.AddFile(row, record)) {
+            lvFiles->SetText(row, kColProgress, QStringLiteral("Error"),
+                             QString::fromStdString(*failure));
+        }
+    }
+    if (!builder.Tasks().empty()) {
+        m_run->Start(builder.Tasks());
+    }
+}
+
+void TfrmMain::btnPauseClick() {
+    if (m_run->Running()) {
+        m_run->Pause();
+    }
+}
+
+void TfrmMain::btnResumeClick() {
+    if (m_run->Running()) {
+        m_run->Resume();
+    }
+}
+
+void TfrmMain::btnStopClick() {
+    for (QPushButton* button : {btnStop, btnRemove, btnClear, btnStart, btnPause, btnResume}) {
+        button->setEnabled(false);
+    }
+    btnAdd->setEnabled(true);
+    if (m_run->Running()) {
+        m_run->Stop();
+    }
+}
+
+void TfrmMain::CCAVCProgress(const TProgressInfo& info) {
+    m_run->Progress(info);
+}
+
+void TfrmMain::CCAVCTerminate(const TTerminateInfo& info) {
+    m_run->Terminated(info);
+}
+
+void TfrmMain::CCAVCPreviewBitmap(const TPreviewInfo& info) {
+    m_run->PreviewBitmap(info);
+}
+
+} // namespace kestrel

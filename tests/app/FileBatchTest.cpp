@@ -1,0 +1,156 @@
+// Building a batch's tasks: the hook request, the planned length, trims, names unique within the
+// batch and sources that fail without being queued.
+#include "app/FileBatch.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+
+namespace kestrel {
+namespace {
+
+constexpr std::int64_t kSecond = 1000000;
+
+struct HookCase {
+    const char* name;
+    void (*edit)(TlvFilesRecord&);
+    bool hook;
+};
+
+class NeedsCustomHookTest : public testing::TestWithParam<HookCase> {};
+
+TEST_P(NeedsCustomHookTest, OnlyForSomethingToDraw) {
+    TlvFilesRecord record;
+    GetParam().edit(record);
+    EXPECT_EQ(NeedsCustomHook(record), GetParam().hook);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NeedsCustomHookTest,
+    testing::Values(HookCase{"Neutral", [](TlvFilesRecord&) {}, false},
+                    HookCase{"Brightness", [](TlvFilesRecord& r) { r.Brightness = 256; }, true},
+                    HookCase{"Contrast", [](TlvFilesRecord& r) { r.Contrast = -1; }, true},
+                    HookCase{"Saturation", [](TlvFilesRecord& r) { r.Saturation = 0; }, true},
+                    HookCase{"Exposure", [](TlvFilesRecord& r) { r.Exposure = 10; }, true},
+                    HookCase{"CropAlone", [](TlvFilesRecord& r) { r.CropTop = 8; }, false}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+struct LengthCase {
+    const char* name;
+    std::int64_t trimStart, trimLength, durationUs, planned;
+};
+
+class PlannedLengthTest : public testing::TestWithParam<LengthCase> {};
+
+TEST_P(PlannedLengthTest, WhatTheTaskConverts) {
+    TlvFilesRecord record;
+    record.TrimStart = GetParam().trimStart;
+    record.TrimLength = GetParam().trimLength;
+    EXPECT_EQ(PlannedLength(record, GetParam().durationUs), GetParam().planned);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlannedLengthTest,
+    testing::Values(
+        LengthCase{"Whole", 0, 0, 60 * kSecond, 60 * kSecond},
+        LengthCase{"AfterStart", 20 * kSecond, 0, 60 * kSecond, 40 * kSecond},
+        LengthCase{"TrimLength", 20 * kSecond, 10 * kSecond, 60 * kSecond, 10 * kSecond},
+        LengthCase{"TrimPastTheEnd", 50 * kSecond, 30 * kSecond, 60 * kSecond, 10 * kSecond},
+        LengthCase{"StartPastTheEnd", 70 * kSecond, 0, 60 * kSecond, 0},
+        LengthCase{"UnknownLength", 0, 0, -1, -1},
+        LengthCase{"UnknownWithTrim", 0, 5 * kSecond, -1, 5 * kSecond}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+class RecordingMessages : public IMessageBoxes {
+public:
+    TMessageResult Show(const std::string& text, const std::string&, TMessageButtons,
+                        TMessageIcon) override {
+        Texts.push_back(text);
+        return TMessageResult::Yes;
+    }
+    std::vector<std::string> Texts;
+};
+
+class BatchBuilderTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_engine.LoadLibraries("")) << m_engine.LastError();
+        std::filesystem::create_directories(m_dir.file("out"));
+        // An MP4 profile with H.264 video and AAC sound at the source's size.
+        test::WriteFile(m_dir.file("kestrelformat.ini"),
+                        "[formatInfo5]\nFileExt=mp4\nFormat=mp4\n");
+        test::WriteFile(m_dir.file("kestrel.ini"),
+                        "[formatInfo5]\nparaVideoEncoder=libx264\nparaVideoSize=320x240\n"
+                        "paraVideoBitRate=400\nparaFrameRate=25\nparaAudioEncoder=aac\n"
+                        "paraAudioBitRate=96\nparaSampleRate=44100\nparaChannel=2\n"
+                        "paraVolume=256\nparaZoom=full\n");
+        m_engine.SetOnCustomHook([this](TEngine&, THookInfo& info) {
+            ++m_hooked;
+            info.Update = false;
+        });
+    }
+
+    TBatchBuilder builder() {
+        return TBatchBuilder(m_engine, m_store, 5, m_dir.file("out"), m_messages);
+    }
+
+    double probedSeconds(const std::string& file) {
+        return std::atof(test::RunCommand("ffprobe -v error -show_entries format=duration -of "
+                                          "csv=p=0 '" +
+                                          file + "'")
+                             .c_str());
+    }
+
+    test::TempDir m_dir;
+    TEngine m_engine;
+    TProfileStore m_store{m_dir.file("kestrelformat.ini"), m_dir.file("kestrel.ini")};
+    RecordingMessages m_messages;
+    std::atomic<int> m_hooked{0};
+};
+
+TEST_F(BatchBuilderTest, AnEffectAsksForTheHookAndATrimCutsTheOutput) {
+    TBatchBuilder batch = builder();
+    TlvFilesRecord plain;
+    plain.SourceFile = test::MediaPath("sample.mp4");
+    ASSERT_EQ(batch.AddFile(3, plain), std::nullopt);
+    m_engine.StartTask(0);
+    EXPECT_EQ(m_hooked.load(), 0);
+    m_engine.ClearTasks();
+
+    TBatchBuilder second = builder();
+    TlvFilesRecord effect = plain;
+    effect.Brightness = 300;
+    effect.TrimStart = kSecond / 2;
+    effect.TrimLength = kSecond;
+    ASSERT_EQ(second.AddFile(4, effect), std::nullopt);
+    m_engine.StartTask(0);
+    EXPECT_GT(m_hooked.load(), 0);
+    ASSERT_EQ(second.Tasks().size(), 1u);
+    EXPECT_EQ(second.Tasks()[0].Row, 4);
+    EXPECT_EQ(second.Tasks()[0].PlannedUs, kSecond);
+    EXPECT_NEAR(probedSeconds(second.Tasks()[0].Output), 1.0, 0.15);
+}
+
+TEST_F(BatchBuilderTest, FailingSourcesAreNotQueuedAndNamesStayUnique) {
+    TBatchBuilder batch = builder();
+    TlvFilesRecord source;
+    source.SourceFile = test::MediaPath("sample.mp4");
+    TlvFilesRecord missing;
+    missing.SourceFile = m_dir.file("missing.mp4");
+    ASSERT_EQ(batch.AddFile(0, source), std::nullopt);
+    const auto failure = batch.AddFile(1, missing);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_FALSE(failure->empty());
+    ASSERT_EQ(batch.AddFile(2, source), std::nullopt);
+    ASSERT_EQ(batch.Tasks().size(), 2u);
+    EXPECT_EQ(m_engine.TaskCount(), 2);
+    EXPECT_EQ(batch.Tasks()[0].Row, 0);
+    EXPECT_EQ(batch.Tasks()[1].Row, 2);
+    EXPECT_EQ(batch.Tasks()[0].Output, m_dir.file("out/sample_(new).mp4"));
+    EXPECT_EQ(batch.Tasks()[1].Output, m_dir.file("out/sample_(new_1).mp4"));
+}
+
+} // namespace
+} // namespace kestrel
