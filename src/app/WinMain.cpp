@@ -344,7 +344,7 @@ void TfrmMain::FormCreate() {
                                       settings::kSkinIndexDefault);
     applySkin(skin >= 0 && skin < kSkinCount ? skin : 0);
     if (!LibraryLoader().AreLibsLoaded(kPlayerLibraries)) {
-        LibraryLoader().SetLibraryPath(ExecutableFolder() + "/LibAV");
+        LibraryLoader().SetLibraryPath(LibraryFolder());
         if (!LibraryLoader().LoadLibs(kPlayerLibraries)) {
             mmoLog->appendPlainText(QString::fromStdString(LibraryLoader().LastError()));
         }
