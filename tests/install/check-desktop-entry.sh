@@ -1,10 +1,11 @@
 #!/bin/sh
 # The installed desktop entry and AppStream metadata: valid for their tools, and pointing at what
 # the install holds (the program, the icon, MIME types the system knows).
-# Usage: check-desktop-entry.sh PREFIX [GUI]
+# Usage: check-desktop-entry.sh PREFIX SCREENSHOT_DIR [GUI]
 set -eu
 prefix=$1
-gui=${2:-}
+screenshots=$2
+gui=${3:-}
 desktop=$prefix/share/applications/kestrel.desktop
 status=0
 fail() {
@@ -53,6 +54,19 @@ done
 case " $mime_types " in
 *" inode/directory "*) fail "MimeType claims inode/directory" ;;
 esac
+
+# The screenshots named in the metadata are the ones kept in the sources, at the size stated.
+metainfo=$prefix/share/metainfo/org.example.kestrel.metainfo.xml
+images=$(sed -n 's|.*<image type="source" width="\([0-9]*\)" height="\([0-9]*\)">.*/\([^/<]*\)</image>.*|\3:\1x\2|p' "$metainfo")
+[ -n "$images" ] || fail "the metadata names no screenshot"
+for image in $images; do
+    file=$screenshots/${image%%:*}
+    if [ ! -f "$file" ]; then
+        fail "no screenshot $file"
+    elif [ "$(identify -format '%wx%h' "$file")" != "${image#*:}" ]; then
+        fail "$file is not ${image#*:}"
+    fi
+done
 
 if [ $status -eq 0 ]; then
     echo "desktop entry and metadata valid: $(echo "$mime_types" | wc -w) MIME types"

@@ -38,6 +38,11 @@ for program in kestrel kestrel-cli; do
         fail "$program misses a library: $(ldd "$prefix/bin/$program" | grep "not found")"
     fi
 done
+for page in kestrel kestrel-cli; do
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l \
+        "$prefix/share/man/man1/$page.1.gz" 2>&1 >/dev/null || echo "man failed")
+    [ -z "$warnings" ] || fail "the $page manual page: $warnings"
+done
 for size in 16 256; do
     actual=$(identify -format '%wx%h' "$prefix/share/icons/hicolor/${size}x${size}/apps/kestrel.png")
     [ "$actual" = "${size}x${size}" ] || fail "the ${size}x${size} icon is $actual"
