@@ -31,6 +31,7 @@ desktop-file-utils
 appstream
 shared-mime-info
 man-db
+dpkg-dev
 "
 
 missing=""
