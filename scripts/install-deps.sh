@@ -26,6 +26,12 @@ libgmock-dev
 xvfb
 xdotool
 imagemagick
+librsvg2-bin
+desktop-file-utils
+appstream
+shared-mime-info
+man-db
+dpkg-dev
 "
 
 missing=""

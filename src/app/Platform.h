@@ -17,4 +17,9 @@ std::string LoginName();
 // The folder holding the running executable, without a trailing slash.
 std::string ExecutableFolder();
 
+// The folder of the libraries the program loads itself (the DVD plug-in, FFmpeg copies shipped
+// with it): LibAV beside the executable when there is one, as in a build tree or a copy carried
+// around, else the installed library folder, found from the executable so a moved prefix works.
+std::string LibraryFolder();
+
 } // namespace kestrel

@@ -444,7 +444,7 @@ void TfrmMain::FormCreate() {
     m_run = new TBatchRun(*CCAVC, *lvFiles, std::move(host), this);
 
     if (!LibraryLoader().AreLibsLoaded(kPlayerLibraries)) {
-        LibraryLoader().SetLibraryPath(ExecutableFolder() + "/LibAV");
+        LibraryLoader().SetLibraryPath(LibraryFolder());
         if (!LibraryLoader().LoadLibs(kPlayerLibraries)) {
             mmoLog->appendPlainText(QString::fromStdString(LibraryLoader().LastError()));
         }

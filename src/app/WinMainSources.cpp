@@ -38,7 +38,7 @@ TfrmProgress* TfrmMain::ProgressWindow() const {
 }
 
 bool TfrmMain::loadEngineLibraries() {
-    if (CCAVC->LibrariesLoaded() || CCAVC->LoadLibraries(ExecutableFolder() + "/LibAV")) {
+    if (CCAVC->LibrariesLoaded() || CCAVC->LoadLibraries(LibraryFolder())) {
         return true;
     }
     messages().Show(CCAVC->LastError(), "Warning", TMessageButtons::Ok, TMessageIcon::Warning);

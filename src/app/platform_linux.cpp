@@ -1,6 +1,8 @@
 // What the application shell asks of Linux.
 #include "Platform.h"
 
+#include "common/FileAccess.h"
+
 #include <climits>
 #include <cstdlib>
 #include <pwd.h>
@@ -58,6 +60,14 @@ std::string ExecutableFolder() {
     const std::string exe(path, static_cast<std::size_t>(n));
     const std::size_t slash = exe.find_last_of('/');
     return slash == std::string::npos ? "." : exe.substr(0, slash);
+}
+
+std::string LibraryFolder() {
+    const std::string beside = ExecutableFolder() + "/LibAV";
+    if (FolderExists(beside)) {
+        return beside;
+    }
+    return ExecutableFolder() + "/" KESTREL_INSTALLED_LIBRARY_DIR;
 }
 
 } // namespace kestrel

@@ -40,7 +40,7 @@ std::string shortName(const std::string& path) {
 }
 
 bool loadLibraries(TEngine& engine) {
-    if (!engine.LoadLibraries(ExecutableFolder() + "/LibAV")) {
+    if (!engine.LoadLibraries(LibraryFolder())) {
         error(engine.LastError());
         return false;
     }

@@ -16,7 +16,7 @@ namespace kestrel::cli {
 namespace {
 
 bool loadPlugIn() {
-    if (!LoadDVDPlugIn(ExecutableFolder() + "/LibAV", "kestrel")) {
+    if (!LoadDVDPlugIn(LibraryFolder(), "kestrel")) {
         PrintError(DVDLastError());
         return false;
     }
