@@ -83,13 +83,12 @@ void setPositiveInteger(const std::string& text, std::int32_t& field) {
 void build(bool dvd, const TlvFilesRecord& source, int code, TOutputOptions& output,
            const TSourcePicture& picture, TInputOptions& input, const TProfileStore& store,
            IMessageBoxes& messages, const TBuilderLog& log) {
-    // A choice missing from the settings (a damaged or hand-edited file) is the profile's own
-    // default, so a video profile never turns audio-only because its encoder was not stored.
+    // A choice missing from the settings (a damaged or hand-edited file), or a frame rate, channel
+    // count or sample rate outside what encoders take, is the profile's own default, so a video
+    // profile never turns audio-only because its encoder was not stored. (Bit rates and volumes
+    // have their own checks below.)
     std::vector<std::pair<std::string, std::string>> profileDefaults;
-    const auto choice = [&](const TParameterKeys& keys, const char* defaultValue) {
-        if (store.HasChoice(code, keys.Value)) {
-            return store.Choice(code, keys.Value, defaultValue);
-        }
+    const auto profileDefault = [&](const TParameterKeys& keys, const char* defaultValue) {
         if (profileDefaults.empty()) {
             profileDefaults = store.DefaultChoices(code, "");
         }
@@ -99,9 +98,24 @@ void build(bool dvd, const TlvFilesRecord& source, int code, TOutputOptions& out
                 value = stored; // a later entry of the same key wins
             }
         }
-        if (log && !value.empty()) {
-            log(StrFormat("%s is not stored for profile %d; its default \"%s\" is used", keys.Value,
-                          code, value.c_str()));
+        return value;
+    };
+    const auto choice = [&](const TParameterKeys& keys, const char* defaultValue) {
+        if (!store.HasChoice(code, keys.Value)) {
+            std::string value = profileDefault(keys, defaultValue);
+            if (log && !value.empty()) {
+                log(StrFormat("%s is not stored for profile %d; its default \"%s\" is used",
+                              keys.Value, code, value.c_str()));
+            }
+            return value;
+        }
+        std::string value = store.Choice(code, keys.Value, defaultValue);
+        const bool ranged = &keys == &kFrameRate || &keys == &kChannel || &keys == &kSampleRate;
+        if (const auto problem = ranged ? ChoiceValueProblem(keys.Value, value) : std::nullopt) {
+            if (log) {
+                log(IgnoredChoiceText(keys.Value, value, *problem));
+            }
+            value = profileDefault(keys, defaultValue);
         }
         return value;
     };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace kestrel {
@@ -166,6 +167,39 @@ TEST_F(OptionBuilderTest, LetterboxUnderATargetStartsFromTheSourceSize) {
     EXPECT_EQ(o.Target, 3);
     EXPECT_EQ(o.FrameSize, "360x640");
     EXPECT_EQ(o.VideoFilters, "crop=0:0:360:640,scale=272:480,pad=720:480:224:0");
+}
+
+// Stored values no encoder takes (settings files are edited by hand) are said and replaced by the
+// profile's own default.
+TEST_F(OptionBuilderTest, OutOfRangeChoicesFallBackToTheProfileDefault) {
+    struct Case {
+        const char* key;
+        const char* value;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"paraFrameRate", "2147483647",
+         "paraFrameRate \"2147483647\" is not between 0.001 and "
+         "240; it is ignored"},
+        {"paraChannel", "9", "paraChannel \"9\" is not between 1 and 8; it is ignored"},
+        {"paraSampleRate", "5",
+         "paraSampleRate \"5\" is not between 8000 and 192000; it is "
+         "ignored"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        auto choices = videoChoices("320x240");
+        choices[c.key] = c.value;
+        profile("FrameRate=as source,25\niFrameRate=1\nChannel=as source,mono 1 channel\n"
+                "iChannel=1\nSampleRate=as source,48000\niSampleRate=1\n",
+                choices);
+        m_log.clear();
+        const TOutputOptions o = build(m_dvdPicture);
+        EXPECT_EQ(o.FrameRate, "25");
+        EXPECT_EQ(o.AudioChannels, std::string(c.key) == "paraChannel" ? 1 : 2);
+        EXPECT_EQ(o.AudioSampleRate, std::string(c.key) == "paraSampleRate" ? 48000 : 44100);
+        EXPECT_NE(std::find(m_log.begin(), m_log.end(), c.logged), m_log.end());
+    }
 }
 
 // A zoom word nobody knows is said and read as the default "lbox", so the chosen size is used.
