@@ -22,6 +22,9 @@ constexpr std::int64_t kAudioQueueTarget = 327680;
 constexpr int kPacketQueueTarget = 5;
 constexpr auto kReadPoll = std::chrono::milliseconds(10);
 constexpr auto kReadRetry = std::chrono::milliseconds(100);
+// Containers without an index (program streams) may land a seek after the target; the seek is
+// then repeated from up to this far before it.
+constexpr std::int64_t kMaxSeekBackoffUs = 8 * AV_TIME_BASE;
 
 PacketPtr endPacket() {
     return PacketPtr(av().codec.av_packet_alloc());
@@ -372,28 +375,44 @@ void TPlayback::handleSeek() {
     std::int64_t hint;
     int flags;
     std::uint64_t request;
+    std::int64_t backoff;
     {
         std::lock_guard lock(m_seekMutex);
         target = m_seekTarget;
         hint = m_seekHint;
         flags = m_seekFlags;
+        backoff = m_seekBackoff;
         request = m_seekRequested;
         m_seekPending = false;
+        m_handledTarget = target;
+        m_handledFlags = flags;
+        m_handledBackoff = backoff;
     }
     const bool byBytes = (flags & AVSEEK_FLAG_BYTE) != 0;
-    std::int64_t minimum = hint > 0 ? target - hint + 2 : INT64_MIN;
-    // A time seek lands on the key frame at or before the target, so that the decoders can
+    // A time seek lands on the key frame at or before the position, so that the decoders can
     // start exactly at the target; never on one after it.
-    std::int64_t maximum = byBytes ? (hint < 0 ? target - hint - 2 : INT64_MAX) : target;
-    minimum = std::min(minimum, maximum);
-    int result =
-        av().format.avformat_seek_file(m_format.get(), -1, minimum, target, maximum, flags);
-    if (result < 0) {
-        result = av().format.av_seek_frame(m_format.get(), -1, target, flags);
+    const std::int64_t position = byBytes ? target : std::max(target - backoff, m_startTimeUs);
+    const std::int64_t maximum = byBytes ? (hint < 0 ? target - hint - 2 : INT64_MAX) : position;
+    const std::int64_t minimum = std::min(hint > 0 ? target - hint + 2 : INT64_MIN, maximum);
+    int result;
+    if (!byBytes && backoff > 0 && position <= m_startTimeUs &&
+        (m_format->iformat->flags & AVFMT_NO_BYTE_SEEK) == 0) {
+        // Back to the start: the first byte is where the first picture is, whatever the
+        // timestamps say.
+        result = av().format.av_seek_frame(m_format.get(), -1, 0, AVSEEK_FLAG_BYTE);
+    } else {
+        result =
+            av().format.avformat_seek_file(m_format.get(), -1, minimum, position, maximum, flags);
     }
     if (result < 0) {
-        result =
-            av().format.av_seek_frame(m_format.get(), -1, target, flags ^ AVSEEK_FLAG_BACKWARD);
+        // A time seek prefers the key frame before the position.
+        result = av().format.av_seek_frame(m_format.get(), -1, position,
+                                           byBytes ? flags : flags | AVSEEK_FLAG_BACKWARD);
+    }
+    if (result < 0) {
+        result = av().format.av_seek_frame(m_format.get(), -1, position,
+                                           byBytes ? flags ^ AVSEEK_FLAG_BACKWARD
+                                                   : flags & ~AVSEEK_FLAG_BACKWARD);
     }
     if (result < 0) {
         m_host.Log(TLogLevel::llError,
@@ -443,10 +462,32 @@ void TPlayback::RequestSeek(std::int64_t target, std::int64_t hint, int flags) {
         m_seekTarget = target;
         m_seekHint = hint;
         m_seekFlags = flags & 0x0F;
+        m_seekBackoff = 0;
         ++m_seekRequested;
     }
     { std::lock_guard lock(m_readMutex); }
     m_readWake.notify_all();
+}
+
+bool TPlayback::seekEarlier(int serial) {
+    {
+        std::lock_guard lock(m_seekMutex);
+        // A newer request, or the start of the file reached: the landing stands.
+        const std::int64_t start = m_startTimeUs;
+        if (m_seekPending || m_serial != serial || m_handledTarget - m_handledBackoff <= start ||
+            m_handledBackoff >= kMaxSeekBackoffUs) {
+            return false;
+        }
+        m_seekPending = true;
+        m_seekTarget = m_handledTarget;
+        m_seekHint = 0;
+        m_seekFlags = m_handledFlags;
+        m_seekBackoff = m_handledBackoff > 0 ? 2 * m_handledBackoff : AV_TIME_BASE;
+        ++m_seekRequested;
+    }
+    { std::lock_guard lock(m_readMutex); }
+    m_readWake.notify_all();
+    return true;
 }
 
 bool TPlayback::SeekSettled() const {

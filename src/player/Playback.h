@@ -129,6 +129,9 @@ private:
     bool openAudioDevice();
     void readLoop();
     void handleSeek();
+    // Video decoding thread: the seek of this serial landed after its target.
+    // True when a seek from further back was asked for.
+    bool seekEarlier(int serial);
     bool queuesFull() const;
     void waitRead(std::chrono::milliseconds timeout);
     void setStatus(int status);
@@ -200,6 +203,11 @@ private:
     std::int64_t m_seekTarget = 0;
     std::int64_t m_seekHint = 0;
     int m_seekFlags = 0;
+    // How far before the target the container seeks; raised when a seek landed past it.
+    std::int64_t m_seekBackoff = 0;
+    std::int64_t m_handledTarget = 0;
+    int m_handledFlags = 0;
+    std::int64_t m_handledBackoff = 0;
     std::uint64_t m_seekRequested = 0;
     std::atomic<std::uint64_t> m_seekHandled{0};
     std::atomic<std::uint64_t> m_seekShown{0};  // the last handled seek whose picture is out
@@ -241,6 +249,7 @@ private:
     double m_skipCounter = 0;
     FramePtr m_held; // the last picture before a seek target
     double m_videoTarget = -1.0;
+    bool m_firstOfSerial = false;
 
     // Audio callback only (and the opener before the device starts).
     SwrPtr m_resampler;

@@ -44,6 +44,7 @@ void TPlayback::decodeVideo() {
             m_decodeClock = 0;
             // Stored before the serial changed, so it belongs to this serial.
             m_videoTarget = m_videoTargetSec;
+            m_firstOfSerial = true;
         }
         if (serial != m_serial) {
             continue;
@@ -57,7 +58,7 @@ void TPlayback::decodeVideo() {
             }
             if (result == AVERROR_EOF) {
                 // A seek past the last picture shows the last picture.
-                if (m_held != nullptr) {
+                if (m_held != nullptr && m_videoTarget != HUGE_VAL) {
                     FramePtr last = std::move(m_held);
                     const double pts =
                         seconds(last->best_effort_timestamp, m_videoStream->time_base);
@@ -94,6 +95,14 @@ bool TPlayback::handleVideoFrame(AVFrame* frame, int serial) {
     m_decodeClock = pts + duration;
 
     const double target = m_videoTarget;
+    const bool first = m_firstOfSerial;
+    m_firstOfSerial = false;
+    if (first && target >= 0 && pts > target + duration / 2 && seekEarlier(serial)) {
+        // Landed past the target: everything up to the next seek is dropped.
+        m_videoTarget = HUGE_VAL;
+        av().util.av_frame_unref(frame);
+        return true;
+    }
     if (target >= 0) {
         // Pictures that end before the target never show; the last of them is kept in case
         // the stream ends first.
