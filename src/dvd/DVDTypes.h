@@ -65,7 +65,8 @@ typedef int64_t (*TDVDStreamSize)(void* stream);
 typedef void (*TDVDStreamClose)(void* stream);
 /* The subpicture colours of the title of the last DVDSetParam: 16 entries 0x00RRGGBB. */
 typedef int (*TDVDGetPalette)(uint32_t* rgb16);
-/* The last message of the plug-in (an unreadable disc, an encrypted one). */
+/* The plug-in's last message on the calling thread (an unreadable disc, an encrypted one).
+ * Streams keep their disc open; any export may be called from any thread. */
 typedef const char* (*TDVDLastMessage)(void);
 /* Where the plug-in's own log lines go (level 0 information, 1 error, 2 warning, 3 debug). */
 typedef void (*TDVDLogCallback)(int level, const char* line);

@@ -394,8 +394,11 @@ void TConversion::buildVideoGraph(TOutputStream& ost, int width, int height, int
         description += (description.empty() ? "" : ",") + part;
     }
 
-    AVFilterInOut* outputs = av().filter.avfilter_inout_alloc();
-    AVFilterInOut* inputs = av().filter.avfilter_inout_alloc();
+    FilterInOutPtr outputs(av().filter.avfilter_inout_alloc());
+    FilterInOutPtr inputs(av().filter.avfilter_inout_alloc());
+    if (!outputs || !inputs) {
+        throw EngineException("av_mallocz fail");
+    }
     outputs->name = av().util.av_strdup("in");
     outputs->filter_ctx = source;
     outputs->pad_idx = 0;
@@ -404,10 +407,13 @@ void TConversion::buildVideoGraph(TOutputStream& ost, int width, int height, int
     inputs->filter_ctx = sink;
     inputs->pad_idx = 0;
     inputs->next = nullptr;
-    const int parsed = av().filter.avfilter_graph_parse_ptr(graph, description.c_str(), &inputs,
-                                                            &outputs, nullptr);
-    av().filter.avfilter_inout_free(&inputs);
-    av().filter.avfilter_inout_free(&outputs);
+    // The parser takes the lists and hands back what it did not link.
+    AVFilterInOut* openInputs = inputs.release();
+    AVFilterInOut* openOutputs = outputs.release();
+    const int parsed = av().filter.avfilter_graph_parse_ptr(graph, description.c_str(), &openInputs,
+                                                            &openOutputs, nullptr);
+    inputs.reset(openInputs);
+    outputs.reset(openOutputs);
     if (parsed < 0) {
         fail(LibraryErrorText(parsed));
     }
@@ -451,11 +457,7 @@ void TConversion::openCodecs() {
             preparePasses(ost, static_cast<int>(&ost - Outputs.data()));
             // A failed open forgets the codec; its name is needed for the message.
             const AVCodec* codec = encoder->codec;
-            int result;
-            {
-                std::lock_guard lock(CodecLock());
-                result = av().codec.avcodec_open2(encoder, codec, nullptr);
-            }
+            const int result = OpenCodec(encoder, codec, nullptr);
             if (result < 0) {
                 const std::string message = StrFormat(
                     "Error while opening encoder for output stream #%d.%d (%s) - maybe incorrect "
@@ -525,11 +527,7 @@ void TConversion::openCodecs() {
             ist.Decoder->priv_data != nullptr) {
             av().util.av_opt_set(ist.Decoder->priv_data, "palette", palette.c_str(), 0);
         }
-        int result;
-        {
-            std::lock_guard lock(CodecLock());
-            result = av().codec.avcodec_open2(ist.Decoder.get(), codec, nullptr);
-        }
+        const int result = OpenCodec(ist.Decoder.get(), codec, nullptr);
         if (result < 0) {
             const std::string message =
                 StrFormat("Error while opening decoder for input stream #%d.%d (%s)", ist.FileIndex,

@@ -3,6 +3,7 @@
 #include "EngineComponent.h"
 
 #include "EngineException.h"
+#include "EngineLocks.h"
 #include "LibraryLoader.h"
 #include "common/MainThreadDispatcher.h"
 #include "common/TextUtil.h"
@@ -23,7 +24,7 @@ TEngine::~TEngine() {
     { std::lock_guard lock(m_terminateLock); }
     std::vector<std::unique_ptr<TTaskEntry>> tasks;
     {
-        std::lock_guard lock(m_listMutex);
+        TEngineLockGuard lock(m_listMutex);
         tasks.swap(m_tasks);
     }
 }
@@ -48,7 +49,7 @@ void TEngine::checkIdle(const char* operation) const {
 }
 
 TEngine::TTaskEntry& TEngine::entryAt(int taskIndex) const {
-    std::lock_guard lock(m_listMutex);
+    TEngineLockGuard lock(m_listMutex);
     if (taskIndex < 0 || taskIndex >= static_cast<int>(m_tasks.size())) {
         throw EngineException(StrFormat("List index out of bounds (%d)", taskIndex));
     }
@@ -56,7 +57,7 @@ TEngine::TTaskEntry& TEngine::entryAt(int taskIndex) const {
 }
 
 int TEngine::indexOf(const TCustomTranscoder* task) const {
-    std::lock_guard lock(m_listMutex);
+    TEngineLockGuard lock(m_listMutex);
     for (std::size_t i = 0; i < m_tasks.size(); ++i) {
         if (m_tasks[i]->Task.get() == task) {
             return static_cast<int>(i);
@@ -104,12 +105,11 @@ int TEngine::AddTask(const std::string& fileName, const TInputOptions* options) 
     });
     task.SetOnTerminate([this](TCustomTranscoder& source) { taskTerminated(&source); });
     task.SetPauseGate([this](const TCustomTranscoder& source) { waitAtGate(source); });
-    task.SetOnPreviewBitmap([this](TCustomTranscoder& source, const TBgrPicture& picture,
-                                   int frameNumber, std::int64_t ptsUs) {
-        taskPreview(source, picture, frameNumber, ptsUs);
-    });
+    task.SetOnPreviewBitmap(
+        [this](TCustomTranscoder& source, const TBgrPicture& picture, int frameNumber,
+               std::int64_t ptsUs) { taskPreview(source, picture, frameNumber, ptsUs); });
     task.SetPreviewFlags(m_preview, m_previewBitmap);
-    std::lock_guard lock(m_listMutex);
+    TEngineLockGuard lock(m_listMutex);
     m_tasks.push_back(std::move(entry));
     return static_cast<int>(m_tasks.size()) - 1;
 }
@@ -160,7 +160,7 @@ void TEngine::RemoveTask(int taskIndex) {
     checkIdle("RemoveTask");
     std::unique_ptr<TTaskEntry> removed;
     {
-        std::lock_guard lock(m_listMutex);
+        TEngineLockGuard lock(m_listMutex);
         if (taskIndex < 0 || taskIndex >= static_cast<int>(m_tasks.size())) {
             throw EngineException(StrFormat("List index out of bounds (%d)", taskIndex));
         }
@@ -175,12 +175,12 @@ void TEngine::ClearTasks() {
     }
     std::vector<std::unique_ptr<TTaskEntry>> tasks;
     {
-        std::lock_guard lock(m_listMutex);
+        TEngineLockGuard lock(m_listMutex);
         tasks.swap(m_tasks);
     }
     tasks.clear(); // outside the lock: a finishing worker may still look up its index
     m_lastError.clear();
-    std::lock_guard lock(m_terminateLock);
+    TEngineLockGuard lock(m_terminateLock);
     m_finishedCount = 0;
     m_nextIndex = -1;
     m_remaining = 0;
@@ -190,49 +190,62 @@ void TEngine::ClearTasks() {
 }
 
 int TEngine::TaskCount() const {
-    std::lock_guard lock(m_listMutex);
+    TEngineLockGuard lock(m_listMutex);
     return static_cast<int>(m_tasks.size());
 }
 
 TMediaProbe* TEngine::TaskProbe(int taskIndex, int fileIndex) const {
-    std::lock_guard lock(m_listMutex);
+    TEngineLockGuard lock(m_listMutex);
     if (taskIndex < 0 || taskIndex >= static_cast<int>(m_tasks.size()) || fileIndex < 0 ||
         fileIndex >= kMaxFiles) {
         return nullptr;
     }
-    return m_tasks[static_cast<std::size_t>(taskIndex)]->Probes[static_cast<std::size_t>(fileIndex)]
+    return m_tasks[static_cast<std::size_t>(taskIndex)]
+        ->Probes[static_cast<std::size_t>(fileIndex)]
         .get();
 }
 
 void TEngine::StartTask(int maxParallel) {
     checkIdle("StartTask");
-    std::unique_lock lock(m_terminateLock);
-    m_finishedCount = 0;
-    m_nextIndex = 0;
-    m_remaining = TaskCount();
-    m_queueEnded = false;
-    m_threaded = maxParallel > 0;
-    m_working = true;
-    if (m_remaining == 0) {
+    {
+        // A batch paused and then stopped must not start behind a shut gate.
+        TEngineLockGuard lock(m_gateMutex);
+        m_paused = false;
+    }
+    {
+        TEngineLockGuard lock(m_terminateLock);
+        m_finishedCount = 0;
+        m_nextIndex = 0;
+        m_remaining = TaskCount();
+        m_queueEnded = false;
+        m_threaded = maxParallel > 0;
+        m_working = true;
+        if (m_threaded) {
+            for (int started = 0; started < maxParallel && m_remaining > 0; ++started) {
+                startNext();
+            }
+        } else {
+            m_runningUnthreaded = true;
+        }
+    }
+    if (m_remaining == 0 && TaskCount() == 0) {
         // Nothing could be added: the queue has ended at once, so a waiting batch finishes.
         raiseEndOfQueue();
-        return;
     }
     if (m_threaded) {
-        for (int started = 0; started < maxParallel && m_remaining > 0; ++started) {
-            startNext();
-        }
         return;
     }
-    m_runningUnthreaded = true;
-    lock.unlock();
     while (m_remaining > 0) {
         startNext(); // converts on this thread
     }
-    lock.lock();
-    m_runningUnthreaded = false;
-    if (m_endPending) {
+    bool endPending;
+    {
+        TEngineLockGuard lock(m_terminateLock);
+        m_runningUnthreaded = false;
+        endPending = m_endPending;
         m_endPending = false;
+    }
+    if (endPending) {
         raiseEndOfQueue();
     }
 }
@@ -241,7 +254,7 @@ void TEngine::startNext() {
     --m_remaining;
     TCustomTranscoder* task = nullptr;
     {
-        std::lock_guard lock(m_listMutex);
+        TEngineLockGuard lock(m_listMutex);
         if (m_nextIndex < 0 || m_nextIndex >= static_cast<int>(m_tasks.size())) {
             return;
         }
@@ -257,12 +270,12 @@ void TEngine::startNext() {
 }
 
 void TEngine::Pause() {
-    std::lock_guard lock(m_gateMutex);
+    TEngineLockGuard lock(m_gateMutex);
     m_paused = true;
 }
 
 void TEngine::Resume() {
-    std::lock_guard lock(m_gateMutex);
+    TEngineLockGuard lock(m_gateMutex);
     m_paused = false;
     m_gate.notify_all();
 }
@@ -274,18 +287,11 @@ void TEngine::waitAtGate(const TCustomTranscoder& task) {
 
 void TEngine::Stop(bool wait) {
     m_remaining = 0;
-    std::vector<TCustomTranscoder*> tasks;
-    {
-        std::lock_guard lock(m_listMutex);
-        for (const auto& entry : m_tasks) {
-            tasks.push_back(entry->Task.get());
-        }
-    }
-    for (TCustomTranscoder* task : tasks) {
+    for (TCustomTranscoder* task : taskList()) {
         if (task->Working()) {
             task->RequestStop();
             {
-                std::lock_guard lock(m_gateMutex);
+                TEngineLockGuard lock(m_gateMutex);
                 m_gate.notify_all(); // a paused worker must see the request
             }
         }
@@ -300,25 +306,24 @@ void TEngine::SetProgressInterval(int milliseconds) {
 }
 
 void TEngine::SetOnProgress(TProgressEvent handler) {
-    std::lock_guard lock(m_handlerMutex);
+    TEngineLockGuard lock(m_handlerMutex);
     m_onProgress = std::move(handler);
 }
 
 void TEngine::SetOnTerminate(TTerminateEvent handler) {
-    std::lock_guard lock(m_handlerMutex);
+    TEngineLockGuard lock(m_handlerMutex);
     m_onTerminate = std::move(handler);
 }
 
 void TEngine::taskProgress(TCustomTranscoder& task, const TTaskProgress& progress) {
     TProgressEvent handler;
     {
-        std::lock_guard lock(m_handlerMutex);
+        TEngineLockGuard lock(m_handlerMutex);
         handler = m_onProgress;
     }
     if (!handler) {
         return;
     }
-    std::lock_guard lock(m_progressLock);
     TProgressInfo info;
     info.TaskIndex = indexOf(&task);
     info.FileIndex = progress.FileIndex;
@@ -329,21 +334,27 @@ void TEngine::taskProgress(TCustomTranscoder& task, const TTaskProgress& progres
     info.CurrentSize = progress.CurrentSize;
     info.CurrentDuration = progress.CurrentDuration;
     info.TotalDuration = progress.TotalDuration;
+    raiseEvent(m_progressLock, [&] { handler(*this, info); });
+}
+
+void TEngine::raiseEvent(std::mutex& kindLock, const std::function<void()>& call) {
     IMainThreadDispatcher* dispatcher = MainThreadDispatcher();
     if (m_triggerInMainThread && dispatcher != nullptr && !dispatcher->isMainThread()) {
-        dispatcher->runSync([&] { handler(*this, info); });
-    } else {
-        handler(*this, info);
+        RunOnMainThread(true, call); // the main thread runs one handler at a time
+        return;
     }
+    AssertNoEngineLockHeld();
+    std::lock_guard lock(kindLock);
+    call();
 }
 
 void TEngine::SetOnCustomHook(TCustomHookEvent handler) {
-    std::lock_guard lock(m_handlerMutex);
+    TEngineLockGuard lock(m_handlerMutex);
     m_onCustomHook = std::move(handler);
 }
 
 void TEngine::SetOnPreviewBitmap(TPreviewBitmapEvent handler) {
-    std::lock_guard lock(m_handlerMutex);
+    TEngineLockGuard lock(m_handlerMutex);
     m_onPreviewBitmap = std::move(handler);
 }
 
@@ -358,21 +369,31 @@ void TEngine::SetPreviewBitmap(bool previewBitmap) {
 }
 
 void TEngine::applyPreviewFlags() {
-    std::lock_guard lock(m_listMutex);
-    for (const auto& entry : m_tasks) {
-        entry->Task->SetPreviewFlags(m_preview, m_previewBitmap);
+    // A task may close its preview window through the main thread: no lock held then.
+    for (TCustomTranscoder* task : taskList()) {
+        task->SetPreviewFlags(m_preview, m_previewBitmap);
     }
+}
+
+std::vector<TCustomTranscoder*> TEngine::taskList() const {
+    std::vector<TCustomTranscoder*> tasks;
+    TEngineLockGuard lock(m_listMutex);
+    for (const auto& entry : m_tasks) {
+        tasks.push_back(entry->Task.get());
+    }
+    return tasks;
 }
 
 void TEngine::taskHook(TCustomTranscoder& task, THookFrame& frame) {
     TCustomHookEvent handler;
     {
-        std::lock_guard lock(m_handlerMutex);
+        TEngineLockGuard lock(m_handlerMutex);
         handler = m_onCustomHook;
     }
     if (!handler) {
         return;
     }
+    AssertNoEngineLockHeld();
     std::lock_guard lock(m_hookLock);
     THookInfo info;
     info.TaskIndex = indexOf(&task);
@@ -391,44 +412,56 @@ void TEngine::taskPreview(TCustomTranscoder& task, const TBgrPicture& picture, i
                           std::int64_t ptsUs) {
     TPreviewBitmapEvent handler;
     {
-        std::lock_guard lock(m_handlerMutex);
+        TEngineLockGuard lock(m_handlerMutex);
         handler = m_onPreviewBitmap;
     }
     if (!handler) {
         return;
     }
-    std::lock_guard lock(m_previewLock);
     TPreviewInfo info;
     info.TaskIndex = indexOf(&task);
     info.Bitmap = &picture;
     info.FrameNumber = frameNumber;
     info.PTS = ptsUs;
-    IMainThreadDispatcher* dispatcher = MainThreadDispatcher();
-    if (m_triggerInMainThread && dispatcher != nullptr && !dispatcher->isMainThread()) {
-        dispatcher->runSync([&] { handler(*this, info); });
-    } else {
-        handler(*this, info);
-    }
+    raiseEvent(m_previewLock, [&] { handler(*this, info); });
 }
 
 void TEngine::taskTerminated(TCustomTranscoder* task) {
-    std::lock_guard lock(m_terminateLock);
     TTerminateInfo info;
     info.TaskIndex = indexOf(task);
     info.Finished = task->Finished();
     info.Exception = task->ErrorOccurred();
     info.ExceptionMsg = task->ExceptionMsg();
-    deliverTermination(info, false);
-    ++m_finishedCount;
-    if (m_remaining > 0 && m_threaded) {
-        startNext();
+    bool threaded;
+    bool endOfQueue = false;
+    {
+        TEngineLockGuard lock(m_terminateLock);
+        threaded = m_threaded;
+        if (threaded) {
+            // Only hands the report to a thread of its own; under the lock, so reports start in
+            // the order the tasks ended and the end-of-queue notice comes after them.
+            deliverTermination(info, false);
+        }
+        ++m_finishedCount;
+        if (m_remaining > 0 && threaded) {
+            startNext();
+        }
+        if (m_remaining <= 0 && TaskCount() <= m_finishedCount) {
+            if (m_runningUnthreaded) {
+                // The task that just ended is still on this thread's stack; the notice follows
+                // as soon as it has returned.
+                m_endPending = true;
+            } else if (threaded) {
+                raiseEndOfQueue();
+            } else {
+                endOfQueue = true;
+            }
+        }
     }
-    if (m_remaining <= 0 && TaskCount() <= m_finishedCount) {
-        if (m_runningUnthreaded) {
-            // The task that just ended is still on this thread's stack; the notice follows as
-            // soon as it has returned.
-            m_endPending = true;
-        } else {
+    if (!threaded) {
+        // Unthreaded, the handler runs on this thread: after the lock is released.
+        deliverTermination(info, false);
+        if (endOfQueue) {
             raiseEndOfQueue();
         }
     }
@@ -447,13 +480,14 @@ void TEngine::raiseEndOfQueue() {
 void TEngine::deliverTermination(const TTerminateInfo& info, bool endOfQueue) {
     TTerminateEvent handler;
     {
-        std::lock_guard lock(m_handlerMutex);
+        TEngineLockGuard lock(m_handlerMutex);
         handler = m_onTerminate;
     }
     if (!handler) {
         return;
     }
     if (!m_threaded) {
+        AssertNoEngineLockHeld();
         handler(*this, info);
         return;
     }

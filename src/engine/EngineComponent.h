@@ -31,6 +31,19 @@ using TPreviewBitmapEvent = std::function<void(TEngine& sender, const TPreviewIn
 // termination reports run on short-lived threads of their own and are never handed over, so a
 // handler that touches windows must hand its work to the main thread itself. The end-of-queue
 // notice (TaskIndex -1) comes after every task's report has run.
+//
+// Lock order (a lock may be taken while holding only locks listed before it):
+//   1. the event locks m_progressLock, m_previewLock, m_hookLock: outermost, held only around a
+//      handler that runs directly on a worker thread (never around a hand-over: the main thread
+//      runs handed-over events one at a time itself); the hook event also holds its picture's
+//      canvas lock, so hook handlers must not hand over to the main thread;
+//   2. m_terminateLock (recursive: a task that cannot start terminates inside startNext);
+//   3. leaves, under which nothing else is taken and nothing is called: m_listMutex,
+//      m_handlerMutex, m_gateMutex, m_reportMutex, each task's m_previewMutex, m_errorMutex and
+//      m_threadMutex, and the process-wide codec lock (CodecLock.h).
+// No event is raised, nothing is handed to the main thread (runSync) and no other thread is
+// waited for while any of 2 or 3 is held; TEngineLockGuard counts them and debug builds assert
+// it at every hand-over. Condition waits release their lock while they wait.
 class TEngine : public TMediaComponent {
 public:
     TEngine();
@@ -96,6 +109,10 @@ private:
     void checkIdle(const char* operation) const;
     TTaskEntry& entryAt(int taskIndex) const;
     int indexOf(const TCustomTranscoder* task) const;
+    // The tasks as they are now, taken under the list lock and used after its release.
+    std::vector<TCustomTranscoder*> taskList() const;
+    // Hands the call to the main thread when asked to, else runs it here under the kind's lock.
+    void raiseEvent(std::mutex& kindLock, const std::function<void()>& call);
     void startNext();
     void waitAtGate(const TCustomTranscoder& task);
     void taskProgress(TCustomTranscoder& task, const TTaskProgress& progress);
@@ -137,9 +154,9 @@ private:
     bool m_runningUnthreaded = false;
     bool m_endPending = false;
 
-    std::mutex m_progressLock; // one progress event at a time
+    std::mutex m_progressLock; // one progress event at a time on worker threads
     std::mutex m_hookLock;     // one hook event at a time
-    std::mutex m_previewLock;  // one preview event at a time
+    std::mutex m_previewLock;  // one preview event at a time on worker threads
     std::mutex m_handlerMutex; // guards the four handlers
     TProgressEvent m_onProgress;
     TTerminateEvent m_onTerminate;

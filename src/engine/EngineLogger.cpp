@@ -2,9 +2,10 @@
 // per line.
 #include "EngineLogger.h"
 
+#include "CodecLock.h"
 #include "EngineException.h"
+#include "EngineLocks.h"
 #include "MediaApi.h"
-#include "common/MainThreadDispatcher.h"
 #include "common/NumberText.h"
 #include "common/TextUtil.h"
 #include "common/ThreadId.h"
@@ -125,8 +126,8 @@ void TEngineLogger::LogFmt(TMediaComponent* sender, TLogLevel level, const char*
 }
 
 void TEngineLogger::SetLevelByName(std::string_view text) {
-    static constexpr std::array<const char*, 8> kNames{
-        "quiet", "panic", "fatal", "error", "warning", "info", "verbose", "debug"};
+    static constexpr std::array<const char*, 8> kNames{"quiet",   "panic", "fatal",   "error",
+                                                       "warning", "info",  "verbose", "debug"};
     for (std::size_t i = 0; i < kNames.size(); ++i) {
         if (EqualsNoCase(text, kNames[i])) {
             SetLogLevel(static_cast<TLogLevel>(i));
@@ -146,8 +147,7 @@ void TEngineLogger::InstallLibraryCallback() {
     util.av_log_set_callback(libraryLogCallback);
 }
 
-void TEngineLogger::LibraryMessage(const std::string& prefix, const char* text,
-                                   int libraryLevel) {
+void TEngineLogger::LibraryMessage(const std::string& prefix, const char* text, int libraryLevel) {
     thread_local std::string pending; // this thread's incomplete line
     if (pending.empty()) {
         pending = prefix;
@@ -163,19 +163,20 @@ void TEngineLogger::LibraryMessage(const std::string& prefix, const char* text,
 
 void TEngineLogger::Raise(TMediaComponent* sender, std::uint32_t threadId, TLogLevel level,
                           const std::string& message) {
+    if (CodecLockHeld()) {
+        // The main thread may be waiting for the codec lock; the line goes out after release.
+        DeferUntilCodecLockReleased(
+            [this, sender, threadId, level, message] { Raise(sender, threadId, level, message); });
+        return;
+    }
     TLogEvent handler;
     {
         std::lock_guard lock(m_handlerMutex);
         handler = m_onLog;
     }
-    if (!handler) {
-        return;
-    }
-    IMainThreadDispatcher* dispatcher = MainThreadDispatcher();
-    if (m_triggerInMainThread.load() && dispatcher != nullptr && !dispatcher->isMainThread()) {
-        dispatcher->runSync([&] { handler(sender, threadId, level, message); });
-    } else {
-        handler(sender, threadId, level, message);
+    if (handler) {
+        RunOnMainThread(m_triggerInMainThread.load(),
+                        [&] { handler(sender, threadId, level, message); });
     }
 }
 

@@ -5,14 +5,13 @@
 #include "MediaApi.h"
 
 #include <memory>
-#include <mutex>
 
 namespace kestrel {
 
 struct CodecContextDeleter {
     void operator()(AVCodecContext* context) const {
         // Closing a codec is serialised with every other open and close in the process.
-        std::lock_guard lock(CodecLock());
+        TCodecLockGuard lock;
         av().codec.avcodec_free_context(&context);
     }
 };
@@ -58,6 +57,25 @@ struct BsfDeleter {
     void operator()(AVBSFContext* context) const { av().codec.av_bsf_free(&context); }
 };
 using BsfPtr = std::unique_ptr<AVBSFContext, BsfDeleter>;
+
+struct FilterInOutDeleter {
+    void operator()(AVFilterInOut* list) const { av().filter.avfilter_inout_free(&list); }
+};
+using FilterInOutPtr = std::unique_ptr<AVFilterInOut, FilterInOutDeleter>;
+
+// A dictionary of options handed to the libraries by address: they may replace it (keeping what
+// they did not use), so it is owned through the address.
+class TDictionary {
+public:
+    TDictionary() = default;
+    TDictionary(const TDictionary&) = delete;
+    TDictionary& operator=(const TDictionary&) = delete;
+    ~TDictionary() { av().util.av_dict_free(&m_dictionary); }
+    AVDictionary** address() { return &m_dictionary; }
+
+private:
+    AVDictionary* m_dictionary = nullptr;
+};
 
 struct OutputFormatDeleter {
     // Closes the file behind the output (our own byte stream or the library's) and frees it.

@@ -1,8 +1,8 @@
 // The custom hook, the frame-hook libraries and the preview pictures of a running task.
+#include "EngineLocks.h"
 #include "EngineLogger.h"
 #include "MediaApi.h"
 #include "Transcoder.h"
-#include "common/MainThreadDispatcher.h"
 
 namespace kestrel {
 
@@ -12,34 +12,35 @@ void TCustomTranscoder::SetOnCustomHook(TTaskHookEvent handler) {
 }
 
 void TCustomTranscoder::SetOnPreviewBitmap(TTaskPreviewEvent handler) {
-    std::lock_guard lock(m_previewMutex);
+    TEngineLockGuard lock(m_previewMutex);
     m_onPreview = std::move(handler);
 }
 
 void TCustomTranscoder::SetPreviewFlags(bool preview, bool previewBitmap) {
-    std::lock_guard lock(m_previewMutex);
-    m_preview = preview;
-    m_previewBitmap = previewBitmap;
+    {
+        TEngineLockGuard lock(m_previewMutex);
+        m_preview = preview;
+        m_previewBitmap = previewBitmap;
+    }
     if (!preview) {
         releasePreviewer();
     }
 }
 
 void TCustomTranscoder::releasePreviewer() {
-    if (!m_previewer) {
-        return;
+    std::unique_ptr<IPreviewWindow> window;
+    {
+        TEngineLockGuard lock(m_previewMutex);
+        window = std::move(m_previewer);
     }
-    // A window goes on the thread that made it.
-    IMainThreadDispatcher* dispatcher = MainThreadDispatcher();
-    if (dispatcher != nullptr && !dispatcher->isMainThread()) {
-        dispatcher->runSync([this] { m_previewer.reset(); });
-    } else {
-        m_previewer.reset();
+    if (window) {
+        // A window goes on the thread that made it.
+        RunOnMainThread(true, [&] { window.reset(); });
     }
 }
 
 bool TCustomTranscoder::previewing() {
-    std::lock_guard lock(m_previewMutex);
+    TEngineLockGuard lock(m_previewMutex);
     return m_preview || m_previewBitmap;
 }
 
@@ -65,7 +66,8 @@ void TCustomTranscoder::applyFrameHooks(AVFrame* frame, std::int64_t ptsUs) {
     try {
         m_onHook(*this, hook);
     } catch (const std::exception& error) {
-        log.Log(this, TLogLevel::llError, std::string("Error occurs OnCustomHook: ") + error.what());
+        log.Log(this, TLogLevel::llError,
+                std::string("Error occurs OnCustomHook: ") + error.what());
         hook.Update = false;
         hook.StopHook = false;
     }
@@ -80,53 +82,72 @@ void TCustomTranscoder::applyFrameHooks(AVFrame* frame, std::int64_t ptsUs) {
 
 void TCustomTranscoder::preview(const AVFrame* frame, std::int64_t ptsUs) {
     constexpr std::int64_t kPreviewInterval = 100000;
-    std::lock_guard lock(m_previewMutex);
-    if (!m_preview && !m_previewBitmap) {
+    bool toWindow;
+    TTaskPreviewEvent handler;
+    {
+        TEngineLockGuard lock(m_previewMutex);
+        toWindow = m_preview;
+        if (m_previewBitmap) {
+            handler = m_onPreview;
+        }
+    }
+    if (!toWindow && !handler) {
         return;
     }
     if (av().util.av_gettime_relative() - m_lastPreview <= kPreviewInterval) {
         return;
     }
-    TEngineLogger& log = TEngineLogger::GlobalLogger();
     const bool converted = m_previewPicture.FromFrame(frame);
     // Taken after the conversion, right before the picture goes out, so two pictures never
     // reach the application closer together than the interval.
     m_lastPreview = av().util.av_gettime_relative();
     if (!converted) {
-        log.Log(this, TLogLevel::llError, "Cannot initialize the toRGB conversion context");
+        TEngineLogger::GlobalLogger().Log(this, TLogLevel::llError,
+                                          "Cannot initialize the toRGB conversion context");
     }
-    if (m_previewBitmap && m_onPreview) {
-        if (!converted) {
+    if (handler) {
+        if (converted) {
+            // No lock held: the handler may switch the preview off, which takes it.
+            handler(*this, m_previewPicture.Bitmap(), m_hookedFrames, ptsUs);
+        } else {
+            TEngineLockGuard lock(m_previewMutex);
             m_previewBitmap = false;
-            return;
         }
-        m_onPreview(*this, m_previewPicture.Bitmap(), m_hookedFrames, ptsUs);
         return;
     }
-    if (!m_preview) {
-        return;
-    }
-    bool open = converted;
+    bool open = false;
     if (converted) {
         // The window lives on the main thread; the worker waits while it paints.
-        const auto show = [&] {
-            if (!m_previewer) {
-                m_previewer = CreatePreviewWindow();
-            }
-            open = m_previewer != nullptr &&
-                   m_previewer->ShowPicture(m_previewPicture.Bitmap(), m_hookedFrames, ptsUs);
-        };
-        IMainThreadDispatcher* dispatcher = MainThreadDispatcher();
-        if (dispatcher != nullptr && !dispatcher->isMainThread()) {
-            dispatcher->runSync(show);
-        } else {
-            show();
-        }
+        RunOnMainThread(true, [&] { open = showPreview(ptsUs); });
     }
     if (!open) {
-        m_preview = false;
+        {
+            TEngineLockGuard lock(m_previewMutex);
+            m_preview = false;
+        }
         releasePreviewer();
     }
+}
+
+bool TCustomTranscoder::showPreview(std::int64_t ptsUs) {
+    std::unique_ptr<IPreviewWindow> window;
+    {
+        TEngineLockGuard lock(m_previewMutex);
+        window = std::move(m_previewer);
+    }
+    if (!window) {
+        window = CreatePreviewWindow();
+    }
+    const bool open =
+        window != nullptr && window->ShowPicture(m_previewPicture.Bitmap(), m_hookedFrames, ptsUs);
+    if (open) {
+        TEngineLockGuard lock(m_previewMutex);
+        if (m_preview && !m_previewer) {
+            m_previewer = std::move(window);
+        }
+    }
+    // A window not kept (closed, or the preview switched off while it painted) goes here.
+    return open;
 }
 
 } // namespace kestrel

@@ -340,12 +340,14 @@ void TConversion::videoOut(TOutputStream& ost, TInputStream& ist, AVFrame* frame
         if ((encoder->flags & AV_CODEC_FLAG_QSCALE) != 0) {
             frame->quality = encoder->global_quality;
         }
-        encodeAndWrite(ost, frame);
-        Task.preview(frame, static_cast<std::int64_t>(static_cast<double>(ost.SyncOpts) *
-                                                      av_q2d(encoder->time_base) * 1e6));
+        // The time stamp is spent once the encoder has the picture, even when writing its
+        // packet fails: the next picture must never get the same one.
         ++ost.SyncOpts;
         ++ost.FrameNumber;
         ost.OutputTime = static_cast<double>(ost.SyncOpts) * av_q2d(encoder->time_base);
+        encodeAndWrite(ost, frame);
+        Task.preview(frame, static_cast<std::int64_t>(static_cast<double>(frame->pts) *
+                                                      av_q2d(encoder->time_base) * 1e6));
     }
 }
 
@@ -391,11 +393,18 @@ void TConversion::audioOut(TOutputStream& ost, TInputStream& ist, AVFrame* frame
     const int outRate = encoder->sample_rate;
     const double inputTime = static_cast<double>(ist.Pts - StartTime) / AV_TIME_BASE;
     const std::int64_t waiting = av().util.av_audio_fifo_size(ost.Fifo.get());
+    std::int64_t silence = 0;
     if (!ost.SyncStarted) {
         ost.SyncOpts = std::max<std::int64_t>(0, std::llround(inputTime * outRate));
         ost.SyncStarted = true;
+        // A short gap before the first sample (codec priming, a container's start offset) is
+        // filled with silence: formats that store audio as a plain run of samples, such as DV,
+        // would otherwise play it early, and DV refuses pictures that run ahead of their sound.
+        if (ost.SyncOpts < outRate) {
+            silence = ost.SyncOpts;
+            ost.SyncOpts = 0;
+        }
     }
-    std::int64_t silence = 0;
     std::int64_t discard = 0;
     if (p.AudioSyncMethod != 0) {
         const double delta =
@@ -602,7 +611,7 @@ void TConversion::writeVideoStatistics(TOutputStream& ost, const AVPacket* packe
                           ? av().util.av_get_picture_type_char(static_cast<AVPictureType>(stats[4]))
                           : '?';
     const std::string line =
-        StrFormat("frame= %5lld q= ", static_cast<long long>(ost.FrameNumber + 1)) +
+        StrFormat("frame= %5lld q= ", static_cast<long long>(ost.FrameNumber)) +
         padded(FormatFixed(ost.LastQuality, 1), 2) +
         StrFormat(" f_size= %6d s_size= ", packet->size) +
         padded(FormatFixed(static_cast<double>(VideoBytes) / 1024, 0), 8) +
@@ -627,10 +636,12 @@ void TConversion::writePacket(TOutputStream& ost, AVPacket* packet) {
         write(packet);
         return;
     }
-    // Through the chain: every filter may hold packets back or split them.
+    // Through the chain: every filter may hold packets back or split them. The first round
+    // borrows the caller's packet; every later packet is owned here.
     std::vector<AVPacket*> ready{packet};
+    std::vector<PacketPtr> owned;
     for (BsfPtr& bsf : ost.Bitstream) {
-        std::vector<AVPacket*> next;
+        std::vector<PacketPtr> next;
         for (AVPacket* each : ready) {
             int result = av().codec.av_bsf_send_packet(bsf.get(), each);
             if (result < 0) {
@@ -646,25 +657,24 @@ void TConversion::writePacket(TOutputStream& ost, AVPacket* packet) {
                 continue;
             }
             for (;;) {
-                AVPacket* out = av().codec.av_packet_alloc();
-                result = av().codec.av_bsf_receive_packet(bsf.get(), out);
-                if (result < 0) {
-                    av().codec.av_packet_free(&out);
+                PacketPtr out(av().codec.av_packet_alloc());
+                if (!out) {
+                    throw EngineException("av_mallocz fail");
+                }
+                if (av().codec.av_bsf_receive_packet(bsf.get(), out.get()) < 0) {
                     break;
                 }
-                next.push_back(out);
+                next.push_back(std::move(out));
             }
         }
-        for (AVPacket* each : ready) {
-            if (each != packet) {
-                av().codec.av_packet_free(&each);
-            }
+        owned = std::move(next);
+        ready.clear();
+        for (const PacketPtr& each : owned) {
+            ready.push_back(each.get());
         }
-        ready = std::move(next);
     }
     for (AVPacket* each : ready) {
         each->stream_index = ost.Stream()->index;
-        PacketPtr owned(each);
         write(each);
     }
 }

@@ -174,7 +174,7 @@ InputFormatPtr OpenInput(const std::string& name, const AVInputFormat* format,
 void FindStreamInfo(AVFormatContext* context, AVDictionary** options) {
     int result;
     {
-        std::lock_guard lock(CodecLock());
+        TCodecLockGuard lock;
         result = av().format.avformat_find_stream_info(context, options);
     }
     if (result < 0) {

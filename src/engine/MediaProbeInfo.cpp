@@ -9,6 +9,7 @@
 #include <array>
 #include <cinttypes>
 #include <cmath>
+#include <ctime>
 #include <utility>
 #include <vector>
 

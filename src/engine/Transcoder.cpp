@@ -4,6 +4,7 @@
 #include "ContextOptions.h"
 #include "Conversion.h"
 #include "EngineException.h"
+#include "EngineLocks.h"
 #include "EngineLogger.h"
 #include "MediaApi.h"
 
@@ -69,7 +70,7 @@ void TCustomTranscoder::Initialize() {
     m_working = m_finished = m_terminated = m_stopRequested = m_errorOccurred = false;
     m_lastError.clear();
     {
-        std::lock_guard lock(m_errorMutex);
+        TEngineLockGuard lock(m_errorMutex);
         m_exceptionMsg.clear();
     }
     m_contexts.Applied.clear();
@@ -177,13 +178,13 @@ AVFormatContext* TCustomTranscoder::InputContext(int index) const {
 }
 
 std::string TCustomTranscoder::ExceptionMsg() const {
-    std::lock_guard lock(m_errorMutex);
+    TEngineLockGuard lock(m_errorMutex);
     return m_exceptionMsg;
 }
 
 void TCustomTranscoder::recordError(const std::string& message) {
     TEngineLogger::GlobalLogger().Log(this, TLogLevel::llQuiet, message);
-    std::lock_guard lock(m_errorMutex);
+    TEngineLockGuard lock(m_errorMutex);
     m_exceptionMsg = message;
     m_errorOccurred = true;
 }

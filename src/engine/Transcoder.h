@@ -223,13 +223,18 @@ private:
     void preview(const AVFrame* frame, std::int64_t ptsUs);
     bool videoHooked() const { return m_hookBound.load() || !m_hookChain->Empty(); }
     bool previewing();
-    void releasePreviewer(); // with m_previewMutex held
+    // Takes the preview window and closes it on the main thread; no lock may be held.
+    void releasePreviewer();
+    // On the main thread: shows the preview picture, making the window when there is none;
+    // false when the window is gone.
+    bool showPreview(std::int64_t ptsUs);
     TTaskHookEvent m_onHook;
     std::atomic<bool> m_hookBound{false};
     std::atomic<int> m_hookedFrames{0};
     TRgbPicture m_hookPicture;
     std::unique_ptr<TFrameHookChain> m_hookChain = std::make_unique<TFrameHookChain>();
-    std::mutex m_previewMutex; // guards the two flags, the preview event and the window
+    // Guards the two flags, the preview event and the window pointer; a leaf (see EngineLocks.h).
+    std::mutex m_previewMutex;
     bool m_preview = false;
     bool m_previewBitmap = false;
     TTaskPreviewEvent m_onPreview;

@@ -104,30 +104,28 @@ bool TCustomTranscoder::OpenInput(const std::string& fileName) {
         videoDecoder = av().codec.avcodec_find_decoder(AV_CODEC_ID_PGMYUV);
     }
 
-    AVDictionary* options = nullptr;
+    TDictionary options;
     if (p.FrameRate.num > 0 && p.FrameRate.den > 0) {
-        av().util.av_dict_set(&options, "framerate",
+        av().util.av_dict_set(options.address(), "framerate",
                               StrFormat("%d/%d", p.FrameRate.num, p.FrameRate.den).c_str(), 0);
     }
     if (p.FrameWidth > 0 && p.FrameHeight > 0) {
-        av().util.av_dict_set(&options, "video_size",
+        av().util.av_dict_set(options.address(), "video_size",
                               StrFormat("%dx%d", p.FrameWidth, p.FrameHeight).c_str(), 0);
     }
     if (p.PixelFormat != AV_PIX_FMT_NONE) {
-        av().util.av_dict_set(&options, "pixel_format",
+        av().util.av_dict_set(options.address(), "pixel_format",
                               av().util.av_get_pix_fmt_name(p.PixelFormat), 0);
     }
     if (!p.TvStandard.empty()) {
-        av().util.av_dict_set(&options, "standard", p.TvStandard.c_str(), 0);
+        av().util.av_dict_set(options.address(), "standard", p.TvStandard.c_str(), 0);
     }
     try {
-        input.Context = kestrel::OpenInput(ToLibraryFileName(fileName), format, &options);
+        input.Context = kestrel::OpenInput(ToLibraryFileName(fileName), format, options.address());
     } catch (const EngineException& error) {
-        av().util.av_dict_free(&options);
         m_lastError = error.what();
         return false;
     }
-    av().util.av_dict_free(&options);
     AVFormatContext* context = input.Context.get();
 
     if (p.ProgramId >= 0) {

@@ -1,5 +1,6 @@
 // Starting a task, the five stages of its conversion, clean-up and the end report.
 #include "Conversion.h"
+#include "EngineLocks.h"
 #include "EngineLogger.h"
 #include "MediaApi.h"
 #include "ThreadPriority.h"
@@ -21,13 +22,13 @@ void TCustomTranscoder::StartThreaded(TThreadPriority priority) {
         return;
     }
     {
-        std::lock_guard lock(m_threadMutex);
+        TEngineLockGuard lock(m_threadMutex);
         m_workerDone = false;
     }
     m_worker = std::thread([this, priority] {
         SetCurrentThreadPriority(priority);
         convert();
-        std::lock_guard lock(m_threadMutex);
+        TEngineLockGuard lock(m_threadMutex);
         m_workerDone = true;
         m_threadDone.notify_all();
     });
@@ -57,12 +58,12 @@ void TCustomTranscoder::StopTask(bool wait) {
         }
     } else if (!m_terminated && !m_terminator.joinable()) {
         {
-            std::lock_guard lock(m_threadMutex);
+            TEngineLockGuard lock(m_threadMutex);
             m_terminatorDone = false;
         }
         m_terminator = std::thread([this] {
             finish();
-            std::lock_guard lock(m_threadMutex);
+            TEngineLockGuard lock(m_threadMutex);
             m_terminatorDone = true;
             m_threadDone.notify_all();
         });
@@ -114,10 +115,7 @@ void TCustomTranscoder::convert() {
 
 void TCustomTranscoder::cleanUp() {
     m_conversion.reset();
-    {
-        std::lock_guard lock(m_previewMutex);
-        releasePreviewer();
-    }
+    releasePreviewer();
     for (TOutputFile& output : m_outputFiles) {
         output.Streams.clear();
         output.Context.reset(); // closes the file

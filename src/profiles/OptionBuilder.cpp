@@ -26,11 +26,11 @@ constexpr TTargetPreset kTargetPresets[] = {
 };
 
 constexpr const char* kPlainEncoders[] = {
-    "mpeg4",    "libxvid", "mpeg1video", "mpeg2video", "msmpeg4", "msmpeg4v1", "msmpeg4v2",
-    "huffyuv",  "dvvideo", "rawvideo",   "h263p",      "h263",    "rv10",      "rv20",
-    "ljpeg",    "mjpeg",   "svq1",       "zlib",       "wmv1",    "wmv2"};
+    "mpeg4",   "libxvid", "mpeg1video", "mpeg2video", "msmpeg4", "msmpeg4v1", "msmpeg4v2",
+    "huffyuv", "dvvideo", "rawvideo",   "h263p",      "h263",    "rv10",      "rv20",
+    "ljpeg",   "mjpeg",   "svq1",       "zlib",       "wmv1",    "wmv2"};
 
-constexpr const char* kContainerWords[] = {"ipod", "3gp", "3g2", "avi", "psp",
+constexpr const char* kContainerWords[] = {"ipod", "3gp", "3g2", "avi",    "psp",
                                            "mov",  "vcd", "flv", "mpegts", "vob"};
 
 bool isBlank(const std::string& text) {
@@ -83,8 +83,8 @@ void build(bool dvd, const TlvFilesRecord& source, int code, TOutputOptions& out
         }
         output.Target = preset.target;
         output.TargetNorm = preset.norm;
-        const bool wide = preset.wideSize != nullptr &&
-                          choice(kVideoSize, kNull) == preset.wideSize;
+        const bool wide =
+            preset.wideSize != nullptr && choice(kVideoSize, kNull) == preset.wideSize;
         output.AspectRatio = wide ? "16:9" : "4:3";
         if (!dvd) {
             return; // the engine's target preset supplies the rest
@@ -257,85 +257,51 @@ void build(bool dvd, const TlvFilesRecord& source, int code, TOutputOptions& out
                 output.AspectRatio = sizeText(w - pl - pr, h - pt - pb, ":");
                 filters = StrFormat("pad=%ld:%ld:%ld:%ld", w, h, pl, pt);
             }
+            if (filters == letterbox && output.Target != 0 && output.FrameSize.empty()) {
+                // The chain works on the source's pixels; the target preset's frame size would
+                // have the engine scale the picture to the frame before it.
+                output.FrameSize = sizeText(sw, sh, "x");
+            }
         } else if (zoom == "pan") {
             // Extended precision, as the result depends on it: (1.5 - 4/3) × 720 is just below
             // 120 there, so 720 × 480 loses 58 columns at each side.
             const long double fourThirds = 4.0L / 3.0L;
-            const long double ratio = static_cast<long double>(sw - cL - cR) /
-                                      static_cast<long double>(sh - cT - cB);
-            const long double cx = static_cast<long double>(sw - output.CropLeft - output.CropRight);
-            const long double cy = static_cast<long double>(sh - output.CropTop - output.CropBottom);
+            const long double ratio =
+                static_cast<long double>(sw - cL - cR) / static_cast<long double>(sh - cT - cB);
+            const long double cx =
+                static_cast<long double>(sw - output.CropLeft - output.CropRight);
+            const long double cy =
+                static_cast<long double>(sh - output.CropTop - output.CropBottom);
+            // Far from 4:3 (21:9, a tall phone video) the cut would take the whole picture; it
+            // never takes more than half of it.
             if (ratio > fourThirds) {
-                const long k = std::labs(static_cast<long>(std::truncl((cx / cy - fourThirds) * cx)) / 2) + cL;
+                const long k = std::min(
+                    std::labs(static_cast<long>(std::truncl((cx / cy - fourThirds) * cx)) / 2) + cL,
+                    cL + (sw - cL - cR) / 4);
                 output.CropLeft = static_cast<std::int32_t>((k / 2) * 2);
                 output.CropRight = output.CropLeft;
             } else if (ratio < fourThirds) {
-                const long k = std::labs(static_cast<long>(std::truncl((cy / cx - fourThirds) * cy)) / 2) + cT;
+                const long k = std::min(
+                    std::labs(static_cast<long>(std::truncl((cy / cx - fourThirds) * cy)) / 2) + cT,
+                    cT + (sh - cT - cB) / 4);
                 output.CropTop = static_cast<std::int32_t>((k / 2) * 2);
                 output.CropBottom = output.CropTop;
             }
             output.FrameSize = sizeText(w, h, "x");
             output.AspectRatio = sizeText(w, h, ":");
         } else if (zoom == "center" && !dvd) {
-            const double u = static_cast<double>(sw) / static_cast<double>(w);
-            const double v = static_cast<double>(sh) / static_cast<double>(h);
-            long padW = 0;
-            long padH = 0;
-            long padX = 0;
-            long padY = 0;
-            const auto wider = [&] {
-                pt = pb = padForWider(h, sh, u);
-                output.FrameSize = sizeText(w, h - 2 * pr, "x");
-                padW = sw;
-                padH = sh + pt + pb;
-                padX = 0;
-                padY = pt;
-            };
-            const auto taller = [&] {
-                pl = pr = padForTaller(w, sw, v);
-                output.FrameSize = sizeText(w - pl - pr, h, "x");
-                padW = sw + pl + pr;
-                padH = sh;
-                padX = pl;
-                padY = 0;
-            };
-            const auto byRatio = [&] {
-                if (u > v) {
-                    wider();
-                } else if (u < v) {
-                    taller();
-                } else {
-                    pt = pb = padForWider(h, sh, u);
-                    pl = pr = padForTaller(w, sw, v);
-                    output.FrameSize = sizeText(w - pl - pr, h - 2 * pr, "x");
-                    padW = sw + pl + pr;
-                    padH = sh + pt + pb;
-                    padX = pl;
-                    padY = pt;
-                }
-            };
-            const auto padText = [&] {
-                filters = StrFormat("pad=%ld:%ld:%ld:%ld:black", padW, padH, padX, padY);
-            };
-            if (w <= sw && h >= sh) {
-                wider();
-                padText();
+            // Black around the whole source up to the frame's shape, then scaled to the frame;
+            // the chain starts from the source's own size, so the engine must not scale first.
+            long padW = sw;
+            long padH = sh;
+            if (sw * h > sh * w) {
+                padH = ((sw * h / w + 1) / 2) * 2;
+            } else if (sw * h < sh * w) {
+                padW = ((sh * w / h + 1) / 2) * 2;
             }
-            if (w >= sw && h <= sh) {
-                taller();
-                padText();
-            }
-            if (w >= sw && h >= sh) {
-                byRatio();
-                padText();
-            }
-            if (w <= sw && h <= sh) {
-                byRatio();
-                padText();
-            }
-            if (w == sw && h == sh) {
-                output.FrameSize = sizeText(w, h, "x");
-            }
+            filters = StrFormat("pad=%ld:%ld:%ld:%ld:black,scale=%ld:%ld", padW, padH,
+                                ((padW - sw) / 4) * 2, ((padH - sh) / 4) * 2, w, h);
+            output.FrameSize = sizeText(sw, sh, "x");
             output.AspectRatio = sizeText(w, h, ":");
         }
     }

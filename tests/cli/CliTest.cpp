@@ -18,30 +18,11 @@ namespace {
 using test::MediaPath;
 using test::RunCommand;
 
-struct CliResult {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 // Runs kestrel-cli with its own settings folder and home.
 class CliTest : public testing::Test {
 protected:
-    CliResult run(const std::string& arguments) {
-        const std::string command = "KESTREL_CONFIG_DIR='" + m_dir.file("config") + "' HOME='" +
-                                    m_dir.file("home") + "' '" KESTREL_CLI "' " + arguments +
-                                    " 2>'" + m_dir.file("stderr") + "'";
-        CliResult result;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            result.out.append(buffer, n);
-        }
-        const int status = ::pclose(pipe);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.err = test::ReadFile(m_dir.file("stderr"));
-        return result;
+    test::CliRun run(const std::string& arguments) {
+        return test::RunCli(KESTREL_CLI, m_dir, arguments);
     }
 
     std::string out() const { return m_dir.file("out"); }
@@ -66,8 +47,8 @@ class ProfileConversionTest : public CliTest, public testing::WithParamInterface
 
 TEST_P(ProfileConversionTest, ProducesWhatTheProfilePromises) {
     const ProfileCase& c = GetParam();
-    const CliResult result = run("convert -p " + std::to_string(c.code) + " -o '" + out() + "' '" +
-                                 MediaPath("sample.mp4") + "'");
+    const test::CliRun result = run("convert -p " + std::to_string(c.code) + " -o '" + out() +
+                                    "' '" + MediaPath("sample.mp4") + "'");
     ASSERT_EQ(result.status, 0) << result.err;
     std::string path = result.out;
     ASSERT_FALSE(path.empty());
@@ -128,7 +109,7 @@ int lumaAt(const std::string& path, int x, int y) {
 
 TEST_F(CliTest, LetterboxBarsAreBlack) {
     // 4:3 into the 3:2 DV frame: bars of 40 columns left and right.
-    const CliResult result =
+    const test::CliRun result =
         run("convert -p 108 -o '" + out() + "' '" + MediaPath("sample.mp4") + "'");
     ASSERT_EQ(result.status, 0) << result.err;
     const std::string path = result.out.substr(0, result.out.size() - 1);
@@ -148,7 +129,7 @@ TEST_F(CliTest, SetOverridesForThisRunOnly) {
     ASSERT_EQ(run("profiles").status, 0); // installs the first-start settings
     const std::string settings = m_dir.file("config/kestrel.ini");
     const std::string before = test::ReadFile(settings);
-    const CliResult result =
+    const test::CliRun result =
         run("convert -p 104 -o '" + out() + "' --set paraVideoSize=320x240 --set paraZoom=full '" +
             MediaPath("sample.mp4") + "'");
     ASSERT_EQ(result.status, 0) << result.err;
@@ -161,8 +142,8 @@ TEST_F(CliTest, SetOverridesForThisRunOnly) {
 }
 
 TEST_F(CliTest, StartAndLength) {
-    const CliResult result = run("convert -p 104 -o '" + out() + "' --start 0.5 --length 1 '" +
-                                 MediaPath("sample.mp4") + "'");
+    const test::CliRun result = run("convert -p 104 -o '" + out() + "' --start 0.5 --length 1 '" +
+                                    MediaPath("sample.mp4") + "'");
     ASSERT_EQ(result.status, 0) << result.err;
     const std::string path = result.out.substr(0, result.out.size() - 1);
     const double seconds = std::stod(
@@ -171,7 +152,7 @@ TEST_F(CliTest, StartAndLength) {
 }
 
 TEST_F(CliTest, ProfilesMarkTheCurrentOne) {
-    const CliResult result = run("profiles");
+    const test::CliRun result = run("profiles");
     ASSERT_EQ(result.status, 0);
     EXPECT_NE(result.out.find("1\tMicrosoft Xbox AVI Video (*.avi)\t*\n"), std::string::npos);
     EXPECT_NE(result.out.find("206\tAC-3 Audio Codec (*.ac3)\n"), std::string::npos);
@@ -179,7 +160,7 @@ TEST_F(CliTest, ProfilesMarkTheCurrentOne) {
 }
 
 TEST_F(CliTest, ProbePrintsTheInformationText) {
-    const CliResult result = run("probe '" + MediaPath("sample.mp4") + "'");
+    const test::CliRun result = run("probe '" + MediaPath("sample.mp4") + "'");
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out.rfind("File Name: " + MediaPath("sample.mp4") + "\n", 0), 0u);
     EXPECT_EQ(run("probe '" + m_dir.file("none.mp4") + "'").status, 1);
@@ -194,7 +175,7 @@ struct UsageCase {
 class CliUsageTest : public CliTest, public testing::WithParamInterface<UsageCase> {};
 
 TEST_P(CliUsageTest, OneLineAndTheStatus) {
-    const CliResult result = run(GetParam().arguments);
+    const test::CliRun result = run(GetParam().arguments);
     EXPECT_EQ(result.status, GetParam().status);
     EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
@@ -214,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "/nonexistent/clip.avi: No such file or directory"}));
 
 TEST_F(CliTest, HelpExplainsEveryOption) {
-    const CliResult result = run("--help");
+    const test::CliRun result = run("--help");
     EXPECT_EQ(result.status, 0);
     for (const char* option : {"-p CODE", "-o DIR", "--set KEY=VALUE", "--start SEC",
                                "--length SEC", "profiles", "probe FILE"}) {

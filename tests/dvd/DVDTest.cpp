@@ -3,6 +3,7 @@
 #include "dvd/DVDPlugIn.h"
 #include "engine/EngineException.h"
 #include "engine/LibraryLoader.h"
+#include "engine/MediaIO.h"
 #include "engine/MediaProbe.h"
 #include "support/TestSupport.h"
 
@@ -10,7 +11,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <sys/wait.h>
+#include <functional>
+#include <thread>
 
 namespace kestrel {
 namespace {
@@ -119,28 +121,61 @@ TEST_F(DVDTest, OpeningAMissingDiscNamesIt) {
               "/nonexistent/disc: /nonexistent/disc: no DVD could be read there");
 }
 
-// kestrel-cli with its own settings.
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun cli(const test::TempDir& dir, const std::string& arguments) {
-    const std::string command = "KESTREL_CONFIG_DIR='" + dir.file("config") + "' HOME='" +
-                                dir.file("home") + "' '" KESTREL_CLI "' " + arguments + " 2>'" +
-                                dir.file("stderr") + "'";
-    CliRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        run.out.append(buffer, n);
+// Every byte of the chosen title through "opendvd:", read in pieces of an odd size.
+std::string readTitle(const std::string& root, int titleIndex,
+                      const std::function<void()>& halfway = {}) {
+    DVDSetParam(TDVDParam{titleIndex, 0, 1, 128, 0, 2, 0});
+    DVDSetChapters(0, 0);
+    std::unique_ptr<TCustomStream> stream = OpenCustomStream(kOpenDVDPrefix + root, false);
+    const std::int64_t size = stream->Size();
+    std::string bytes;
+    std::uint8_t buffer[5000];
+    bool half = false;
+    int n;
+    while ((n = stream->Read(buffer, sizeof buffer)) > 0) {
+        bytes.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
+        if (!half && halfway && static_cast<std::int64_t>(bytes.size()) >= size / 2) {
+            half = true;
+            halfway();
+        }
     }
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = test::ReadFile(dir.file("stderr"));
-    return run;
+    EXPECT_EQ(n, 0) << DVDLastMessage();
+    EXPECT_EQ(static_cast<std::int64_t>(bytes.size()), size);
+    return bytes;
+}
+
+// A title keeps its disc while the program lists another root (a second disc, the same disc
+// under another name) and while another stream reads the same image on another thread.
+TEST_F(DVDTest, AStreamKeepsItsDiscWhileOthersAreOpenedAndRead) {
+    const std::string image = test::MediaPath("dvd.iso");
+    const std::string folder = kDisc + "/VIDEO_TS";
+    ASSERT_EQ(DVDEnumTitle(image), 2);
+    const std::string title1 = readTitle(image, 0);
+    const std::string title2 = readTitle(image, 1);
+    ASSERT_FALSE(title1.empty());
+    ASSERT_NE(title1, title2);
+
+    std::string concurrent;
+    std::thread other;
+    const std::string read = readTitle(image, 0, [&] {
+        // Another stream on the same image, read on its own thread to the end, while this one
+        // goes on; then the title list moves to other roots.
+        other = std::thread([&] { concurrent = readTitle(image, 1); });
+        for (const std::string& root : {kDisc, folder, std::string("/nonexistent/disc")}) {
+            const int titles = DVDEnumTitle(root);
+            EXPECT_EQ(titles, root == "/nonexistent/disc" ? 0 : 2) << root;
+            TDVDTitleInfo info;
+            EXPECT_EQ(DVDGetTitle(1, info), titles == 2) << root;
+        }
+    });
+    other.join();
+    EXPECT_TRUE(read == title1) << "the first stream's bytes changed";
+    EXPECT_TRUE(concurrent == title2) << "the concurrent stream's bytes changed";
+}
+
+// kestrel-cli with its own settings.
+test::CliRun cli(const test::TempDir& dir, const std::string& arguments) {
+    return test::RunCli(KESTREL_CLI, dir, arguments);
 }
 
 // The main frequency of the first audio stream, from its zero crossings.
@@ -163,7 +198,7 @@ TEST(DVDCliTest, TitlesList) {
     test::TempDir dir;
     // A folder holding VIDEO_TS, the VIDEO_TS folder itself and an ISO image are the same disc.
     for (const std::string& root : {kDisc, kDisc + "/VIDEO_TS", kDisc + ".iso"}) {
-        const CliRun run = cli(dir, "dvd titles '" + root + "'");
+        const test::CliRun run = cli(dir, "dvd titles '" + root + "'");
         ASSERT_EQ(run.status, 0) << root << ": " << run.err;
         EXPECT_EQ(run.out,
                   "1\t0:00:03\t720x480\tMPEG-2\taudio: 128 English, 129 German\tsubtitles: 32 "
@@ -176,13 +211,13 @@ TEST(DVDCliTest, TitlesList) {
 
 TEST(DVDCliTest, RipTheSecondAudioOfTitleTwo) {
     test::TempDir dir;
-    const CliRun run =
+    const test::CliRun run =
         cli(dir, "dvd rip '" + kDisc + "' -t 2 -a 129 -p 104 -o '" + dir.file("out") + "'");
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string path = run.out.substr(0, run.out.size() - 1);
     EXPECT_EQ(path, dir.file("out") + "/DVD Title 2_(new).avi");
     EXPECT_NEAR(toneOf(path), 1500, 40);
-    const CliRun first =
+    const test::CliRun first =
         cli(dir, "dvd rip '" + kDisc + "' -t 2 -p 204 -o '" + dir.file("out") + "'");
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_NEAR(toneOf(first.out.substr(0, first.out.size() - 1)), 440, 20);
@@ -190,12 +225,13 @@ TEST(DVDCliTest, RipTheSecondAudioOfTitleTwo) {
 
 TEST(DVDCliTest, ChapterRangeLimitsTheRip) {
     test::TempDir dir;
-    const CliRun whole = cli(dir, "dvd rip '" + kDisc + "' -p 204 -o '" + dir.file("out") + "'");
-    const CliRun part =
+    const test::CliRun whole =
+        cli(dir, "dvd rip '" + kDisc + "' -p 204 -o '" + dir.file("out") + "'");
+    const test::CliRun part =
         cli(dir, "dvd rip '" + kDisc + "' -c 2-3 -p 204 -o '" + dir.file("out") + "'");
     ASSERT_EQ(whole.status, 0) << whole.err;
     ASSERT_EQ(part.status, 0) << part.err;
-    const auto duration = [](const CliRun& run) {
+    const auto duration = [](const test::CliRun& run) {
         return std::stod(RunCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 '" +
                                     run.out.substr(0, run.out.size() - 1) + "'"));
     };
@@ -210,7 +246,7 @@ TEST(DVDCliTest, RipErrors) {
     EXPECT_EQ(cli(dir, "dvd rip '" + kDisc + "' -t 9").status, 1);
     EXPECT_EQ(cli(dir, "dvd rip '" + kDisc + "' -a 140").status, 1);
     EXPECT_EQ(cli(dir, "dvd rip '" + kDisc + "' -c 3-1").status, 2);
-    const CliRun subtitles = cli(dir, "dvd rip '" + kDisc + "' -t 2 -s 32");
+    const test::CliRun subtitles = cli(dir, "dvd rip '" + kDisc + "' -t 2 -s 32");
     EXPECT_EQ(subtitles.status, 1);
     EXPECT_NE(subtitles.err.find("title 2 has no subtitle stream 32"), std::string::npos)
         << subtitles.err;
@@ -222,10 +258,10 @@ TEST(DVDCliTest, ADiscThatFailsPartWayIsReportedAndKeepsWhatWasRead) {
     const std::string image = test::ReadFile(kDisc + ".iso");
     test::WriteFile(dir.file("half.iso"), image.substr(0, image.size() / 2));
     const std::string out = dir.file("out");
-    const CliRun whole =
+    const test::CliRun whole =
         cli(dir, "dvd rip '" + dir.file("half.iso") + "' -t 1 -p 204 -o '" + out + "'");
     EXPECT_EQ(whole.status, 0) << whole.err;
-    const CliRun broken =
+    const test::CliRun broken =
         cli(dir, "dvd rip '" + dir.file("half.iso") + "' -t 2 -p 204 -o '" + out + "'");
     EXPECT_EQ(broken.status, 1);
     EXPECT_NE(broken.err.find("DVD Title 2: opendvd:" + dir.file("half.iso") + ": I/O error"),
@@ -251,8 +287,8 @@ int barLuma(const std::string& path, double seconds) {
 TEST(DVDCliTest, ChosenSubtitlesAreDrawnIntoThePicture) {
     test::TempDir dir;
     const std::string out = dir.file("out");
-    const CliRun plain = cli(dir, "dvd rip '" + kDisc + "' -p 104 -o '" + out + "'");
-    const CliRun burnt = cli(dir, "dvd rip '" + kDisc + "' -s 32 -p 104 -o '" + out + "'");
+    const test::CliRun plain = cli(dir, "dvd rip '" + kDisc + "' -p 104 -o '" + out + "'");
+    const test::CliRun burnt = cli(dir, "dvd rip '" + kDisc + "' -s 32 -p 104 -o '" + out + "'");
     ASSERT_EQ(plain.status, 0) << plain.err;
     ASSERT_EQ(burnt.status, 0) << burnt.err;
     const std::string burntPath = burnt.out.substr(0, burnt.out.size() - 1);

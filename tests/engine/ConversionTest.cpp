@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sstream>
 
 namespace kestrel {
@@ -47,13 +48,14 @@ std::vector<Fields> probeStreams(const std::string& path) {
     return streams;
 }
 
-const Fields* streamOfKind(const std::vector<Fields>& streams, const std::string& kind) {
+// A copy, so a probe's temporary list may go at once.
+std::optional<Fields> streamOfKind(const std::vector<Fields>& streams, const std::string& kind) {
     for (const Fields& fields : streams) {
         if (fields.at("codec_type") == kind) {
-            return &fields;
+            return fields;
         }
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 // The largest absolute sample of the first channel, decoded by the ffmpeg CLI.
@@ -134,16 +136,16 @@ TEST_P(FormatConversionTest, MakesTheAskedStreams) {
     EXPECT_FALSE(m_task.ErrorOccurred()) << m_task.ExceptionMsg();
 
     const auto streams = probeStreams(output);
-    const Fields* video = streamOfKind(streams, "video");
-    const Fields* audio = streamOfKind(streams, "audio");
-    ASSERT_NE(audio, nullptr);
+    const std::optional<Fields> video = streamOfKind(streams, "video");
+    const std::optional<Fields> audio = streamOfKind(streams, "audio");
+    ASSERT_TRUE(audio.has_value());
     EXPECT_EQ(audio->at("codec_name"), c.audioCodec);
     if (c.videoCodec == nullptr) {
-        EXPECT_EQ(video, nullptr);
+        EXPECT_FALSE(video.has_value());
         EXPECT_NEAR(std::stod(audio->at("duration")), 2.0, 0.1);
         return;
     }
-    ASSERT_NE(video, nullptr);
+    ASSERT_TRUE(video.has_value());
     EXPECT_EQ(video->at("codec_name"), c.videoCodec);
     EXPECT_EQ(std::stoi(video->at("width")), c.width);
     EXPECT_EQ(std::stoi(video->at("height")), c.height);
@@ -196,8 +198,8 @@ TEST_F(ConversionTest, RecordingTimeEndsTheOutput) {
     const std::string output = m_dir.file("one.avi");
     convert({MediaPath("sample.mp4")}, output, "t=1<CRLF>vcodec=mpeg4<CRLF>acodec=libmp3lame");
     EXPECT_TRUE(m_task.Finished());
-    const Fields* video = streamOfKind(probeStreams(output), "video");
-    ASSERT_NE(video, nullptr);
+    const std::optional<Fields> video = streamOfKind(probeStreams(output), "video");
+    ASSERT_TRUE(video.has_value());
     EXPECT_NEAR(std::stod(video->at("duration")), 1.0, 0.1);
     EXPECT_EQ(m_task.TotalDuration(), 1000000); // the recording time replaces the input length
 }
@@ -218,7 +220,7 @@ TEST_F(ConversionTest, ShortestEndsWithTheFirstInput) {
     convert({MediaPath("video_only.mp4"), longAudio}, output,
             "shortest<CRLF>vcodec=mpeg4<CRLF>acodec=libmp3lame");
     const auto streams = probeStreams(output);
-    ASSERT_NE(streamOfKind(streams, "audio"), nullptr);
+    ASSERT_TRUE(streamOfKind(streams, "audio").has_value());
     EXPECT_LT(std::stod(streamOfKind(streams, "audio")->at("duration")), 3.0);
 }
 
@@ -294,8 +296,8 @@ TEST_F(ConversionTest, TruncatedInputConvertsWhatItCan) {
     const std::string output = m_dir.file("rest.avi");
     convert({MediaPath("truncated.mp4")}, output, "vcodec=mpeg4<CRLF>acodec=libmp3lame");
     EXPECT_FALSE(m_task.ErrorOccurred()) << m_task.ExceptionMsg();
-    const Fields* video = streamOfKind(probeStreams(output), "video");
-    ASSERT_NE(video, nullptr);
+    const std::optional<Fields> video = streamOfKind(probeStreams(output), "video");
+    ASSERT_TRUE(video.has_value());
     EXPECT_GT(std::stod(video->at("duration")), 0.2);
 }
 
@@ -337,8 +339,8 @@ TEST_F(ConversionTest, StopRequestKeepsAPlayableOutput) {
     convert({MediaPath("sample.mp4")}, output, "vcodec=mpeg4<CRLF>acodec=libmp3lame");
     EXPECT_FALSE(m_task.Finished());
     EXPECT_FALSE(m_task.ErrorOccurred());
-    const Fields* video = streamOfKind(probeStreams(output), "video");
-    ASSERT_NE(video, nullptr);
+    const std::optional<Fields> video = streamOfKind(probeStreams(output), "video");
+    ASSERT_TRUE(video.has_value());
     EXPECT_LT(std::stod(video->at("duration")), 1.9);
 }
 

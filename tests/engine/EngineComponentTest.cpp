@@ -239,6 +239,35 @@ TEST_F(EngineComponentTest, PauseHaltsAndResumeCompletes) {
     EXPECT_NEAR(probedDuration(output), 2.0, 0.1);
 }
 
+// Cancel pressed while paused: the stopped batch must not leave the next one behind a shut gate.
+TEST_F(EngineComponentTest, ABatchStoppedWhilePausedDoesNotHoldBackTheNext) {
+    std::promise<void> first;
+    std::atomic<bool> once{false};
+    m_engine.SetOnProgress([&](TEngine&, const TProgressInfo&) {
+        if (!once.exchange(true)) {
+            first.set_value();
+        }
+    });
+    TOutputOptions options = mpeg4();
+    m_engine.SetProgressInterval(100);
+    addTask(MediaPath("dvd_ntsc.mpg"), m_dir.file("cancelled.avi"), options);
+    m_engine.StartTask(1);
+    ASSERT_EQ(first.get_future().wait_for(30s), std::future_status::ready);
+    m_engine.Pause();
+    m_engine.Stop(true);
+    ASSERT_TRUE(waitForQueueEnd());
+    m_engine.ClearTasks();
+    {
+        std::lock_guard lock(m_mutex);
+        m_terminations.clear();
+    }
+    addTask(MediaPath("sample.mp4"), m_dir.file("next.avi"), options);
+    m_engine.StartTask(1);
+    ASSERT_TRUE(waitForQueueEnd(30s));
+    EXPECT_TRUE(m_terminations.front().Finished);
+    EXPECT_NEAR(probedDuration(m_dir.file("next.avi")), 2.0, 0.1);
+}
+
 TEST_F(EngineComponentTest, TwentyOutputsAtMost) {
     const int index = m_engine.AddTask(MediaPath("audio.wav"), nullptr);
     TOutputOptions options;

@@ -50,6 +50,25 @@ ff -f lavfi -i color=c=0x2050C8:size=160x120:rate=25:duration=2 \
 size=$(wc -c < "$out/sample.mp4")
 head -c $((size / 2)) "$out/sample.mp4" > "$out/truncated.mp4"
 
+# Pictures of many shapes, white, for the zoom modes: portrait, square, cinema, 4:3, 16:9, odd.
+for size in 360x640 480x480 840x360 320x240 640x360 353x287; do
+    ff -f lavfi -i "color=c=white:size=$size:rate=25:duration=1" -c:v libx264 -preset veryfast \
+       -pix_fmt yuv420p "$out/shape-$size.mp4"
+done
+
+# Three seconds at three frame rates, as MP4 and as WebM (VP9 + Opus: a millisecond time base
+# and audio that starts 7 ms before the picture).
+for rate in 25 24000/1001 30; do
+    name=$(echo "$rate" | tr / _)
+    ff -f lavfi -i "testsrc=size=320x240:rate=$rate:duration=3" \
+       -f lavfi -i sine=frequency=440:sample_rate=48000:duration=3 \
+       -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac "$out/rate-$name.mp4"
+    ff -f lavfi -i "testsrc=size=320x240:rate=$rate:duration=3" \
+       -f lavfi -i sine=frequency=440:sample_rate=48000:duration=3 \
+       -c:v libvpx-vp9 -deadline realtime -cpu-used 8 -c:a libopus -output_ts_offset -0.007 \
+       "$out/rate-$name.webm"
+done
+
 # A DVD: title 1 of three one-second chapters, title 2 of two seconds; both with an English
 # AC-3 track at 440 Hz (stream 128) and a German one at 1500 Hz (stream 129). Title 1 carries a
 # French subpicture (stream 32): a white bar at 200,380 of 320x60, shown from 1 s to 2 s.

@@ -41,19 +41,21 @@ protected:
                          bool dvd = false) {
         TOutputOptions output;
         m_source.Zoom = zoom;
-        (dvd ? BuildDVDOutputOptions : BuildOutputOptions)(m_source, kCode, output, picture,
-                                                           m_input, m_store, m_messages,
-                                                           [this](const std::string& line) {
-                                                               m_log.push_back(line);
-                                                           });
+        (dvd ? BuildDVDOutputOptions
+             : BuildOutputOptions)(m_source, kCode, output, picture, m_input, m_store, m_messages,
+                                   [this](const std::string& line) { m_log.push_back(line); });
         return output;
     }
 
     static std::map<std::string, std::string> videoChoices(const std::string& size) {
-        return {{"paraVideoEncoder", "libxvid"}, {"paraVideoBitRate", "768"},
-                {"paraFrameRate", "25"},         {"paraVideoSize", size},
-                {"paraAudioEncoder", "libmp3lame"}, {"paraChannel", "2"},
-                {"paraVolume", "256"},           {"paraSampleRate", "44100"},
+        return {{"paraVideoEncoder", "libxvid"},
+                {"paraVideoBitRate", "768"},
+                {"paraFrameRate", "25"},
+                {"paraVideoSize", size},
+                {"paraAudioEncoder", "libmp3lame"},
+                {"paraChannel", "2"},
+                {"paraVolume", "256"},
+                {"paraSampleRate", "44100"},
                 {"paraAudioBitRate", "128"}};
     }
 
@@ -100,8 +102,7 @@ TEST_F(OptionBuilderTest, LetterboxOfATallSourceAndOfACroppedOne) {
               "crop=0:0:480:480,scale=480:480,pad=640:480:80:0");
     m_source.CropTop = 60;
     m_source.CropBottom = 60;
-    EXPECT_EQ(build(m_dvdPicture).VideoFilters,
-              "crop=0:60:720:360,scale=640:428,pad=640:480:0:26");
+    EXPECT_EQ(build(m_dvdPicture).VideoFilters, "crop=0:60:720:360,scale=640:428,pad=640:480:0:26");
 }
 
 TEST_F(OptionBuilderTest, PanAndScanInExtendedPrecision) {
@@ -141,6 +142,44 @@ TEST_F(OptionBuilderTest, CenterPadsToTheTargetShape) {
     EXPECT_NE(o.VideoFilters.find(":black"), std::string::npos);
 }
 
+// The whole source is padded to the frame's shape in its own pixels, then scaled to the frame,
+// so the engine must start from the source's size.
+TEST_F(OptionBuilderTest, CenterPadsInSourcePixelsThenScales) {
+    profile("", videoChoices("640x480"));
+    const TOutputOptions tall = build({1, 360, 640, 0}, "center");
+    EXPECT_EQ(tall.VideoFilters, "pad=854:640:246:0:black,scale=640:480");
+    EXPECT_EQ(tall.FrameSize, "360x640");
+    EXPECT_EQ(tall.AspectRatio, "640:480");
+    const TOutputOptions wide = build({1, 840, 360, 0}, "center");
+    EXPECT_EQ(wide.VideoFilters, "pad=840:630:0:134:black,scale=640:480");
+    EXPECT_EQ(build({1, 320, 240, 0}, "center").VideoFilters,
+              "pad=320:240:0:0:black,scale=640:480");
+}
+
+// Under a target preset (MPEG-2 is the DVD target) the engine would scale to the target's frame
+// before the letterbox chain, which works on the source's pixels.
+TEST_F(OptionBuilderTest, LetterboxUnderATargetStartsFromTheSourceSize) {
+    auto choices = videoChoices("720x480");
+    choices["paraVideoEncoder"] = "mpeg2video";
+    profile("", choices);
+    const TOutputOptions o = build({1, 360, 640, 0});
+    EXPECT_EQ(o.Target, 3);
+    EXPECT_EQ(o.FrameSize, "360x640");
+    EXPECT_EQ(o.VideoFilters, "crop=0:0:360:640,scale=272:480,pad=720:480:224:0");
+}
+
+// Far from 4:3 the pan-and-scan cut stops at half of the picture instead of taking all of it.
+TEST_F(OptionBuilderTest, PanNeverCutsAwayMoreThanHalf) {
+    profile("", videoChoices("640x480"));
+    const TOutputOptions cinema = build({1, 840, 360, 0}, "pan");
+    EXPECT_EQ(cinema.CropLeft, 210);
+    EXPECT_EQ(cinema.CropRight, 210);
+    const TOutputOptions strip = build({1, 200, 600, 0}, "pan");
+    EXPECT_EQ(strip.CropTop, 150);
+    EXPECT_EQ(strip.CropBottom, 150);
+    EXPECT_EQ(build({1, 360, 640, 0}, "pan").CropTop, 142); // the usual cut where it leaves enough
+}
+
 struct SizeCase {
     const char* encoder;
     const char* size;
@@ -157,14 +196,12 @@ TEST_P(FrameSizeTest, Sizes) {
     EXPECT_TRUE(m_messages.Texts.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FrameSizeTest,
-                         testing::Values(SizeCase{"h263", "320x240", "352x288"},
-                                         SizeCase{"h263", "176x144", "176x144"},
-                                         SizeCase{"h263", "640x480", "704x576"},
-                                         SizeCase{"h263", "160x120", "160x120"},
-                                         SizeCase{"mpeg4", "320xabc", "320x480"},
-                                         SizeCase{"mpeg4", "axb", "720x480"},
-                                         SizeCase{"mpeg4", "as source", "720x480"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FrameSizeTest,
+    testing::Values(SizeCase{"h263", "320x240", "352x288"}, SizeCase{"h263", "176x144", "176x144"},
+                    SizeCase{"h263", "640x480", "704x576"}, SizeCase{"h263", "160x120", "160x120"},
+                    SizeCase{"mpeg4", "320xabc", "320x480"}, SizeCase{"mpeg4", "axb", "720x480"},
+                    SizeCase{"mpeg4", "as source", "720x480"}));
 
 TEST_F(OptionBuilderTest, MalformedSizeAsksOnce) {
     profile("", videoChoices("x240"));

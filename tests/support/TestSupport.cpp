@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <sys/wait.h>
 
 namespace kestrel::test {
 
@@ -77,6 +78,32 @@ std::string RunCommand(const std::string& command) {
         output.append(buffer, n);
     }
     return output;
+}
+
+CliRun RunCli(const std::string& program, const TempDir& dir, const std::string& arguments) {
+    const std::string command = "KESTREL_CONFIG_DIR='" + dir.file("config") + "' HOME='" +
+                                dir.file("home") + "' '" + program + "' " + arguments + " 2>'" +
+                                dir.file("stderr") + "'";
+    CliRun run{-1, {}, {}};
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        ADD_FAILURE() << "cannot run: " << command;
+        return run;
+    }
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        run.out.append(buffer, n);
+    }
+    const int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = ReadFile(dir.file("stderr"));
+    return run;
+}
+
+std::string FirstPictureGrey(const std::string& path) {
+    return RunCommand("ffmpeg -v error -i '" + path +
+                      "' -frames:v 1 -vf format=gray -f rawvideo -pix_fmt gray -");
 }
 
 } // namespace kestrel::test

@@ -40,6 +40,20 @@ std::string ReadFile(const std::string& path);
 // Standard output of a shell command; fails the test when it cannot run.
 std::string RunCommand(const std::string& command);
 
+// What a run of a command-line program left.
+struct CliRun {
+    int status; // the exit status, -1 when it did not exit
+    std::string out;
+    std::string err;
+};
+
+// Runs the program with the arguments (shell words), its settings in dir/config and its home in
+// dir/home, so no test touches real user data.
+CliRun RunCli(const std::string& program, const TempDir& dir, const std::string& arguments);
+
+// The first picture of a video file as 8-bit grey levels, row after row; empty when none decodes.
+std::string FirstPictureGrey(const std::string& path);
+
 // A file of the media the tests generate at set-up.
 inline std::string MediaPath(const std::string& name) {
     return std::string(KESTREL_TEST_MEDIA_DIR) + "/" + name;

@@ -7,10 +7,12 @@
 #include <dvdread/ifo_types.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,27 +20,52 @@ namespace {
 
 constexpr int kSector = DVD_VIDEO_LB_LEN; // 2048
 
-struct TState {
-    TDVDLogCallback log = nullptr;
-    std::string lastMessage;
-    std::string root;
-    dvd_reader_t* dvd = nullptr;
-    ifo_handle_t* vmg = nullptr;
-    TDVDParam param{};
-    int chapterFrom = 0;
-    int chapterTo = 0;
-};
+std::atomic<TDVDLogCallback> g_log{nullptr};
+// Each thread's own: a caller asks for the message right after its call failed.
+thread_local std::string t_lastMessage;
 
-TState& state() {
-    static TState instance;
-    return instance;
+// Lines logged while this thread holds a plug-in lock wait for its release, because the
+// program's logger may hand them to its main thread, which may be waiting for that lock.
+thread_local int t_locksHeld = 0;
+thread_local std::vector<std::pair<int, std::string>> t_pendingLines;
+
+void deliverLine(int level, const std::string& line) {
+    if (TDVDLogCallback log = g_log.load()) {
+        log(level, line.c_str());
+    }
 }
 
 void logLine(int level, const std::string& line) {
-    if (state().log != nullptr) {
-        state().log(level, line.c_str());
+    if (t_locksHeld > 0) {
+        t_pendingLines.emplace_back(level, line);
+    } else {
+        deliverLine(level, line);
     }
 }
+
+// A plug-in lock: nothing leaves the plug-in while it is held.
+class TPlugInLock {
+public:
+    explicit TPlugInLock(std::mutex& mutex) : m_mutex(mutex) {
+        m_mutex.lock();
+        ++t_locksHeld;
+    }
+    TPlugInLock(const TPlugInLock&) = delete;
+    TPlugInLock& operator=(const TPlugInLock&) = delete;
+    ~TPlugInLock() {
+        m_mutex.unlock();
+        if (--t_locksHeld == 0 && !t_pendingLines.empty()) {
+            std::vector<std::pair<int, std::string>> lines;
+            lines.swap(t_pendingLines);
+            for (const auto& [level, line] : lines) {
+                deliverLine(level, line);
+            }
+        }
+    }
+
+private:
+    std::mutex& m_mutex;
+};
 
 void libraryLog(void*, dvd_logger_level_t level, const char* format, va_list args) {
     char text[1024];
@@ -49,38 +76,78 @@ void libraryLog(void*, dvd_logger_level_t level, const char* format, va_list arg
 
 const dvd_logger_cb kLogger{libraryLog};
 
-void closeDisc() {
-    TState& s = state();
-    if (s.vmg != nullptr) {
-        ifoClose(s.vmg);
-        s.vmg = nullptr;
+// One opened disc, kept open while the title list or any stream uses it. The library's reader
+// is not safe for two threads at once (an image is one file position), so every call that
+// reads through it holds `io`.
+struct TDisc {
+    std::string root;
+    dvd_reader_t* dvd = nullptr;
+    ifo_handle_t* vmg = nullptr;
+    std::mutex io;
+
+    ~TDisc() {
+        if (vmg != nullptr) {
+            ifoClose(vmg);
+        }
+        if (dvd != nullptr) {
+            DVDClose(dvd);
+        }
     }
-    if (s.dvd != nullptr) {
-        DVDClose(s.dvd);
-        s.dvd = nullptr;
-    }
-    s.root.clear();
+};
+
+using TDiscPtr = std::shared_ptr<TDisc>;
+
+struct TState {
+    std::mutex mutex; // guards the members below
+    TDiscPtr listed;  // the disc of the last enumeration, which DVDGetTitle describes
+    std::vector<std::weak_ptr<TDisc>> open; // every disc still in use, to share its reader
+    TDVDParam param{};
+    int chapterFrom = 0;
+    int chapterTo = 0;
+};
+
+TState& state() {
+    static TState instance;
+    return instance;
 }
 
-bool openDisc(const char* root) {
+TDiscPtr openDisc(const char* root) {
     TState& s = state();
-    if (s.dvd != nullptr && s.root == root) {
-        return true;
+    {
+        TPlugInLock lock(s.mutex);
+        std::erase_if(s.open, [](const std::weak_ptr<TDisc>& disc) { return disc.expired(); });
+        for (const std::weak_ptr<TDisc>& entry : s.open) {
+            if (TDiscPtr disc = entry.lock(); disc->root == root) {
+                s.listed = disc;
+                return disc;
+            }
+        }
     }
-    closeDisc();
-    s.dvd = DVDOpen2(nullptr, &kLogger, root);
-    if (s.dvd == nullptr) {
-        s.lastMessage = std::string(root) + ": no DVD could be read there";
-        return false;
+    auto disc = std::make_shared<TDisc>();
+    disc->root = root;
+    disc->dvd = DVDOpen2(nullptr, &kLogger, root);
+    if (disc->dvd == nullptr) {
+        t_lastMessage = std::string(root) + ": no DVD could be read there";
+        disc.reset();
+    } else {
+        disc->vmg = ifoOpen(disc->dvd, 0);
+        if (disc->vmg == nullptr || disc->vmg->tt_srpt == nullptr) {
+            t_lastMessage = std::string(root) + ": the DVD's table of titles cannot be read";
+            disc.reset();
+        }
     }
-    s.vmg = ifoOpen(s.dvd, 0);
-    if (s.vmg == nullptr || s.vmg->tt_srpt == nullptr) {
-        s.lastMessage = std::string(root) + ": the DVD's table of titles cannot be read";
-        closeDisc();
-        return false;
+    // A root that cannot be read leaves no title list behind, not the previous disc's.
+    TPlugInLock lock(s.mutex);
+    s.listed = disc;
+    if (disc != nullptr) {
+        s.open.push_back(disc);
     }
-    s.root = root;
-    return true;
+    return disc;
+}
+
+TDiscPtr listedDisc() {
+    TPlugInLock lock(state().mutex);
+    return state().listed;
 }
 
 int bcd(std::uint8_t value) {
@@ -118,29 +185,34 @@ struct TTitle {
     int titleSet = 0;
     int titleInSet = 0;
     int chapters = 0;
+    TDiscPtr disc;
     ifo_handle_t* vts = nullptr; // owned
     pgc_t* pgc = nullptr;
     ~TTitle() {
         if (vts != nullptr) {
+            TPlugInLock lock(disc->io);
             ifoClose(vts);
         }
     }
 };
 
-bool openTitle(int index, TTitle& title) {
-    TState& s = state();
-    if (s.vmg == nullptr || index < 0 || index >= s.vmg->tt_srpt->nr_of_srpts) {
-        s.lastMessage = "title " + std::to_string(index + 1) + " is not on the DVD";
+bool openTitle(const TDiscPtr& disc, int index, TTitle& title) {
+    if (disc == nullptr || index < 0 || index >= disc->vmg->tt_srpt->nr_of_srpts) {
+        t_lastMessage = "title " + std::to_string(index + 1) + " is not on the DVD";
         return false;
     }
-    const title_info_t& info = s.vmg->tt_srpt->title[index];
+    const title_info_t& info = disc->vmg->tt_srpt->title[index];
     title.titleSet = info.title_set_nr;
     title.titleInSet = info.vts_ttn;
     title.chapters = info.nr_of_ptts;
-    title.vts = ifoOpen(s.dvd, info.title_set_nr);
+    title.disc = disc;
+    {
+        TPlugInLock lock(disc->io);
+        title.vts = ifoOpen(disc->dvd, info.title_set_nr);
+    }
     if (title.vts == nullptr || title.vts->vts_ptt_srpt == nullptr ||
         title.vts->vts_pgcit == nullptr) {
-        s.lastMessage = "title " + std::to_string(index + 1) + " cannot be read";
+        t_lastMessage = "title " + std::to_string(index + 1) + " cannot be read";
         return false;
     }
     const ptt_info_t& first = title.vts->vts_ptt_srpt->title[title.titleInSet - 1].ptt[0];
@@ -170,23 +242,22 @@ int audioStreamId(const audio_attr_t& attr, int number) {
 // subpicture packet that was not chosen turned into padding of the same length.
 class TTitleStream {
 public:
-    bool Open() {
-        TState& s = state();
+    bool Open(const TDiscPtr& disc, const TDVDParam& param, int chapterFrom, int chapterTo) {
         TTitle title;
-        if (!openTitle(s.param.TitleIndex, title)) {
+        if (!openTitle(disc, param.TitleIndex, title)) {
             return false;
         }
+        m_disc = disc;
         const vtsi_mat_t* mat = title.vts->vtsi_mat;
-        m_audio = s.param.AudioStreamId;
+        m_audio = param.AudioStreamId;
         if (m_audio == 0 && mat->nr_of_vts_audio_streams > 0 &&
             (title.pgc->audio_control[0] & 0x8000) != 0) {
             m_audio = audioStreamId(mat->vts_audio_attr[0], (title.pgc->audio_control[0] >> 8) & 7);
         }
-        m_subtitle = s.param.SubtitleStreamId;
+        m_subtitle = param.SubtitleStreamId;
 
-        const int from = std::clamp(s.chapterFrom > 0 ? s.chapterFrom : 1, 1, title.chapters);
-        const int to =
-            std::clamp(s.chapterTo > 0 ? s.chapterTo : title.chapters, from, title.chapters);
+        const int from = std::clamp(chapterFrom > 0 ? chapterFrom : 1, 1, title.chapters);
+        const int to = std::clamp(chapterTo > 0 ? chapterTo : title.chapters, from, title.chapters);
         const ptt_info_t* ptts = title.vts->vts_ptt_srpt->title[title.titleInSet - 1].ptt;
         const int firstCell = title.pgc->program_map[ptts[from - 1].pgn - 1];
         const int lastCell = to < title.chapters ? title.pgc->program_map[ptts[to].pgn - 1] - 1
@@ -201,13 +272,16 @@ public:
             m_ranges.push_back({playback.first_sector, playback.last_sector});
             m_sectors += playback.last_sector - playback.first_sector + 1;
         }
-        m_file = DVDOpenFile(s.dvd, title.titleSet, DVD_READ_TITLE_VOBS);
+        {
+            TPlugInLock lock(disc->io);
+            m_file = DVDOpenFile(disc->dvd, title.titleSet, DVD_READ_TITLE_VOBS);
+        }
         if (m_file == nullptr || m_sectors == 0) {
-            s.lastMessage = "the title's video cannot be read";
+            t_lastMessage = "the title's video cannot be read";
             return false;
         }
         if (encrypted()) {
-            s.lastMessage = "this DVD is encrypted and no decryption library (libdvdcss) is "
+            t_lastMessage = "this DVD is encrypted and no decryption library (libdvdcss) is "
                             "installed, so it cannot be read";
             return false;
         }
@@ -216,6 +290,7 @@ public:
 
     ~TTitleStream() {
         if (m_file != nullptr) {
+            TPlugInLock lock(m_disc->io);
             DVDCloseFile(m_file);
         }
     }
@@ -270,8 +345,8 @@ private:
 
     bool load(std::int64_t sector) {
         const std::int64_t disc = discSector(sector);
-        if (disc < 0 || DVDReadBlocks(m_file, static_cast<int>(disc), 1, m_sector) != 1) {
-            state().lastMessage = "a sector of the title cannot be read";
+        if (disc < 0 || !readSector(disc)) {
+            t_lastMessage = "a sector of the title cannot be read";
             return false;
         }
         keepChosenStreams();
@@ -279,11 +354,16 @@ private:
         return true;
     }
 
+    bool readSector(std::int64_t disc) {
+        TPlugInLock lock(m_disc->io);
+        return DVDReadBlocks(m_file, static_cast<int>(disc), 1, m_sector) == 1;
+    }
+
     // Scrambled PES packets in the first sectors mean the data is still encrypted.
     bool encrypted() {
         for (std::int64_t sector = 0; sector < std::min<std::int64_t>(m_sectors, 16); ++sector) {
             const std::int64_t disc = discSector(sector);
-            if (DVDReadBlocks(m_file, static_cast<int>(disc), 1, m_sector) != 1) {
+            if (!readSector(disc)) {
                 return false;
             }
             int position = packHeaderLength();
@@ -342,7 +422,8 @@ private:
     std::int64_t m_position = 0;
     std::int64_t m_cachedSector = -1;
     std::uint8_t m_sector[kSector]{};
-    dvd_file_t* m_file = nullptr;
+    TDiscPtr m_disc;
+    dvd_file_t* m_file = nullptr; // read under m_disc->io
     int m_audio = 0;
     int m_subtitle = 0;
 };
@@ -360,23 +441,21 @@ __attribute__((visibility("default"))) int DVDGetLibVersion(void) {
 }
 
 __attribute__((visibility("default"))) void DVDSetLogCallback(TDVDLogCallback callback) {
-    state().log = callback;
+    g_log.store(callback);
 }
 
 __attribute__((visibility("default"))) const char* DVDLastMessage(void) {
-    return state().lastMessage.c_str();
+    return t_lastMessage.c_str();
 }
 
 __attribute__((visibility("default"))) int DVDEnumTitle(const char* root) {
-    if (root == nullptr || !openDisc(root)) {
-        return 0;
-    }
-    return state().vmg->tt_srpt->nr_of_srpts;
+    const TDiscPtr disc = root != nullptr ? openDisc(root) : nullptr;
+    return disc != nullptr ? disc->vmg->tt_srpt->nr_of_srpts : 0;
 }
 
 __attribute__((visibility("default"))) int DVDGetTitle(int index, TDVDTitleInfo* info) {
     TTitle title;
-    if (info == nullptr || !openTitle(index, title)) {
+    if (info == nullptr || !openTitle(listedDisc(), index, title)) {
         return 0;
     }
     const vtsi_mat_t* mat = title.vts->vtsi_mat;
@@ -413,20 +492,27 @@ __attribute__((visibility("default"))) int DVDGetTitle(int index, TDVDTitleInfo*
 
 __attribute__((visibility("default"))) int DVDSetParam(const TDVDParam* param) {
     if (param != nullptr) {
+        TPlugInLock lock(state().mutex);
         state().param = *param;
     }
     return 1;
 }
 
 __attribute__((visibility("default"))) int DVDSetChapters(int from, int to) {
+    TPlugInLock lock(state().mutex);
     state().chapterFrom = from;
     state().chapterTo = to;
     return 1;
 }
 
 __attribute__((visibility("default"))) int DVDGetPalette(uint32_t* rgb16) {
+    int titleIndex;
+    {
+        TPlugInLock lock(state().mutex);
+        titleIndex = state().param.TitleIndex;
+    }
     TTitle title;
-    if (rgb16 == nullptr || !openTitle(state().param.TitleIndex, title)) {
+    if (rgb16 == nullptr || !openTitle(listedDisc(), titleIndex, title)) {
         return 0;
     }
     // Authoring tools that are not told the colours leave zeros, which no real colour is.
@@ -455,11 +541,22 @@ __attribute__((visibility("default"))) int DVDGetPalette(uint32_t* rgb16) {
 }
 
 __attribute__((visibility("default"))) void* DVDStreamOpen(const char* root) {
-    if (root == nullptr || !openDisc(root)) {
+    const TDiscPtr disc = root != nullptr ? openDisc(root) : nullptr;
+    if (disc == nullptr) {
         return nullptr;
     }
+    TDVDParam param;
+    int from;
+    int to;
+    {
+        TState& s = state();
+        TPlugInLock lock(s.mutex);
+        param = s.param;
+        from = s.chapterFrom;
+        to = s.chapterTo;
+    }
     auto stream = std::make_unique<TTitleStream>();
-    if (!stream->Open()) {
+    if (!stream->Open(disc, param, from, to)) {
         return nullptr;
     }
     return stream.release();
