@@ -2,6 +2,7 @@
 #include "MediaPlayer.h"
 
 #include "common/MainThreadDispatcher.h"
+#include "engine/EngineLocks.h"
 #include "engine/LibraryLoader.h"
 #include "engine/MediaApi.h"
 #include "engine/UnicodeProtocol.h"
@@ -538,12 +539,7 @@ void TMediaPlayer::eventThread() {
 }
 
 void TMediaPlayer::deliver(const std::function<void()>& call) {
-    IMainThreadDispatcher* dispatcher = MainThreadDispatcher();
-    if (m_inMainThread && dispatcher != nullptr && !dispatcher->isMainThread()) {
-        dispatcher->runSync(call);
-    } else {
-        call();
-    }
+    RunOnMainThread(m_inMainThread, call);
 }
 
 void TMediaPlayer::Log(TLogLevel level, const std::string& text) {

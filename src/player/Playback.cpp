@@ -207,8 +207,7 @@ bool TPlayback::openComponent(int streamIndex) {
                 av().util.av_opt_set(decoder->priv_data, "palette", palette.c_str(), 0);
             }
         }
-        std::lock_guard lock(CodecLock());
-        result = av().codec.avcodec_open2(decoder.get(), codec, nullptr);
+        result = OpenCodec(decoder.get(), codec, nullptr);
     }
     if (result < 0) {
         m_host.Log(TLogLevel::llError, "avcodec_open() failed.");
