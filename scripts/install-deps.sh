@@ -23,6 +23,7 @@ genisoimage
 locales
 libgtest-dev
 libgmock-dev
+xvfb
 "
 
 missing=""
