@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <system_error>
 
 namespace kestrel {
 namespace {
@@ -92,7 +93,16 @@ bool TMediaPlayer::Open(const std::string& FileName, IVideoSurface* Surface, boo
         m_lastShown.reset();
         m_opening = playback;
     }
-    playback->Start();
+    try {
+        playback->Start();
+    } catch (const std::system_error&) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_opening.reset();
+        }
+        fail("SDL_CreateThread() failed.");
+        return false;
+    }
     waitPumping([&] { return playback->OpenStatus() != 0; });
     {
         std::lock_guard lock(m_mutex);

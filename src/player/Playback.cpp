@@ -177,7 +177,7 @@ void TPlayback::openInput() {
     if (m_subtitleDecoder != nullptr) {
         m_subtitleThread = std::thread([this] { subtitleThread(); });
     }
-    if (m_audioOpen && !m_paused) {
+    if (m_audioOpen) {
         av().sdl.SDL_PauseAudioDevice(m_audioDevice, 0);
     }
 }
@@ -524,10 +524,9 @@ void TPlayback::SetPaused(bool paused) {
         m_pauseAfterFirst = false;
         ++m_wakeCount;
     }
+    // The device keeps running and the callback plays silence: pausing it would wait for the
+    // callback, which may be waiting for this thread.
     m_pictChanged.notify_all();
-    if (const SDL_AudioDeviceID device = m_audioDevice; m_audioOpen && device != 0) {
-        av().sdl.SDL_PauseAudioDevice(device, paused ? 1 : 0);
-    }
 }
 
 void TPlayback::Step() {

@@ -61,7 +61,8 @@ struct TPlaybackOptions {
 //
 // Locks, in order: m_pictMutex (picture queue, frame timer, display flags) before m_subMutex
 // (subtitles to draw); the packet queues' own mutexes, m_seekMutex, m_clockMutex, m_waveMutex
-// and m_statusMutex are leaves. No host call is made under any of them.
+// m_statusMutex and m_logMutex are
+// leaves. No host call is made under any of them.
 class TPlayback {
 public:
     TPlayback(IPlaybackHost& host, TPlaybackOptions options);
@@ -142,6 +143,10 @@ private:
     bool queuePicture(FramePtr frame, double pts, double duration, int serial);
     void subtitleThread() noexcept;
 
+    // The audio callback never waits for the main thread (a pause there waits for the
+    // callback): its log lines go out from the display loop.
+    void logLater(TLogLevel level, std::string text);
+    void flushLogs();
     void fillAudio(Uint8* stream, int len);
     int decodeAudio();
     int convertAudio(AVFrame* frame);
@@ -269,6 +274,9 @@ private:
     double m_audioClockSpan = 0; // seconds the callback's data lasts
     bool m_audioClockValid = false;
     double m_pausedAudioClock = 0;
+
+    std::mutex m_logMutex; // guards m_pendingLogs
+    std::vector<std::pair<TLogLevel, std::string>> m_pendingLogs;
 
     // Waveform samples: guarded by m_waveMutex.
     std::mutex m_waveMutex;

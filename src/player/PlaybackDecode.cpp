@@ -214,6 +214,22 @@ void TPlayback::subtitleThread() noexcept {
     }
 }
 
+void TPlayback::logLater(TLogLevel level, std::string text) {
+    std::lock_guard lock(m_logMutex);
+    m_pendingLogs.emplace_back(level, std::move(text));
+}
+
+void TPlayback::flushLogs() {
+    std::vector<std::pair<TLogLevel, std::string>> lines;
+    {
+        std::lock_guard lock(m_logMutex);
+        lines.swap(m_pendingLogs);
+    }
+    for (const auto& [level, text] : lines) {
+        m_host.Log(level, text);
+    }
+}
+
 void TPlayback::audioCallback(void* opaque, Uint8* stream, int len) noexcept {
     std::memset(stream, 0, static_cast<std::size_t>(len));
     try {
@@ -229,13 +245,13 @@ void TPlayback::fillAudio(Uint8* stream, int len) {
     const bool muted = m_host.Muted();
     int written = 0;
     bool haveData = false;
-    while (written < len && !m_abort) {
+    while (written < len && !m_abort && !m_paused) {
         if (m_audioBufferSerial != m_serial) {
             m_audioBuffer.clear();
             m_audioIndex = 0;
         }
         if (m_audioIndex >= m_audioBuffer.size()) {
-            if (m_paused || decodeAudio() <= 0) {
+            if (decodeAudio() <= 0) {
                 break;
             }
         }
@@ -283,7 +299,7 @@ int TPlayback::decodeAudio() {
                 return -1;
             }
             if (result != AVERROR(EAGAIN)) {
-                m_host.Log(TLogLevel::llInfo, "avcodec_decode_audio2() failed");
+                logLater(TLogLevel::llInfo, "avcodec_decode_audio2() failed");
             }
         }
         TQueuedPacket queued;
@@ -302,7 +318,7 @@ int TPlayback::decodeAudio() {
         const bool end = queued.Packet->data == nullptr && queued.Packet->side_data == nullptr;
         if (av().codec.avcodec_send_packet(decoder, end ? nullptr : queued.Packet.get()) < 0 &&
             !end) {
-            m_host.Log(TLogLevel::llInfo, "avcodec_decode_audio2() failed");
+            logLater(TLogLevel::llInfo, "avcodec_decode_audio2() failed");
         }
     }
 }
@@ -318,10 +334,10 @@ int TPlayback::convertAudio(AVFrame* frame) {
         av().util.av_channel_layout_uninit(&out);
         if (result < 0 || av().resample.swr_init(context) < 0) {
             av().resample.swr_free(&context);
-            m_host.Log(TLogLevel::llError, std::string("Cannot convert ") +
-                                               av().util.av_get_sample_fmt_name(
-                                                   static_cast<AVSampleFormat>(frame->format)) +
-                                               " sample format to s16 sample format");
+            logLater(TLogLevel::llError, std::string("Cannot convert ") +
+                                             av().util.av_get_sample_fmt_name(
+                                                 static_cast<AVSampleFormat>(frame->format)) +
+                                             " sample format to s16 sample format");
             return 0;
         }
         m_resampler.reset(context);
@@ -337,7 +353,7 @@ int TPlayback::convertAudio(AVFrame* frame) {
         const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
     av().util.av_frame_unref(frame);
     if (samples < 0) {
-        m_host.Log(TLogLevel::llError, "av_audio_convert() failed");
+        logLater(TLogLevel::llError, "av_audio_convert() failed");
         m_audioBuffer.clear();
         return 0;
     }

@@ -33,7 +33,12 @@ void TPlayback::RunDisplay() {
         } else {
             displayAudioOnly(lock);
         }
+        lock.unlock();
+        flushLogs();
+        lock.lock();
     }
+    lock.unlock();
+    flushLogs();
 }
 
 bool TPlayback::endOfData() const {

@@ -442,6 +442,7 @@ TEST_F(PlayerTest, OpenWhilePlayingClosesTheFirstFile) {
     ASSERT_TRUE(second.WaitForCount(3));
     EXPECT_EQ(surface.Count(), first);
     EXPECT_EQ(second.Pictures().front()->Frame->width, 160);
+    player.Stop(true); // before the surface goes
 }
 
 TEST_F(PlayerTest, DestroyingAPlayingPlayerIsSafe) {
