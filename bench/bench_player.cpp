@@ -158,8 +158,8 @@ int compareCpu(const char* self, const char* clip, double seconds, int runs) {
     std::vector<double> theirs;
     for (int run = 0; run < runs; ++run) {
         ours.push_back(cpuPerSecond({self, "play", clip, length}));
-        theirs.push_back(cpuPerSecond({"ffplay", "-hide_banner", "-loglevel", "error", "-x",
-                                       "720", "-y", "480", "-autoexit", "-t", length, clip}));
+        theirs.push_back(cpuPerSecond({"ffplay", "-hide_banner", "-loglevel", "error", "-x", "720",
+                                       "-y", "480", "-autoexit", "-t", length, clip}));
         std::printf("run %d: Kestrel %.3f, ffplay %.3f CPU s per s\n", run + 1, ours.back(),
                     theirs.back());
     }

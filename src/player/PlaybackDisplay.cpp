@@ -11,7 +11,6 @@
 namespace kestrel {
 namespace {
 
-constexpr double kSyncThreshold = 0.01;
 constexpr double kNoSyncThreshold = 10.0;
 constexpr auto kWaveformPeriod = std::chrono::milliseconds(20);
 constexpr std::uint8_t kBlack = 16;
@@ -60,16 +59,13 @@ double TPlayback::pictureDue(const TPicture& picture, double t) {
         m_lastDelay = delay;
     }
     m_lastPts = picture.Pts;
-    if (m_audioOpen && audioClockRunning() && m_shownPts >= 0) {
-        // Follow the audio: show at once when behind, hold twice as long when ahead.
-        const double diff = m_shownPts + (t - m_shownAt) - AudioClock();
-        const double threshold = std::max(kSyncThreshold, delay);
-        if (std::fabs(diff) < kNoSyncThreshold) {
-            if (diff <= -threshold) {
-                delay = 0;
-            } else if (diff >= threshold) {
-                delay *= 2;
-            }
+    if (m_audioOpen && audioClockRunning()) {
+        // The audio is the master: the picture goes out when the audio reaches its time. A
+        // picture far ahead waits at most two frames at a time, one behind goes at once.
+        const double ahead = picture.Pts - AudioClock();
+        if (std::fabs(ahead) < kNoSyncThreshold) {
+            m_frameTimer = t + std::clamp(ahead, 0.0, 2 * delay);
+            return m_frameTimer;
         }
     }
     m_frameTimer += delay;

@@ -447,9 +447,9 @@ TEST_F(PlayerTest, OpenWhilePlayingClosesTheFirstFile) {
 
 TEST_F(PlayerTest, DestroyingAPlayingPlayerIsSafe) {
     TRecordingSurface own;
+    TEventRecorder recorder; // handlers outlive the player
     {
         TMediaPlayer playing;
-        TEventRecorder recorder;
         recorder.Attach(playing);
         ASSERT_TRUE(playing.Open(MediaPath("sample.mp4"), &own, false));
         ASSERT_TRUE(own.WaitForCount(2));
