@@ -73,6 +73,11 @@ void TPlayback::Close() {
     }
     m_closed = true;
     Abort();
+    for (std::thread* thread : {&m_readThread, &m_videoThread, &m_subtitleThread}) {
+        if (thread->joinable()) {
+            thread->join();
+        }
+    }
     // The audio callback must be gone before the decoder it reads is freed.
     if (const SDL_AudioDeviceID device = m_audioDevice.exchange(0); device != 0) {
         av().sdl.SDL_CloseAudioDevice(device);
@@ -80,10 +85,9 @@ void TPlayback::Close() {
     if (m_sdlAudioInit) {
         av().sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
         m_sdlAudioInit = false;
-    }
-    for (std::thread* thread : {&m_readThread, &m_videoThread, &m_subtitleThread}) {
-        if (thread->joinable()) {
-            thread->join();
+        // Nothing else of SDL is in use: shut it down, so nothing of it stays behind.
+        if (av().sdl.SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
+            av().sdl.SDL_Quit();
         }
     }
 }
@@ -108,6 +112,7 @@ void TPlayback::readThread() noexcept {
             std::lock_guard lock(m_statusMutex);
             m_openError = error.what();
         }
+        av().sdl.SDL_TLSCleanup();
         setStatus(-1);
         return;
     }
@@ -122,6 +127,8 @@ void TPlayback::readThread() noexcept {
     while (!m_abort) {
         waitRead(kReadRetry);
     }
+    // SDL keeps per-thread data for the threads that call it; this one is not SDL's own.
+    av().sdl.SDL_TLSCleanup();
 }
 
 void TPlayback::openInput() {
