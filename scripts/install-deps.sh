@@ -24,6 +24,8 @@ locales
 libgtest-dev
 libgmock-dev
 xvfb
+xdotool
+imagemagick
 "
 
 missing=""

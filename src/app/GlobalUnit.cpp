@@ -58,9 +58,8 @@ std::string FormatVersionText(const FileVersion& version) {
 
 TGlobalObject::TGlobalObject()
     : m_productName("Kestrel"), m_productVersion(GetVersionText()),
-      m_webSiteUrl("https://kestrel.example.org/"),
-      m_helpUrl("https://kestrel.example.org/help/"), m_settingsFolder(resolveSettingsFolder()),
-      m_dataFolder(resolveDataFolder()) {
+      m_webSiteUrl("https://kestrel.example.org/"), m_helpUrl("https://kestrel.example.org/help/"),
+      m_settingsFolder(resolveSettingsFolder()), m_dataFolder(resolveDataFolder()) {
     // Without a settings folder the names stay bare and resolve against the current folder.
     m_settingsFile = withSlash(m_settingsFolder) + kSettingsFileName;
     m_formatFile = withSlash(m_dataFolder) + kFormatFileName;
@@ -103,6 +102,9 @@ void TGlobalObject::SetHelpUrl(std::string value) {
 }
 
 bool TGlobalObject::InstallDefaultSettings() const {
+    // A write killed half-way leaves a full copy of the settings beside them; ten minutes is far
+    // longer than any write in progress takes.
+    RemoveStaleTemporaries(m_settingsFile, 600);
     if (GetFileState(m_settingsFile) != FileState::Missing) {
         return true;
     }

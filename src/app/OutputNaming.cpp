@@ -7,6 +7,10 @@
 #include "common/FileAccess.h"
 #include "common/IniFile.h"
 
+#include <algorithm>
+#include <unistd.h>
+#include <vector>
+
 namespace kestrel {
 namespace {
 
@@ -31,11 +35,41 @@ std::string MakeOutputNameIn(const std::string& folder, const std::string& sourc
     }
     base += stem(sourceName);
     std::string candidate = base + "_(new)" + suffix;
-    for (int n = 1; GetFileState(candidate) != FileState::Missing || (taken && taken(candidate));
-         ++n) {
+    // A link at a free-looking name (one that leads nowhere) would send the output elsewhere;
+    // a name whose partial file exists is being written by another conversion.
+    const auto used = [&](const std::string& name) {
+        return PathEntryExists(name) || PathEntryExists(name + kPartialOutputSuffix) ||
+               (taken && taken(name));
+    };
+    for (int n = 1; used(candidate); ++n) {
         candidate = base + "_(new_" + std::to_string(n) + ")" + suffix;
     }
     return candidate;
+}
+
+std::string ClaimOutputNameIn(const std::string& folder, const std::string& sourceName,
+                              const std::string& suffix,
+                              const std::function<bool(const std::string&)>& taken) {
+    std::vector<std::string> lost; // names another program claimed between our look and claim
+    const auto takenHere = [&](const std::string& name) {
+        return std::find(lost.begin(), lost.end(), name) != lost.end() || (taken && taken(name));
+    };
+    for (;;) {
+        const std::string name = MakeOutputNameIn(folder, sourceName, suffix, takenHere);
+        if (ClaimNewFile(name + kPartialOutputSuffix) ||
+            !PathEntryExists(name + kPartialOutputSuffix)) {
+            // Claimed, or the folder cannot take the claim: opening the output will say why.
+            return name;
+        }
+        lost.push_back(name);
+    }
+}
+
+void ReleaseOutputClaim(const std::string& name) {
+    const std::string partial = name + kPartialOutputSuffix;
+    if (GetFileState(partial) == FileState::Writable && ReadWholeFile(partial) == std::string()) {
+        ::unlink(partial.c_str());
+    }
 }
 
 std::string MakeOutputName(const std::string& settingsFile, const std::string& sourceName,

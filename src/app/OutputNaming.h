@@ -16,6 +16,16 @@ std::string MakeOutputNameIn(const std::string& folder, const std::string& sourc
                              const std::string& suffix,
                              const std::function<bool(const std::string&)>& taken = {});
 
+// MakeOutputNameIn, and the name's partial file (kPartialOutputSuffix) created at once, so that
+// another conversion choosing a name in the same folder at the same moment never picks it. The
+// engine writes the output there and gives it the name when it is closed.
+std::string ClaimOutputNameIn(const std::string& folder, const std::string& sourceName,
+                              const std::string& suffix,
+                              const std::function<bool(const std::string&)>& taken = {});
+
+// Removes the claim of a name whose output was never opened (its empty partial file).
+void ReleaseOutputClaim(const std::string& name);
+
 // In the folder "OutPutDir" of the settings file. A folder that does not exist and cannot be
 // made is replaced, after a message, by the default folder (made and written back).
 std::string MakeOutputName(const std::string& settingsFile, const std::string& sourceName,

@@ -2,8 +2,10 @@
 // selector and output folder.
 #include "WinMain.h"
 
+#include "KestrelApplication.h"
 #include "Platform.h"
 #include "SettingsKeys.h"
+#include "WinSettings.h"
 #include "common/IniFile.h"
 #include "common/TextUtil.h"
 #include "dialogs/directory.h"
@@ -97,6 +99,12 @@ TfrmMain::TfrmMain(TMainWindowServices services, QWidget* parent)
     lst1->hide();
     connect(lst1, &TProfileListBox::rowPressed, this, &TfrmMain::lst1MouseDown);
     connect(lst1, &TProfileListBox::rowDoubleClicked, this, &TfrmMain::lst1DblClick);
+    connect(findChild<QPushButton*>(QStringLiteral("btnSettings")), &QPushButton::clicked, this,
+            &TfrmMain::btnSettingsClick);
+    connect(findChild<QPushButton*>(QStringLiteral("btnOptions")), &QPushButton::clicked, this,
+            &TfrmMain::btnOptionsClick);
+    connect(findChild<QAction*>(QStringLiteral("Settings1")), &QAction::triggered, this,
+            &TfrmMain::btnSettingsClick);
     qApp->installEventFilter(this);
     FormCreate();
 }
@@ -521,6 +529,33 @@ void TfrmMain::lst1DblClick(int row) {
 
 void TfrmMain::HideProfileList() {
     lst1->hide();
+}
+
+void TfrmMain::btnSettingsClick() {
+    try {
+        m_profiles.SaveCategoryStates(m_global->SettingsFile());
+    } catch (const std::exception& error) {
+        AppException(error, messages());
+        return;
+    }
+    if (m_frmSettings == nullptr) {
+        m_frmSettings = new TfrmSettings(*this, messages(), m_services.Beep);
+    }
+    m_frmSettings->open();
+}
+
+void TfrmMain::btnOptionsClick() {
+    btnSettingsClick();
+}
+
+void TfrmMain::FillProfileList() {
+    m_profiles.FillProfileList(m_global->SettingsFile());
+    HideProfileList();
+    m_profiles.SetCurrent(
+        m_profiles.CurrentFormatName(),
+        IniFile(m_global->SettingsFile())
+            .readString(settings::kSection, settings::kFormatCode, settings::kFormatCodeDefault));
+    edt1->setText(QString::fromStdString(m_profiles.CurrentFormatName()));
 }
 
 void TfrmMain::btnBrowsClick() {

@@ -28,6 +28,7 @@ namespace kestrel {
 
 class TProfileListBox;
 class TfmDirectory;
+class TfrmSettings;
 
 // What the window asks of the desktop; tests replace each.
 struct TMainWindowServices {
@@ -35,6 +36,7 @@ struct TMainWindowServices {
     std::function<std::string()> ChooseFolder;             // default: the folder chooser
     std::function<void(const std::string&)> OpenFolder;   // default: the file manager
     std::function<void(const std::string&)> OpenUrl;      // default: the web browser
+    std::function<void()> Beep;                           // default: the desktop's beep
 };
 
 // Lives for the whole run and owns the process-wide TGlobalObject. UI thread only.
@@ -53,6 +55,11 @@ public:
     void lst1MouseDown(int row, int x);
     void lst1DblClick(int row);
     void HideProfileList();
+    // Both save the list's category states, then show the settings dialog.
+    void btnSettingsClick();
+    void btnOptionsClick();
+    // Rebuilds the profile list and the memo from the stored current profile.
+    void FillProfileList();
     void ChooseSkin(int index);
     int CurrentSkin() const { return m_skin; }
     TProfileListModel& ProfileList() { return m_profiles; }
@@ -88,6 +95,7 @@ private:
     int m_skin = 0;
     bool m_shown = false;
     TfmDirectory* m_directory = nullptr;
+    TfrmSettings* m_frmSettings = nullptr;
 
     QMenu* m_skinMenu = nullptr;
     QList<QAction*> m_skinItems;

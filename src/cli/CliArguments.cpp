@@ -3,6 +3,7 @@
 
 #include "common/NumberText.h"
 #include "profiles/Catalogue.h"
+#include "profiles/ChoiceRanges.h"
 
 namespace kestrel::cli {
 namespace {
@@ -123,7 +124,13 @@ TArguments ParseArguments(const std::vector<std::string>& arguments) {
             if (equals == std::string::npos || equals == 0) {
                 throw UsageError("--set needs KEY=VALUE, not '" + text + "'");
             }
-            result.Sets.emplace_back(text.substr(0, equals), text.substr(equals + 1));
+            const std::string key = text.substr(0, equals);
+            const std::string setting = text.substr(equals + 1);
+            if (const auto problem = ChoiceValueProblem(key, setting)) {
+                // Refused here, before anything runs, rather than ignored by the conversion.
+                throw UsageError("--set " + key + ": \"" + setting + "\" " + *problem);
+            }
+            result.Sets.emplace_back(key, setting);
         } else if (argument == "--start") {
             result.StartSeconds = seconds(argument, value());
         } else if (argument == "--length") {

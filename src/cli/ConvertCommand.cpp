@@ -1,6 +1,8 @@
 // The commands of kestrel-cli: profiles, probe and convert.
 #include "ConvertCommand.h"
 
+#include "StopSignals.h"
+
 #include "CliSession.h"
 
 #include "app/GlobalUnit.h"
@@ -20,7 +22,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -28,12 +29,6 @@
 
 namespace kestrel::cli {
 namespace {
-
-std::atomic<bool> g_interrupted{false};
-
-extern "C" void onInterrupt(int) {
-    g_interrupted = true;
-}
 
 void error(const std::string& text) {
     PrintError(text);
@@ -179,7 +174,7 @@ bool TCliSession::Prepare(const TArguments& arguments) {
 
 std::string TCliSession::OutputName(const std::string& sourceName) const {
     // Two sources with one name must not write into one output.
-    return MakeOutputNameIn(m_folder, sourceName, "." + m_store->FileExt(m_code),
+    return ClaimOutputNameIn(m_folder, sourceName, "." + m_store->FileExt(m_code),
                             [this](const std::string& name) {
                                 for (const TPlannedTask& task : m_planned) {
                                     if (task.Output == name) {
@@ -201,6 +196,7 @@ bool TCliSession::AddTask(const std::string& source, const std::string& input,
     const int task = m_engine->AddTask(input, &inputOptions);
     if (task < 0) {
         error(m_engine->LastError());
+        ReleaseOutputClaim(output.FileName);
         return false;
     }
     if (!m_engine->SetOutputFile(task, output.FileName, &output)) {
@@ -247,6 +243,7 @@ int RunConvert(const TArguments& arguments) {
                                [](const std::string& line) { error("warning: " + line); });
         } catch (const std::exception& failure) {
             error(file + ": " + failure.what());
+            ReleaseOutputClaim(output.FileName);
             status = 1;
             probe.Close();
             continue;
@@ -308,12 +305,6 @@ int TCliSession::Run(int status) {
         reports.push_back(info);
     });
 
-    struct sigaction action {};
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    struct sigaction previous {};
-    ::sigaction(SIGINT, &action, &previous);
-
     engine.StartTask(1);
     bool ended = false;
     bool stopping = false;
@@ -321,10 +312,10 @@ int TCliSession::Run(int status) {
         dispatcher.pumpUntil(
             [&] {
                 std::lock_guard lock(reportMutex);
-                return !reports.empty() || (g_interrupted && !stopping);
+                return !reports.empty() || (StopSignalReceived() && !stopping);
             },
             std::chrono::milliseconds(200));
-        if (g_interrupted && !stopping) {
+        if (StopSignalReceived() && !stopping) {
             stopping = true;
             if (terminal) {
                 std::fprintf(stderr, "\n");
@@ -361,7 +352,6 @@ int TCliSession::Run(int status) {
             }
         }
     }
-    ::sigaction(SIGINT, &previous, nullptr);
     return status;
 }
 

@@ -2,6 +2,7 @@
 #include "DVDCommand.h"
 
 #include "CliSession.h"
+#include "app/OutputNaming.h"
 #include "app/Platform.h"
 #include "common/SourceRecord.h"
 #include "common/TimeText.h"
@@ -83,9 +84,13 @@ int RunDVDRip(const TArguments& arguments) {
     }
     const int title = arguments.Title.value_or(1);
     TDVDTitleInfo info;
-    if (title < 1 || title > count || !DVDGetTitle(title - 1, info)) {
+    if (title < 1 || title > count) {
         PrintError(root + ": there is no title " + std::to_string(title) + " (the disc has " +
                    std::to_string(count) + ")");
+        return 1;
+    }
+    if (!DVDGetTitle(title - 1, info)) {
+        PrintError(root + ": " + DVDLastMessage());
         return 1;
     }
     int audio = arguments.AudioId.value_or(info.AudioCount > 0 ? info.Audio[0].StreamId : 0);
@@ -139,6 +144,7 @@ int RunDVDRip(const TArguments& arguments) {
                               [](const std::string& line) { PrintError("warning: " + line); });
     } catch (const std::exception& failure) {
         PrintError(caption + ": " + failure.what());
+        ReleaseOutputClaim(output.FileName);
         return 1;
     }
     if (!session.AddTask(caption, input.FileName, input, output)) {

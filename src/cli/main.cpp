@@ -2,6 +2,7 @@
 #include "CliArguments.h"
 #include "ConvertCommand.h"
 #include "DVDCommand.h"
+#include "StopSignals.h"
 #include "app/GlobalUnit.h"
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 int main(int argc, char** argv) {
     using namespace kestrel::cli;
+    InstallStopSignals();
     try {
         const TArguments arguments = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
         switch (arguments.Command) {

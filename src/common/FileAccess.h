@@ -16,6 +16,9 @@ enum class FileState {
 
 FileState GetFileState(const std::string& path);
 
+// True when anything has the name: a file, a folder, a link even when it leads nowhere.
+bool PathEntryExists(const std::string& path);
+
 // The whole content, or nothing when the file is missing or unreadable.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
@@ -26,6 +29,22 @@ std::string ResolveSymlinks(const std::string& path);
 // Writes a temporary file beside the target, flushes it to disk and renames it over the target.
 // The target keeps its permission bits. False when any step fails; the target is then untouched.
 bool ReplaceFileAtomically(const std::string& path, const std::string& content);
+
+// Removes the temporary files ReplaceFileAtomically leaves beside `path` when a process is
+// killed while writing (the name, ".partial-" and six letters or digits), once they are older than
+// `minimumAgeSeconds`, so that a write still in progress in another process keeps its file.
+void RemoveStaleTemporaries(const std::string& path, long minimumAgeSeconds);
+
+// Outputs are written under their name plus this suffix and get their own name only when they
+// are closed, so a killed run never leaves a file under its final name that looks finished.
+inline constexpr char kPartialOutputSuffix[] = ".part";
+
+// Creates an empty file at the path unless anything has that name (links included): true when
+// this call made it. How two programs choosing output names at once never pick the same one.
+bool ClaimNewFile(const std::string& path);
+
+// Gives the file `from` the name `to` unless something has that name already; true when it did.
+bool RenameWithoutReplacing(const std::string& from, const std::string& to);
 
 // True when a temporary file (name prefix "DA") can be created in the folder and deleted again.
 bool CanCreateFileIn(const std::string& folder);

@@ -1,16 +1,25 @@
 // File-system operations on POSIX systems.
 #include "FileAccess.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace kestrel {
 namespace {
+
+// Marks the temporary copies ReplaceFileAtomically writes, so that only those are ever removed.
+constexpr char kTemporaryInfix[] = ".partial-";
 
 // Closes a descriptor on every path out of a function.
 class FileDescriptor {
@@ -55,6 +64,62 @@ std::string parentFolder(const std::string& path) {
 
 } // namespace
 
+void RemoveStaleTemporaries(const std::string& path, long minimumAgeSeconds) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string prefix =
+        (slash == std::string::npos ? path : path.substr(slash + 1)) + kTemporaryInfix;
+    std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), ::closedir);
+    if (!entries) {
+        return;
+    }
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(entries.get())) {
+        const std::string name = entry->d_name;
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0 ||
+            !std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                         [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; })) {
+            continue;
+        }
+        const std::string candidate = folder + (folder.back() == '/' ? "" : "/") + name;
+        struct stat info {};
+        if (::lstat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            now - info.st_mtime >= minimumAgeSeconds) {
+            ::unlink(candidate.c_str());
+        }
+    }
+}
+
+bool ClaimNewFile(const std::string& path) {
+    FileDescriptor fd(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    return fd.get() >= 0;
+}
+
+bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return false;
+    }
+    // File systems without the no-replace rename (some removable ones): a hard link fails as
+    // well when the name is taken.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return true;
+    }
+    if (errno != EPERM && errno != ENOTSUP) {
+        return false;
+    }
+    return !PathEntryExists(to) && ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool PathEntryExists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
 FileState GetFileState(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
@@ -72,7 +137,8 @@ FileState GetFileState(const std::string& path) {
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Opened without waiting: opening a named pipe put there would wait for a writer for ever.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
         return std::nullopt;
     }
@@ -107,15 +173,15 @@ std::string ResolveSymlinks(const std::string& path) {
 }
 
 bool ReplaceFileAtomically(const std::string& path, const std::string& content) {
-    std::string pattern = path + ".XXXXXX";
+    std::string pattern = path + kTemporaryInfix + "XXXXXX";
     FileDescriptor fd(::mkstemp(pattern.data()));
     if (fd.get() < 0) {
         return false;
     }
     struct stat info {};
     const mode_t mode = ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644;
-    const bool written = ::fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), content) &&
-                         ::fsync(fd.get()) == 0;
+    const bool written =
+        ::fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), content) && ::fsync(fd.get()) == 0;
     if (!fd.close() || !written || ::rename(pattern.c_str(), path.c_str()) != 0) {
         ::unlink(pattern.c_str());
         return false;
@@ -168,8 +234,8 @@ bool CopyFileNew(const std::string& from, const std::string& to) {
     if (fd.get() < 0) {
         return false;
     }
-    const bool written = ::fchmod(fd.get(), 0644) == 0 && writeAll(fd.get(), *content) &&
-                         ::fsync(fd.get()) == 0;
+    const bool written =
+        ::fchmod(fd.get(), 0644) == 0 && writeAll(fd.get(), *content) && ::fsync(fd.get()) == 0;
     const bool linked = fd.close() && written && ::link(pattern.c_str(), to.c_str()) == 0;
     ::unlink(pattern.c_str());
     return linked;

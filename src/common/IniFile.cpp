@@ -139,6 +139,35 @@ void checkStorable(std::string_view section, std::string_view key, std::string_v
     }
 }
 
+// Replaces the key's line, or adds it to its section, or adds the section at the end.
+void setValue(Lines& lines, const TIniWrite& write) {
+    const std::string cr = lines.crlf ? "\r" : "";
+    const std::string entry = std::string(TrimBlanks(write.Key)) + "=" + write.Value;
+    if (const auto range = findSection(lines, write.Section)) {
+        if (const auto index = findKey(lines, *range, write.Key)) {
+            const std::string& old = lines.items[*index];
+            const bool hadCR = !old.empty() && old.back() == '\r';
+            lines.items[*index] = entry + (hadCR ? "\r" : "");
+        } else {
+            // New keys go after the section's last non-blank line, keeping blank separators.
+            std::size_t insertAt = range->first;
+            for (std::size_t i = range->first; i < range->last; ++i) {
+                if (!TrimBlanks(withoutCR(lines.items[i])).empty()) {
+                    insertAt = i + 1;
+                }
+            }
+            lines.items.insert(lines.items.begin() + static_cast<std::ptrdiff_t>(insertAt),
+                               entry + cr);
+        }
+    } else {
+        if (!lines.items.empty() && !TrimBlanks(withoutCR(lines.items.back())).empty()) {
+            lines.items.push_back(cr);
+        }
+        lines.items.push_back("[" + write.Section + "]" + cr);
+        lines.items.push_back(entry + cr);
+    }
+}
+
 } // namespace
 
 IniWriteError::IniWriteError(const std::string& path)
@@ -176,7 +205,13 @@ bool IniFile::valueExists(std::string_view section, std::string_view key) const 
 
 void IniFile::writeString(std::string_view section, std::string_view key,
                           std::string_view value) {
-    checkStorable(section, key, value);
+    writeAll({TIniWrite{std::string(section), std::string(key), std::string(value)}});
+}
+
+void IniFile::writeAll(const std::vector<TIniWrite>& writes) {
+    for (const TIniWrite& write : writes) {
+        checkStorable(write.Section, write.Key, write.Value);
+    }
     const std::string target = ResolveSymlinks(m_path);
     std::string content;
     const FileState state = GetFileState(target);
@@ -193,34 +228,12 @@ void IniFile::writeString(std::string_view section, std::string_view key,
     }
 
     Lines lines = splitLines(content);
-    const std::string cr = lines.crlf ? "\r" : "";
-    std::string entry = std::string(TrimBlanks(key)) + "=" + std::string(value);
-    if (const auto range = findSection(lines, section)) {
-        if (const auto index = findKey(lines, *range, key)) {
-            const std::string& old = lines.items[*index];
-            const bool hadCR = !old.empty() && old.back() == '\r';
-            lines.items[*index] = entry + (hadCR ? "\r" : "");
-        } else {
-            // New keys go after the section's last non-blank line, keeping blank separators.
-            std::size_t insertAt = range->first;
-            for (std::size_t i = range->first; i < range->last; ++i) {
-                if (!TrimBlanks(withoutCR(lines.items[i])).empty()) {
-                    insertAt = i + 1;
-                }
-            }
-            lines.items.insert(lines.items.begin() + static_cast<std::ptrdiff_t>(insertAt),
-                               entry + cr);
-        }
-    } else {
-        if (!lines.items.empty() && !TrimBlanks(withoutCR(lines.items.back())).empty()) {
-            lines.items.push_back(cr);
-        }
-        lines.items.push_back("[" + std::string(section) + "]" + cr);
-        lines.items.push_back(entry + cr);
+    for (const TIniWrite& write : writes) {
+        setValue(lines, write);
     }
 
     std::string output;
-    output.reserve(content.size() + entry.size() + section.size() + 8);
+    output.reserve(content.size() + 64 * writes.size());
     for (const std::string& line : lines.items) {
         output += line;
         output += '\n';

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestrel {
 
@@ -12,6 +13,13 @@ namespace kestrel {
 class IniWriteError : public std::runtime_error {
 public:
     explicit IniWriteError(const std::string& path);
+};
+
+// One key to write with IniFile::writeAll.
+struct TIniWrite {
+    std::string Section;
+    std::string Key;
+    std::string Value;
 };
 
 // Sections in brackets and key=value lines; section and key names match without regard to
@@ -44,6 +52,9 @@ public:
     void writeInteger(std::string_view section, std::string_view key, int value);
     // Stored as "1" or "0".
     void writeBool(std::string_view section, std::string_view key, bool value);
+    // Applies the writes in order (a later write of the same key wins) and replaces the file
+    // once, so a failure of any kind leaves the file exactly as it was. Throws as writeString.
+    void writeAll(const std::vector<TIniWrite>& writes);
 
 private:
     std::string m_path;

@@ -10,6 +10,7 @@
 #include "common/FileAccess.h"
 #include "common/TextUtil.h"
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -64,15 +65,19 @@ void TConversion::Transcode() {
     mainLoop();
     flush();
     for (TOutputFile& output : Task.m_outputFiles) {
-        const int result = av().format.av_write_trailer(output.Context.get());
-        if (result < 0) {
-            throw EngineException("av_write_trailer(): " + LibraryErrorText(result));
-        }
+        CheckOutputWrite(output, av().format.av_write_trailer(output.Context.get()),
+                         "av_write_trailer()");
     }
     report(-1, true);
     CloseCodecs();
     if (!ReadError.empty()) {
         throw EngineException(ReadError);
+    }
+    const bool nothingWritten =
+        std::all_of(Task.m_outputFiles.begin(), Task.m_outputFiles.end(),
+                    [](const TOutputFile& output) { return output.PacketsWritten == 0; });
+    if (nothingWritten && !Task.StopRequested()) {
+        throw EngineException("nothing could be decoded from the input, so nothing was written");
     }
 }
 
@@ -601,6 +606,7 @@ void TConversion::writeHeaders() {
     for (std::size_t f = 0; f < Task.m_outputFiles.size(); ++f) {
         AVFormatContext* context = Task.m_outputFiles[f].Context.get();
         const int result = av().format.avformat_write_header(context, nullptr);
+        CheckOutputIo(Task.m_outputFiles[f]);
         if (result < 0) {
             av().format.av_dump_format(context, static_cast<int>(f), context->url, 1);
             const std::string message = StrFormat(

@@ -142,6 +142,8 @@ private:
     void processPacket(TInputStream& ist, int istIndex, AVPacket* packet);
     // With no packet, drains the decoder, and with endGraphs also the filter graphs it feeds.
     void decodeAndDeliver(TInputStream& ist, int istIndex, AVPacket* packet, bool endGraphs = true);
+    // Raises the decoding error with the exit-on-error option, else logs it and goes on.
+    void decodingFailed(const TInputStream& ist, int error);
     // Draws subtitles, runs the hooks and hands the picture to the video outputs.
     void sendVideo(TInputStream& ist, int istIndex, AVFrame* frame);
     // Sends the held pictures the mux clock has passed, or all of them.
@@ -161,5 +163,11 @@ private:
     void report(int fileIndex, bool final);
     std::int64_t outputSize() const;
 };
+
+// Raises "<output path>: <reason>" when the output's byte stream has failed (a full disk, a
+// removed drive), which the muxer's own result would hide behind a generic text.
+void CheckOutputIo(const TOutputFile& output);
+// CheckOutputIo, then "<what>: <library text>" for any other failure (result below 0).
+void CheckOutputWrite(const TOutputFile& output, int result, const char* what);
 
 } // namespace kestrel

@@ -15,6 +15,8 @@
 namespace kestrel {
 namespace {
 
+constexpr int kMaxDrainFailures = 16;
+
 template <class Sample>
 void scaleInteger(std::uint8_t* data, int count, int volume, std::int64_t low, std::int64_t high) {
     auto* samples = reinterpret_cast<Sample*>(data);
@@ -129,6 +131,16 @@ void TConversion::processPacket(TInputStream& ist, int istIndex, AVPacket* packe
     }
 }
 
+void TConversion::decodingFailed(const TInputStream& ist, int error) {
+    const std::string message = StrFormat("Error while decoding stream #%d.%d (%s)", ist.FileIndex,
+                                          ist.Stream->index, LibraryErrorText(error).c_str());
+    if (Task.m_pending.ExitOnError) {
+        throw EngineException(message);
+    }
+    // Damaged data is skipped, as a player would; the rest of the input still converts.
+    TEngineLogger::GlobalLogger().Log(&Task, TLogLevel::llWarning, message);
+}
+
 void TConversion::decodeAndDeliver(TInputStream& ist, int istIndex, AVPacket* packet,
                                    bool endGraphs) {
     AVCodecContext* decoder = ist.Decoder.get();
@@ -155,16 +167,22 @@ void TConversion::decodeAndDeliver(TInputStream& ist, int istIndex, AVPacket* pa
     }
     int result = av().codec.avcodec_send_packet(decoder, packet);
     if (result < 0 && result != AVERROR_EOF && result != AVERROR(EAGAIN)) {
-        throw EngineException(LibraryErrorText(result));
+        decodingFailed(ist, result); // the packet is lost; frames decoded before it still come
     }
     AVFrame* frame = Decoded.get();
+    // A decoder that keeps failing while it is drained must not hold the conversion for ever.
+    int failures = 0;
     for (;;) {
         result = av().codec.avcodec_receive_frame(decoder, frame);
         if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
             break;
         }
         if (result < 0) {
-            throw EngineException(LibraryErrorText(result));
+            decodingFailed(ist, result);
+            if (packet != nullptr || ++failures > kMaxDrainFailures) {
+                break;
+            }
+            continue;
         }
         if (frame->best_effort_timestamp != AV_NOPTS_VALUE) {
             ist.Pts = av().util.av_rescale_q(frame->best_effort_timestamp, ist.Stream->time_base,
@@ -623,14 +641,28 @@ void TConversion::writeVideoStatistics(TOutputStream& ost, const AVPacket* packe
     std::fputs(line.c_str(), VStats.get());
 }
 
+void CheckOutputIo(const TOutputFile& output) {
+    const AVIOContext* io = output.Context ? output.Context->pb : nullptr;
+    if (io != nullptr && io->error < 0) {
+        throw EngineException(output.FileName + ": " + LibraryErrorText(io->error));
+    }
+}
+
+void CheckOutputWrite(const TOutputFile& output, int result, const char* what) {
+    CheckOutputIo(output);
+    if (result < 0) {
+        throw EngineException(std::string(what) + ": " + LibraryErrorText(result));
+    }
+}
+
 void TConversion::writePacket(TOutputStream& ost, AVPacket* packet) {
     AVFormatContext* context =
         Task.m_outputFiles[static_cast<std::size_t>(ost.FileIndex)].Context.get();
+    TOutputFile& output = Task.m_outputFiles[static_cast<std::size_t>(ost.FileIndex)];
     const auto write = [&](AVPacket* ready) {
-        const int result = av().format.av_interleaved_write_frame(context, ready);
-        if (result < 0) {
-            throw EngineException("av_interleaved_write_frame(): " + LibraryErrorText(result));
-        }
+        CheckOutputWrite(output, av().format.av_interleaved_write_frame(context, ready),
+                         "av_interleaved_write_frame()");
+        ++output.PacketsWritten;
     };
     if (ost.Bitstream.empty()) {
         write(packet);

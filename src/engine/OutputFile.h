@@ -23,15 +23,17 @@ struct TOutputStreamSpec {
 
 struct TOutputFile {
     OutputFormatPtr Context;
-    std::string FileName; // as given, for removing an output that stayed empty
+    std::string FileName; // as given: the name the output gets when it is closed
+    std::string WorkName; // what is written until then (FileName + ".part" for plain files)
     std::vector<TOutputStreamSpec> Streams;
+    std::int64_t PacketsWritten = 0; // an output that got none holds no picture and no sound
 };
 
 // An input a task has opened.
 struct TInputFile {
     InputFormatPtr Context;
-    std::int64_t TsOffset = 0;          // microseconds added to every time stamp
-    std::map<int, double> TsScale;      // stream index -> time-stamp scale
+    std::int64_t TsOffset = 0;            // microseconds added to every time stamp
+    std::map<int, double> TsScale;        // stream index -> time-stamp scale
     std::vector<const AVCodec*> Decoders; // forced decoder per stream, or null
 };
 

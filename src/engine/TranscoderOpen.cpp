@@ -6,12 +6,15 @@
 #include "MediaApi.h"
 #include "Transcoder.h"
 #include "UnicodeProtocol.h"
+#include "common/FileAccess.h"
 #include "common/TextUtil.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kestrel {
 namespace {
@@ -244,6 +247,25 @@ bool TCustomTranscoder::OpenInput(const std::string& fileName) {
     return true;
 }
 
+namespace {
+
+// The file an output is written to until it is closed: its name plus the partial suffix for a
+// plain file, the name itself for protocols, devices and numbered image sequences.
+std::string workingName(const std::string& fileName, const AVOutputFormat* format) {
+    if ((format->flags & (AVFMT_NOFILE | AVFMT_NEEDNUMBER)) != 0 || fileName == "-") {
+        return fileName;
+    }
+    const std::string libraryName = ToLibraryFileName(fileName);
+    const bool plainPath = libraryName == fileName || libraryName.rfind(kUnicodePrefix, 0) == 0;
+    const FileState state = GetFileState(fileName);
+    if (!plainPath || state == FileState::Unusable) {
+        return fileName;
+    }
+    return fileName + kPartialOutputSuffix;
+}
+
+} // namespace
+
 int TCustomTranscoder::OpenOutput(const std::string& fileName, bool join) {
     TPendingSettings& p = m_pending;
     if (m_join) {
@@ -276,6 +298,20 @@ int TCustomTranscoder::OpenOutput(const std::string& fileName, bool join) {
     TOutputFile output;
     output.Context.reset(raw);
     output.FileName = fileName;
+    output.WorkName = workingName(fileName, format);
+    // An output that fails to open leaves no empty partial file behind (nor the name's claim).
+    struct TDropEmptyPartial {
+        const TOutputFile& Output;
+        bool Keep = false;
+        ~TDropEmptyPartial() {
+            struct stat info {};
+            if (!Keep && Output.WorkName != Output.FileName &&
+                ::stat(Output.WorkName.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+                info.st_size == 0) {
+                ::unlink(Output.WorkName.c_str());
+            }
+        }
+    } dropEmptyPartial{output};
     setForcedFormat("");
 
     if (!createStreams(output)) {
@@ -303,12 +339,13 @@ int TCustomTranscoder::OpenOutput(const std::string& fileName, bool join) {
         return -1;
     }
     if ((format->flags & AVFMT_NOFILE) == 0) {
+        const std::string workLibraryName = ToLibraryFileName(output.WorkName);
         try {
-            if (auto stream = OpenCustomStream(libraryName, true)) {
+            if (auto stream = OpenCustomStream(workLibraryName, true)) {
                 context->pb = MakeIOContext(std::move(stream), true).release();
                 context->flags |= AVFMT_FLAG_CUSTOM_IO;
             } else {
-                const int result = av().format.avio_open2(&context->pb, libraryName.c_str(),
+                const int result = av().format.avio_open2(&context->pb, workLibraryName.c_str(),
                                                           AVIO_FLAG_WRITE, nullptr, nullptr);
                 if (result < 0) {
                     m_lastError = fileName + ": " + LibraryErrorText(result);
@@ -343,6 +380,7 @@ int TCustomTranscoder::OpenOutput(const std::string& fileName, bool join) {
         }
         m_totalDuration = sum == 0 ? -1 : sum;
     }
+    dropEmptyPartial.Keep = true;
     m_outputFiles.push_back(std::move(output));
     return OutputCount();
 }

@@ -4,6 +4,7 @@
 #include "EngineLogger.h"
 #include "MediaApi.h"
 #include "ThreadPriority.h"
+#include "common/FileAccess.h"
 #include "common/MainThreadDispatcher.h"
 
 #include <sys/stat.h>
@@ -119,12 +120,21 @@ void TCustomTranscoder::cleanUp() {
     for (TOutputFile& output : m_outputFiles) {
         output.Streams.clear();
         output.Context.reset(); // closes the file
-        // An output that never got a byte (its encoder failed to open, the task never ran)
-        // would only confuse; anything with content is kept, even when stopped early.
+        // An output that never got a packet (its encoder failed to open, the task never ran,
+        // nothing decoded) holds at most a header and would only confuse; anything with content
+        // is kept, even when stopped early, and gets its name now that it is complete.
         struct stat info {};
-        if (::stat(output.FileName.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-            info.st_size == 0) {
-            ::unlink(output.FileName.c_str());
+        const bool regular = ::stat(output.WorkName.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+        if (output.PacketsWritten == 0) {
+            if (regular) {
+                ::unlink(output.WorkName.c_str());
+            }
+        } else if (output.WorkName != output.FileName && regular &&
+                   !RenameWithoutReplacing(output.WorkName, output.FileName)) {
+            recordError(output.FileName +
+                        ": the name was taken while the conversion ran; the "
+                        "output is kept as " +
+                        output.WorkName);
         }
     }
     m_outputFiles.clear();

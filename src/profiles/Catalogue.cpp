@@ -26,12 +26,9 @@ constexpr std::array<const char*, 10> kVideoNames{
 };
 
 constexpr std::array<const char*, 7> kAudioNames{
-    "MP3 MPEG Layer-3 Audio (*.mp3)",
-    "AAC Advenced Audio Codec (*.aac)",
-    "M4A MPEG-4 Audio (*.m4a)",
-    "WMA - Windows Meida Audio (*.wma)",
-    "WAV - Waveform Audio (*.wav)",
-    "OGG Vorbis Audio Codec (*.ogg)",
+    "MP3 MPEG Layer-3 Audio (*.mp3)", "AAC Advenced Audio Codec (*.aac)",
+    "M4A MPEG-4 Audio (*.m4a)",       "WMA - Windows Meida Audio (*.wma)",
+    "WAV - Waveform Audio (*.wav)",   "OGG Vorbis Audio Codec (*.ogg)",
     "AC-3 Audio Codec (*.ac3)",
 };
 

@@ -9,7 +9,7 @@
 namespace kestrel {
 
 struct TCatalogueCategory {
-    const char* Text;                    // the category row's text
+    const char* Text;                   // the category row's text
     std::span<const char* const> Names; // profile names by position
 };
 

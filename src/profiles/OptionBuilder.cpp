@@ -2,11 +2,14 @@
 // engine's output options.
 #include "OptionBuilder.h"
 
+#include "ChoiceRanges.h"
+
 #include "common/NumberText.h"
 #include "common/TextUtil.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace kestrel {
 namespace {
@@ -51,14 +54,23 @@ long padForTaller(long w, long sw, double v) {
     return ((w - 2 * (static_cast<long>(std::trunc(sw / v)) / 2)) / 4) * 2;
 }
 
+// Settings files are edited by hand, so a stored rate may not fit the engine's 32-bit field.
+void logTooLarge(const TBuilderLog& log, const char* what, const std::string& text) {
+    if (log) {
+        log(std::string(what) + " bit rate \"" + text + "\" kbit/s is too large and is ignored");
+    }
+}
+
 // Audio bit rate in kbit/s with a decimal point allowed; "12.2" gives 12200.
-void setAudioBitrate(const std::string& text, TOutputOptions& output) {
+void setAudioBitrate(const std::string& text, TOutputOptions& output, const TBuilderLog& log) {
     if (text == kAsSource || !(IsFloat(text) || IsInteger(text))) {
         return;
     }
-    const double bitsPerSecond = ParseDecimal(text).value_or(0) * 1000;
-    if (bitsPerSecond > 0) {
-        output.AudioBitrate = static_cast<std::int32_t>(std::trunc(bitsPerSecond));
+    const double bitsPerSecond = std::trunc(ParseDecimal(text).value_or(0) * 1000);
+    if (bitsPerSecond > std::numeric_limits<std::int32_t>::max()) {
+        logTooLarge(log, "Audio", text);
+    } else if (bitsPerSecond > 0) {
+        output.AudioBitrate = static_cast<std::int32_t>(bitsPerSecond);
     }
 }
 
@@ -71,8 +83,27 @@ void setPositiveInteger(const std::string& text, std::int32_t& field) {
 void build(bool dvd, const TlvFilesRecord& source, int code, TOutputOptions& output,
            const TSourcePicture& picture, TInputOptions& input, const TProfileStore& store,
            IMessageBoxes& messages, const TBuilderLog& log) {
+    // A choice missing from the settings (a damaged or hand-edited file) is the profile's own
+    // default, so a video profile never turns audio-only because its encoder was not stored.
+    std::vector<std::pair<std::string, std::string>> profileDefaults;
     const auto choice = [&](const TParameterKeys& keys, const char* defaultValue) {
-        return store.Choice(code, keys.Value, defaultValue);
+        if (store.HasChoice(code, keys.Value)) {
+            return store.Choice(code, keys.Value, defaultValue);
+        }
+        if (profileDefaults.empty()) {
+            profileDefaults = store.DefaultChoices(code, "");
+        }
+        std::string value = defaultValue;
+        for (const auto& [key, stored] : profileDefaults) {
+            if (key == keys.Value) {
+                value = stored; // a later entry of the same key wins
+            }
+        }
+        if (log && !value.empty()) {
+            log(StrFormat("%s is not stored for profile %d; its default \"%s\" is used", keys.Value,
+                          code, value.c_str()));
+        }
+        return value;
     };
 
     // 1. Target presets.
@@ -97,7 +128,7 @@ void build(bool dvd, const TlvFilesRecord& source, int code, TOutputOptions& out
         output.AudioCodec = choice(kAudioEncoder, "libfaac");
         setPositiveInteger(choice(kChannel, "2"), output.AudioChannels);
         setPositiveInteger(choice(kSampleRate, "44100"), output.AudioSampleRate);
-        setAudioBitrate(choice(kAudioBitRate, "128"), output);
+        setAudioBitrate(choice(kAudioBitRate, "128"), output, log);
         const std::string volume = choice(kVolume, "3");
         if (volume != "256") {
             output.AudioVolume = StrToInt(volume);
@@ -134,8 +165,11 @@ void build(bool dvd, const TlvFilesRecord& source, int code, TOutputOptions& out
         // 6. Video bit rate.
         const std::string bitRate = choice(kVideoBitRate, "512");
         if (bitRate != kAsSource && IsInteger(bitRate)) {
-            if (*ParseInt32(bitRate) > 0) {
-                output.VideoBitrate = *ParseInt32(bitRate) * 1000;
+            const std::int64_t bitsPerSecond = std::int64_t{*ParseInt32(bitRate)} * 1000;
+            if (bitsPerSecond > std::numeric_limits<std::int32_t>::max()) {
+                logTooLarge(log, "Video", bitRate);
+            } else if (bitsPerSecond > 0) {
+                output.VideoBitrate = static_cast<std::int32_t>(bitsPerSecond);
             }
         } else if (!dvd) {
             output.VideoBitrate = picture.BitRate;
@@ -209,6 +243,13 @@ void build(bool dvd, const TlvFilesRecord& source, int code, TOutputOptions& out
         const long cL = source.CropLeft;
         const long cR = source.CropRight;
         std::string zoom = source.Zoom;
+        if (const auto problem = ChoiceValueProblem(kParaZoom, zoom)) {
+            // An unknown word would leave the chosen frame size unused.
+            if (log) {
+                log(IgnoredChoiceText(kParaZoom, zoom, *problem) + "; \"lbox\" is used");
+            }
+            zoom = "lbox";
+        }
         if ((zoom == "lbox" || zoom == "pan" || zoom == "center") &&
             (sw <= 0 || sh <= 0 || w <= 0 || h <= 0 || sw - cL - cR <= 0 || sh - cT - cB <= 0)) {
             if (log) {
@@ -331,7 +372,7 @@ void build(bool dvd, const TlvFilesRecord& source, int code, TOutputOptions& out
         output.AudioVolume = StrToInt(volume);
     }
     setPositiveInteger(choice(kSampleRate, "44100"), output.AudioSampleRate);
-    setAudioBitrate(choice(kAudioBitRate, "128"), output);
+    setAudioBitrate(choice(kAudioBitRate, "128"), output, log);
 }
 
 } // namespace

@@ -13,8 +13,7 @@ namespace {
 std::vector<TItemInfo> profileRows(int category, int maxPositions) {
     std::vector<TItemInfo> rows;
     const auto& names = Catalogue()[static_cast<std::size_t>(category)].Names;
-    for (int position = 0; position < maxPositions &&
-                           position < static_cast<int>(names.size());
+    for (int position = 0; position < maxPositions && position < static_cast<int>(names.size());
          ++position) {
         TItemInfo row;
         row.IsProfile = true;
@@ -37,8 +36,7 @@ void TProfileListModel::FillProfileList(const std::string& settingsFile) {
         row.IsCategory = true;
         row.Code = category;
         row.Text = categories[static_cast<std::size_t>(category)].Text;
-        row.Collapsed =
-            ini.readBool(settings::kCategorySection, std::to_string(category), true);
+        row.Collapsed = ini.readBool(settings::kCategorySection, std::to_string(category), true);
         m_rows.push_back(row);
         if (!row.Collapsed) {
             // At most 31 positions when filling, 50 when the user expands.
@@ -52,12 +50,18 @@ void TProfileListModel::FillProfileList(const std::string& settingsFile) {
 }
 
 void TProfileListModel::SaveCategoryStates(const std::string& settingsFile) const {
-    IniFile ini(settingsFile);
+    IniFile(settingsFile).writeAll(CategoryStates());
+}
+
+std::vector<TIniWrite> TProfileListModel::CategoryStates() const {
+    std::vector<TIniWrite> writes;
     for (const TItemInfo& row : m_rows) {
         if (row.IsCategory) {
-            ini.writeBool(settings::kCategorySection, std::to_string(row.Code), row.Collapsed);
+            writes.push_back(
+                {settings::kCategorySection, std::to_string(row.Code), row.Collapsed ? "1" : "0"});
         }
     }
+    return writes;
 }
 
 void TProfileListModel::SelectRow(int row) {
@@ -93,6 +97,16 @@ void TProfileListModel::toggle(int row, int maxPositions) {
 
 TProfileListModel::TClick TProfileListModel::MouseDown(int row, int x,
                                                        const std::string& settingsFile) {
+    const TClick click = PickWithoutStoring(row, x);
+    if (click == TClick::Picked) {
+        IniFile ini(settingsFile);
+        ini.writeString(settings::kSection, settings::kFormatName, m_currentName);
+        ini.writeString(settings::kSection, settings::kFormatCode, m_currentCode);
+    }
+    return click;
+}
+
+TProfileListModel::TClick TProfileListModel::PickWithoutStoring(int row, int x) {
     if (row < 0 || row >= static_cast<int>(m_rows.size())) {
         return TClick::Nothing;
     }
@@ -104,9 +118,6 @@ TProfileListModel::TClick TProfileListModel::MouseDown(int row, int x,
         }
         return TClick::Nothing;
     }
-    IniFile ini(settingsFile);
-    ini.writeString(settings::kSection, settings::kFormatName, item.Text);
-    ini.writeString(settings::kSection, settings::kFormatCode, std::to_string(item.Code));
     SetCurrent(item.Text, std::to_string(item.Code));
     m_selected = row;
     return TClick::Picked;

@@ -1,6 +1,8 @@
 // The rows of the profile selector: categories that expand and collapse, and profiles to pick.
 #pragma once
 
+#include "common/IniFile.h"
+
 #include <string>
 #include <vector>
 
@@ -27,6 +29,8 @@ public:
     void FillProfileList(const std::string& settingsFile);
     // Writes every category's state to "lstformat".
     void SaveCategoryStates(const std::string& settingsFile) const;
+    // The writes SaveCategoryStates makes, for a caller that writes them with others.
+    std::vector<TIniWrite> CategoryStates() const;
 
     const std::vector<TItemInfo>& Rows() const { return m_rows; }
     int SelectedRow() const { return m_selected; }
@@ -38,6 +42,9 @@ public:
     // A press at x within the row: a category's expander column toggles it; a profile row is
     // picked: "FormatName" and "FormatCode" are written at once. Anything else does nothing.
     TClick MouseDown(int row, int x, const std::string& settingsFile);
+    // The same press, but a picked profile only becomes the current one here; the settings
+    // dialog stores it when the user confirms.
+    TClick PickWithoutStoring(int row, int x);
     // A double click toggles a category wherever it lands.
     bool DoubleClick(int row);
 

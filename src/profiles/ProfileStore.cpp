@@ -3,6 +3,7 @@
 #include "ProfileStore.h"
 
 #include "EncoderNames.h"
+#include "ParameterChoices.h"
 #include "common/IniFile.h"
 #include "common/NumberText.h"
 #include "common/TextUtil.h"
@@ -98,6 +99,10 @@ std::string TProfileStore::FileExt(int code) const {
     return Definition(code, kFileExt, kFileExtDefault);
 }
 
+bool TProfileStore::HasChoice(int code, std::string_view key) const {
+    return IniFile(m_settingsFile).valueExists(FormatSection(code), key);
+}
+
 std::string TProfileStore::Choice(int code, std::string_view key,
                                   std::string_view defaultValue) const {
     return IniFile(m_settingsFile).readString(FormatSection(code), key, defaultValue);
@@ -115,8 +120,8 @@ void TProfileStore::SetChoiceInt(int code, std::string_view key, int value) cons
     IniFile(m_settingsFile).writeInteger(FormatSection(code), key, value);
 }
 
-std::vector<std::pair<std::string, std::string>> TProfileStore::DefaultChoices(
-    int code, std::string_view displayName) const {
+std::vector<std::pair<std::string, std::string>>
+TProfileStore::DefaultChoices(int code, std::string_view displayName) const {
     struct Box {
         int index = -1; // -1: no selection
         std::string text;
@@ -147,21 +152,8 @@ std::vector<std::pair<std::string, std::string>> TProfileStore::DefaultChoices(
         out.emplace_back(kVideoEncoder.Value, *video);
     }
     if (ToLowerAscii(shownVideo) == "h264") {
-        for (const char* key : kH264Extras) {
-            const std::string value = Definition(code, key, "");
-            if (value.empty()) {
-                continue;
-            }
-            const auto number = ParseInt32(value, true);
-            const bool isBitExact = std::string_view(key) == "paraBitExact";
-            const bool isCoder = std::string_view(key) == "paraCoder";
-            const bool copy = isBitExact ? ToLowerAscii(value) == "true"
-                              : isCoder  ? number && *number >= 0
-                                         : number && *number > 0;
-            if (copy) {
-                out.emplace_back(key, value);
-            }
-        }
+        const auto extras = H264Extras(*this, code);
+        out.insert(out.end(), extras.begin(), extras.end());
     }
 
     out.emplace_back(kSampleRate.Value, defaultBox(kSampleRate).text);

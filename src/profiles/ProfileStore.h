@@ -40,7 +40,7 @@ inline constexpr TParameterKeys kChannel{"Channel", "iChannel", "paraChannel"};
 inline constexpr TParameterKeys kVolume{"Volume", "iVolume", "paraVolume"};
 
 inline constexpr std::array<TParameterKeys, 9> kParameters{
-    kVideoSize,    kVideoBitRate, kFrameRate, kVideoEncoder, kAudioBitRate,
+    kVideoSize,  kVideoBitRate, kFrameRate, kVideoEncoder, kAudioBitRate,
     kSampleRate, kAudioEncoder, kChannel,   kVolume,
 };
 
@@ -85,6 +85,7 @@ public:
     std::string FormatWord(int code) const;
     std::string FileExt(int code) const;
 
+    bool HasChoice(int code, std::string_view key) const;
     std::string Choice(int code, std::string_view key, std::string_view defaultValue) const;
     int ChoiceInt(int code, std::string_view key, int defaultValue) const;
     // Throws IniWriteError ("Unable to write to <settings file>").
@@ -94,8 +95,8 @@ public:
     // What confirming the settings dialog writes when every box shows the profile's default
     // item and the zoom box shows "Full screen", in the order it is written (a key may come
     // twice; the later value wins).
-    std::vector<std::pair<std::string, std::string>> DefaultChoices(
-        int code, std::string_view displayName) const;
+    std::vector<std::pair<std::string, std::string>>
+    DefaultChoices(int code, std::string_view displayName) const;
 
     const std::string& FormatFile() const { return m_formatFile; }
     const std::string& SettingsFile() const { return m_settingsFile; }

@@ -69,6 +69,7 @@ void TProfileListBox::paintEvent(QPaintEvent*) {
         if (i == m_model.SelectedRow()) {
             painter.fillRect(rowRect.adjusted(2, 2, -2, -2), QColor(185, 204, 236));
             painter.setPen(QColor(122, 160, 218));
+            painter.setBrush(Qt::NoBrush); // an expander glyph above leaves a white brush
             painter.drawRect(rowRect.adjusted(1, 1, -2, -2));
         }
         const QRect inner = rowRect.adjusted(3, 0, -3, 0);

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <filesystem>
 
 namespace kestrel {
@@ -117,9 +121,9 @@ TEST_F(GlobalObjectTest, FirstRunWritesTheFallbackForMissingKeys) {
     TGlobalObject global;
     const std::string fallback = m_dir.file("home") + "/kestrel";
     EXPECT_EQ(global.ReadWritableFolder(settings::kSnapOutPutDir), fallback);
-    EXPECT_EQ(IniFile(global.SettingsFile())
-                  .readString(settings::kSection, settings::kSnapOutPutDir, ""),
-              fallback);
+    EXPECT_EQ(
+        IniFile(global.SettingsFile()).readString(settings::kSection, settings::kSnapOutPutDir, ""),
+        fallback);
     EXPECT_FALSE(std::filesystem::exists(fallback)); // created later, on demand
 }
 
@@ -132,6 +136,26 @@ TEST_F(GlobalObjectTest, DefaultSettingsAreInstalledOnceAndNeverOverwritten) {
     WriteFile(global.SettingsFile(), "[settings]\nFormatCode=205\n");
     ASSERT_TRUE(global.InstallDefaultSettings());
     EXPECT_EQ(ReadFile(global.SettingsFile()), "[settings]\nFormatCode=205\n");
+}
+
+// Copies left by writes that were killed go at the next start once they are old; a copy still
+// being written by another process, and files that only look alike, stay.
+TEST_F(GlobalObjectTest, StaleSettingsCopiesAreRemovedAtStart) {
+    TGlobalObject global;
+    ASSERT_TRUE(global.InstallDefaultSettings());
+    const std::string stale = global.SettingsFile() + ".partial-a1B2c3";
+    const std::string fresh = global.SettingsFile() + ".partial-Zz9Yy8";
+    const std::string other = global.SettingsFile() + ".backup";
+    for (const std::string& path : {stale, fresh, other}) {
+        WriteFile(path, "[settings]\n");
+    }
+    const timespec hourAgo[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, stale.c_str(), hourAgo, 0), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, other.c_str(), hourAgo, 0), 0);
+    ASSERT_TRUE(global.InstallDefaultSettings());
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(fresh));
+    EXPECT_TRUE(std::filesystem::exists(other));
 }
 
 TEST_F(GlobalObjectTest, DefaultSettingsFailWhenTheFolderCannotBeMade) {

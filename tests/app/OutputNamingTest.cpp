@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace kestrel {
 namespace {
 
@@ -30,6 +32,14 @@ TEST(OutputNamingTest, NamesAndCollisions) {
     EXPECT_EQ(MakeOutputNameIn(dir.path(), "/v/clip.avi", ".mp4"), dir.file("clip_(new_2).mp4"));
 }
 
+// A link under a free-looking name, even one that leads nowhere, is never written through.
+TEST(OutputNamingTest, ALinkTakesItsName) {
+    test::TempDir dir;
+    ASSERT_EQ(
+        ::symlink(dir.file("elsewhere/target.mp4").c_str(), dir.file("clip_(new).mp4").c_str()), 0);
+    EXPECT_EQ(MakeOutputNameIn(dir.path(), "/v/clip.avi", ".mp4"), dir.file("clip_(new_1).mp4"));
+}
+
 TEST(OutputNamingTest, UnusableFolderFallsBackWithAMessage) {
     test::TempDir dir;
     test::ScopedEnv home("HOME", dir.file("home"));
@@ -40,7 +50,8 @@ TEST(OutputNamingTest, UnusableFolderFallsBackWithAMessage) {
     EXPECT_EQ(name, dir.file("home") + "/kestrel/clip_(new).mp4");
     ASSERT_EQ(messages.Texts.size(), 1u);
     EXPECT_EQ(messages.Texts[0], "Cannot create output directory:/proc/nowhere.It will create "
-                                 "default directory " + dir.file("home") + "/kestrel!");
+                                 "default directory " +
+                                     dir.file("home") + "/kestrel!");
     EXPECT_EQ(IniFile(settings).readString(settings::kSection, settings::kOutPutDir, ""),
               dir.file("home") + "/kestrel");
     // A folder that can be made is made, silently.

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -125,6 +127,80 @@ TEST_F(CliTest, LetterboxBarsAreBlack) {
     EXPECT_GT(brightest, 60);
 }
 
+// A settings file that lost a profile's section still converts a video profile with video,
+// from the profile's own defaults, and says so.
+TEST_F(CliTest, MissingStoredChoicesFallBackToTheProfileDefaults) {
+    const std::pair<const char*, std::string> damages[] = {
+        {"empty", ""},
+        {"garbage", "\x01\x02 not a settings file \xff"},
+        {"carriage returns only",
+         "[General]\rFormatCode=102\r[formatInfo102]\rparaVideoSize=1x1\r"},
+        {"headers only", "[General]\n[formatInfo102]\n"}};
+    for (const auto& [name, content] : damages) {
+        SCOPED_TRACE(name);
+        std::filesystem::create_directories(m_dir.file("config"));
+        test::WriteFile(m_dir.file("config/kestrel.ini"), content);
+        const test::CliRun result =
+            run("convert -p 102 -o '" + out() + "' '" + MediaPath("sample.mp4") + "'");
+        ASSERT_EQ(result.status, 0) << result.err;
+        const std::string path = result.out.substr(0, result.out.size() - 1);
+        EXPECT_EQ(RunCommand("ffprobe -v error -select_streams v:0 -show_entries "
+                             "stream=codec_name,width,height -of csv=p=0 '" +
+                             path + "'"),
+                  "mpeg4,640,480\n");
+        EXPECT_NE(result.err.find("paraVideoEncoder is not stored for profile 102; its default "
+                                  "\"mpeg4\" is used"),
+                  std::string::npos)
+            << result.err;
+        std::filesystem::remove(path);
+    }
+}
+
+// Copies of the clip with bytes changed at random places (fixed seeds). What the ffmpeg CLI
+// decodes to the end converts here too: damaged packets are skipped, not fatal. A copy that
+// does not convert leaves no file behind.
+TEST_F(CliTest, DamagedPacketsAreSkipped) {
+    const std::string original = test::ReadFile(MediaPath("sample.mp4"));
+    int compared = 0;
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        std::mt19937 random(seed);
+        std::string bytes = original;
+        std::uniform_int_distribution<std::size_t> where(bytes.size() / 10, bytes.size() - 1);
+        for (int i = 0; i < 20; ++i) {
+            bytes[where(random)] = static_cast<char>(random() & 0xFF);
+        }
+        const std::string name = m_dir.file("damaged" + std::to_string(seed) + ".mp4");
+        test::WriteFile(name, bytes);
+        const bool ffmpegDecodes =
+            std::system(
+                ("ffmpeg -v quiet -nostdin -i '" + name + "' -f null - 2>/dev/null").c_str()) == 0;
+        const std::string folder = m_dir.file("out" + std::to_string(seed));
+        const test::CliRun result = run("convert -p 104 -o '" + folder + "' '" + name + "'");
+        if (ffmpegDecodes) {
+            ++compared;
+            EXPECT_EQ(result.status, 0) << "seed " << seed << ": " << result.err;
+        }
+        if (result.status != 0) {
+            std::error_code ignored;
+            EXPECT_TRUE(std::filesystem::is_empty(folder, ignored) ||
+                        !std::filesystem::exists(folder))
+                << "seed " << seed;
+        }
+    }
+    EXPECT_GT(compared, 20);
+}
+
+// A file with nothing to decode is a failure that leaves nothing behind, never a success.
+TEST_F(CliTest, NothingDecodedIsAFailure) {
+    test::WriteFile(m_dir.file("header.mp4"),
+                    test::ReadFile(MediaPath("sample.mp4")).substr(0, 48));
+    const test::CliRun result =
+        run("convert -p 104 -o '" + out() + "' '" + m_dir.file("header.mp4") + "'");
+    EXPECT_EQ(result.status, 1);
+    std::error_code ignored;
+    EXPECT_TRUE(!std::filesystem::exists(out()) || std::filesystem::is_empty(out(), ignored));
+}
+
 TEST_F(CliTest, SetOverridesForThisRunOnly) {
     ASSERT_EQ(run("profiles").status, 0); // installs the first-start settings
     const std::string settings = m_dir.file("config/kestrel.ini");
@@ -189,6 +265,21 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"convert -p 999 x.avi", 2, "no profile with code '999'"},
                     UsageCase{"convert -p", 2, "-p needs a value"},
                     UsageCase{"convert --set novalue x.avi", 2, "--set needs KEY=VALUE"},
+                    UsageCase{"convert --set paraNothing=1 x.avi", 2,
+                              "--set paraNothing: \"1\" no setting of that name is used"},
+                    UsageCase{"convert --set paraFrameRate=2147483647 x.avi", 2,
+                              "--set paraFrameRate: \"2147483647\" is not between 0.001 and 240"},
+                    UsageCase{"convert --set paraVideoBitRate=2147484 x.avi", 2,
+                              "--set paraVideoBitRate: \"2147484\" is not between 1 and 1000000"},
+                    UsageCase{"convert --set paraChannel=9 x.avi", 2,
+                              "--set paraChannel: \"9\" is not between 1 and 8"},
+                    UsageCase{"convert --set paraSampleRate=fast x.avi", 2,
+                              "--set paraSampleRate: \"fast\" is not a whole number"},
+                    UsageCase{"convert --set paraZoom=stretch x.avi", 2,
+                              "--set paraZoom: \"stretch\" is not one of full|lbox|pan|center"},
+                    UsageCase{"convert --set paraVideoSize=640x0 x.avi", 2,
+                              "--set paraVideoSize: \"640x0\" has a side that is not between 2 "
+                              "and 8192"},
                     UsageCase{"convert --length soon x.avi", 2, "--length needs a number"},
                     UsageCase{"convert", 2, "convert needs at least one file"},
                     UsageCase{"convert /nonexistent/clip.avi", 1,
@@ -203,45 +294,152 @@ TEST_F(CliTest, HelpExplainsEveryOption) {
     }
 }
 
-TEST_F(CliTest, InterruptStopsCleanlyAndKeepsThePartialFile) {
-    const std::string input = m_dir.file("long.mpg");
-    RunCommand("ffmpeg -v error -f lavfi -i testsrc=size=720x480:rate=25:duration=30 -f lavfi "
-               "-i sine=duration=30 -target pal-dvd '" +
-               input + "'");
+// Starts kestrel-cli with its own settings, its output going to files in the test's folder.
+pid_t startCli(const test::TempDir& dir, const std::vector<std::string>& arguments,
+               const std::string& name) {
     const pid_t child = ::fork();
     if (child == 0) {
-        ::setenv("KESTREL_CONFIG_DIR", m_dir.file("config").c_str(), 1);
-        ::setenv("HOME", m_dir.file("home").c_str(), 1);
-        std::freopen(m_dir.file("stderr").c_str(), "w", stderr);
-        std::freopen(m_dir.file("stdout").c_str(), "w", stdout);
-        ::execl(KESTREL_CLI, KESTREL_CLI, "convert", "-p", "103", "-o", out().c_str(), "--set",
-                "paraVideoSize=1280x720", input.c_str(), input.c_str(), nullptr);
+        ::setenv("KESTREL_CONFIG_DIR", dir.file("config").c_str(), 1);
+        ::setenv("HOME", dir.file("home").c_str(), 1);
+        std::freopen(dir.file(name + ".err").c_str(), "w", stderr);
+        std::freopen(dir.file(name + ".out").c_str(), "w", stdout);
+        std::vector<char*> argv{const_cast<char*>(KESTREL_CLI)};
+        for (const std::string& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        ::execv(KESTREL_CLI, argv.data());
         ::_exit(127);
     }
-    // Wait until the first output has grown, then press Ctrl-C.
-    for (int i = 0; i < 300; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return child;
+}
+
+// Waits (a bounded time) until the file has grown past the size.
+void waitForGrowth(const std::string& path, std::uintmax_t size) {
+    for (int i = 0; i < 600; ++i) {
         std::error_code ignored;
-        if (std::filesystem::exists(out() + "/long_(new).mp4") &&
-            std::filesystem::file_size(out() + "/long_(new).mp4", ignored) > 50000) {
-            break;
+        if (std::filesystem::file_size(path, ignored) > size && !ignored) {
+            return;
         }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ::kill(child, SIGINT);
+    ADD_FAILURE() << path << " did not grow";
+}
+
+class StopSignalTest : public CliTest, public testing::WithParamInterface<int> {
+protected:
+    std::string longInput() {
+        const std::string input = m_dir.file("long.mpg");
+        RunCommand("ffmpeg -v error -f lavfi -i testsrc=size=720x480:rate=25:duration=30 -f lavfi "
+                   "-i sine=duration=30 -target pal-dvd '" +
+                   input + "'");
+        return input;
+    }
+};
+
+// Ctrl-C, SIGTERM (a polite kill, `timeout`) and SIGHUP (a closed terminal) cut the running
+// conversion cleanly: its output plays and has its own name, the rest is skipped.
+TEST_P(StopSignalTest, CutsCleanlyAndKeepsThePartialFile) {
+    const std::string input = longInput();
+    const std::string output = out() + "/long_(new).mp4";
+    const pid_t child = startCli(
+        m_dir,
+        {"convert", "-p", "103", "-o", out(), "--set", "paraVideoSize=1280x720", input, input},
+        "run");
+    waitForGrowth(output + ".part", 50000);
+    EXPECT_FALSE(std::filesystem::exists(output)) << "a file under its final name while written";
+    ::kill(child, GetParam());
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    const std::string err = test::ReadFile(m_dir.file("stderr"));
-    EXPECT_NE(err.find("stopped; the partial output is kept: " + out() + "/long_(new).mp4"),
-              std::string::npos)
-        << err;
+    const std::string err = test::ReadFile(m_dir.file("run.err"));
+    EXPECT_NE(err.find("stopped; the partial output is kept: " + output), std::string::npos) << err;
     EXPECT_NE(err.find("skipped"), std::string::npos) << err;
-    const double seconds = std::stod(RunCommand("ffprobe -v error -show_entries format=duration "
-                                                "-of csv=p=0 '" +
-                                                out() + "/long_(new).mp4'"));
+    const double seconds = std::stod(
+        RunCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + output + "'"));
     EXPECT_GT(seconds, 0);
     EXPECT_LT(seconds, 29);
+    EXPECT_FALSE(std::filesystem::exists(output + ".part"));
+    EXPECT_FALSE(std::filesystem::exists(out() + "/long_(new_1).mp4.part"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest, testing::Values(SIGINT, SIGTERM, SIGHUP));
+
+// A run killed outright leaves nothing under a final name, only the partial file that says so.
+TEST_F(StopSignalTest, AKilledRunLeavesOnlyAPartialFile) {
+    const std::string input = longInput();
+    const pid_t child = startCli(m_dir, {"convert", "-p", "103", "-o", out(), input}, "run");
+    waitForGrowth(out() + "/long_(new).mp4.part", 50000);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    for (const auto& entry : std::filesystem::directory_iterator(out())) {
+        EXPECT_EQ(entry.path().extension(), ".part") << entry.path();
+    }
+}
+
+// Waits (a bounded time) until the process catches the signal, which it does from the first
+// thing its main does.
+void waitForHandler(pid_t process, int signal) {
+    for (int i = 0; i < 400; ++i) {
+        std::istringstream status(test::ReadFile("/proc/" + std::to_string(process) + "/status"));
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("SigCgt:", 0) == 0 &&
+                ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1) != 0) {
+                return;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ADD_FAILURE() << "the process never caught signal " << signal;
+}
+
+// Stopped as early as it can be (the moment the program catches the signal, before any picture
+// was written): no file claims to be an output.
+TEST_F(StopSignalTest, AStopBeforeTheFirstPictureLeavesNoFile) {
+    const pid_t child =
+        startCli(m_dir, {"convert", "-p", "104", "-o", out(), MediaPath("sample.mp4")}, "run");
+    waitForHandler(child, SIGTERM);
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    std::error_code ignored;
+    if (WEXITSTATUS(status) == 0) {
+        // The signal came after the conversion had ended: its output must be whole.
+        EXPECT_NEAR(std::stod(RunCommand("ffprobe -v error -show_entries format=duration -of "
+                                         "csv=p=0 '" +
+                                         out() + "/sample_(new).avi'")),
+                    2.0, 0.1);
+    } else {
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_TRUE(!std::filesystem::exists(out()) || std::filesystem::is_empty(out(), ignored));
+    }
+}
+
+// Two runs of one source into one folder at the same moment never share an output name.
+TEST_F(CliTest, RunsStartedTogetherNeverShareAnOutput) {
+    for (int round = 0; round < 8; ++round) {
+        const std::string folder = m_dir.file("race" + std::to_string(round));
+        const std::vector<std::string> arguments{"convert", "-p",   "204",
+                                                 "-o",      folder, MediaPath("audio.wav")};
+        const pid_t first = startCli(m_dir, arguments, "first");
+        const pid_t second = startCli(m_dir, arguments, "second");
+        int statuses[2] = {0, 0};
+        ::waitpid(first, &statuses[0], 0);
+        ::waitpid(second, &statuses[1], 0);
+        for (const int status : statuses) {
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+        }
+        const std::string one = test::ReadFile(m_dir.file("first.out"));
+        const std::string two = test::ReadFile(m_dir.file("second.out"));
+        EXPECT_NE(one, two) << "round " << round;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                                std::filesystem::directory_iterator()),
+                  2)
+            << "round " << round;
+    }
 }
 
 } // namespace

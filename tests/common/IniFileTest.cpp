@@ -62,8 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"SETTINGS", "outputdir", "/home/u/Videos, mine "},
                     ReadCase{"settings", "Name", "Fr\xC3\xBChling \xE2\x99\xAA"},
                     ReadCase{"settings", "Options", "s=640x480<CRLF>r=25"},
-                    ReadCase{"settings", "Empty", ""},
-                    ReadCase{"settings", "spaced key", "v"},
+                    ReadCase{"settings", "Empty", ""}, ReadCase{"settings", "spaced key", "v"},
                     ReadCase{"settings", "missing", "<def>"},
                     ReadCase{"settings", "orphan", "<def>"},
                     ReadCase{"nosection", "Count", "<def>"},
@@ -178,6 +177,20 @@ TEST(IniFileTest, ReadOnlyFileFailsWithItsPathAndStaysUntouched) {
     EXPECT_EQ(ReadFile(path), "[settings]\nvolume=5\n");
 }
 
+// A named pipe in place of the settings file reads as defaults at once instead of waiting for a
+// writer, and is not replaced by a write.
+TEST(IniFileTest, ANamedPipeReadsDefaultsWithoutWaiting) {
+    TempDir dir;
+    const std::string path = dir.file("pipe.ini");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    IniFile ini(path);
+    EXPECT_EQ(ini.readInteger("settings", "volume", 7), 7);
+    EXPECT_THROW(ini.writeInteger("settings", "volume", 64), IniWriteError);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
 TEST(IniFileTest, UnreachableFolderFailsWithThePath) {
     TempDir dir;
     const std::string path = dir.file("no/such/folder/kestrel.ini");
@@ -231,6 +244,43 @@ TEST(IniFileTest, EveryReadSeesTheLastWriteOfAnotherObject) {
     EXPECT_EQ(reader.readString("settings", "FormatCode", "1"), "103");
     writer.writeString("settings", "FormatCode", "2");
     EXPECT_EQ(reader.readString("settings", "FormatCode", "1"), "2");
+}
+
+} // namespace
+} // namespace kestrel
+
+namespace kestrel {
+namespace {
+
+TEST(IniFileWriteAllTest, AppliesEveryWriteInOrderWithOneReplacement) {
+    TempDir dir;
+    const std::string path = dir.file("k.ini");
+    WriteFile(path, "[settings]\r\nFormatCode=1\r\n\r\n[formatInfo1]\r\nparaZoom=lbox\r\n");
+    IniFile(path).writeAll({{"formatInfo1", "parazoom", "full"},
+                            {"formatInfo1", "paraSampleRate", "44100"},
+                            {"lstformat", "0", "1"},
+                            {"formatInfo1", "paraSampleRate", "8000"},
+                            {"SETTINGS", "FormatCode", "102"}});
+    EXPECT_EQ(ReadFile(path),
+              "[settings]\r\nFormatCode=102\r\n\r\n[formatInfo1]\r\nparazoom=full\r\n"
+              "paraSampleRate=8000\r\n\r\n[lstformat]\r\n0=1\r\n");
+}
+
+TEST(IniFileWriteAllTest, AnyFailureLeavesTheFileAsItWas) {
+    TempDir dir;
+    const std::string path = dir.file("k.ini");
+    const std::string content = "[settings]\nFormatCode=1\n";
+    WriteFile(path, content);
+    // A bad value late in the batch stops it before anything is written.
+    EXPECT_THROW(IniFile(path).writeAll({{"settings", "FormatCode", "2"},
+                                         {"formatInfo2", "Description", "two\nlines"}}),
+                 std::invalid_argument);
+    EXPECT_EQ(ReadFile(path), content);
+    ::chmod(path.c_str(), 0444);
+    EXPECT_THROW(IniFile(path).writeAll(
+                     {{"settings", "FormatCode", "2"}, {"formatInfo2", "Description", "two"}}),
+                 IniWriteError);
+    EXPECT_EQ(ReadFile(path), content);
 }
 
 } // namespace

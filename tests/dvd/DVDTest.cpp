@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -251,6 +252,69 @@ TEST(DVDCliTest, RipErrors) {
     EXPECT_NE(subtitles.err.find("title 2 has no subtitle stream 32"), std::string::npos)
         << subtitles.err;
 }
+
+// One way of damaging a copy of the test disc's information files.
+struct DamageCase {
+    const char* file; // in VIDEO_TS
+    long cutTo;       // -1: keep the length
+    long flipAt;      // -1: flip nothing; else 64 bytes from there are inverted
+    bool backupToo;   // the same damage to the .BUP twin
+};
+
+void PrintTo(const DamageCase& c, std::ostream* out) {
+    *out << c.file << " cut " << c.cutTo << " flip " << c.flipAt << (c.backupToo ? " +BUP" : "");
+}
+
+class DamagedDiscTest : public testing::TestWithParam<DamageCase> {};
+
+// A damaged disc is a message and an exit status, never a crash of the program: the library
+// itself may crash or free memory twice on such tables.
+TEST_P(DamagedDiscTest, IsAMessageNotACrash) {
+    const DamageCase& c = GetParam();
+    test::TempDir dir;
+    const std::string disc = dir.file("disc");
+    std::filesystem::copy(kDisc, disc, std::filesystem::copy_options::recursive);
+    const std::string ifo = disc + "/VIDEO_TS/" + c.file;
+    std::vector<std::string> damaged{ifo};
+    if (c.backupToo) {
+        damaged.push_back(ifo.substr(0, ifo.size() - 3) + "BUP");
+    }
+    for (const std::string& path : damaged) {
+        std::string bytes = test::ReadFile(path);
+        if (c.flipAt >= 0) {
+            for (long i = c.flipAt; i < c.flipAt + 64 && i < static_cast<long>(bytes.size()); ++i) {
+                bytes[static_cast<std::size_t>(i)] =
+                    static_cast<char>(~bytes[static_cast<std::size_t>(i)]);
+            }
+        }
+        if (c.cutTo >= 0) {
+            bytes.resize(static_cast<std::size_t>(c.cutTo));
+        }
+        test::WriteFile(path, bytes);
+    }
+    for (const std::string command :
+         {"dvd titles '" + disc + "'",
+          "dvd rip '" + disc + "' -p 204 -o '" + dir.file("out") + "'"}) {
+        const test::CliRun run = cli(dir, command);
+        ASSERT_TRUE(run.status == 0 || run.status == 1) << command << ": status " << run.status;
+        if (run.status == 1) {
+            EXPECT_TRUE(run.err.find(disc) != std::string::npos ||
+                        run.err.find("cannot be read") != std::string::npos)
+                << run.err;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DamagedDiscTest,
+    testing::Values(
+        DamageCase{"VIDEO_TS.IFO", 0, -1, false}, DamageCase{"VIDEO_TS.IFO", 100, -1, false},
+        DamageCase{"VIDEO_TS.IFO", 2048, -1, false}, DamageCase{"VIDEO_TS.IFO", 3000, -1, false},
+        DamageCase{"VIDEO_TS.IFO", 2048, -1, true}, DamageCase{"VIDEO_TS.IFO", -1, 2048, false},
+        DamageCase{"VIDEO_TS.IFO", -1, 2048, true}, DamageCase{"VIDEO_TS.IFO", -1, 0x80, true},
+        DamageCase{"VTS_01_0.IFO", 2048, -1, false}, DamageCase{"VTS_01_0.IFO", 5000, -1, true},
+        DamageCase{"VTS_01_0.IFO", -1, 2048, true}, DamageCase{"VTS_01_0.IFO", -1, 4096, true},
+        DamageCase{"VTS_01_0.IFO", -1, 0xC0, true}));
 
 TEST(DVDCliTest, ADiscThatFailsPartWayIsReportedAndKeepsWhatWasRead) {
     test::TempDir dir;

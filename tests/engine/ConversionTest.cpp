@@ -240,6 +240,14 @@ TEST_F(ConversionTest, StreamMapsChooseTheSource) {
     EXPECT_EQ(streams[0].at("sample_rate"), "48000");
 }
 
+// A full disk (the device that is always full) is named as such, with the output's path, not
+// hidden behind the muxer's generic text.
+TEST_F(ConversionTest, AFullDiskSaysSoAndNamesTheOutput) {
+    convert({MediaPath("dvd_ntsc.mpg")}, "/dev/full", "f=avi<CRLF>vcodec=mpeg4<CRLF>an");
+    EXPECT_TRUE(m_task.ErrorOccurred());
+    EXPECT_EQ(m_task.ExceptionMsg(), "/dev/full: No space left on device");
+}
+
 TEST_F(ConversionTest, OpenFailures) {
     const std::string missing = m_dir.file("missing.mp4");
     EXPECT_FALSE(m_task.OpenInput(missing));

@@ -228,15 +228,19 @@ TEST_F(EngineComponentTest, PauseHaltsAndResumeCompletes) {
     m_engine.Pause();
     std::this_thread::sleep_for(300ms); // the worker reaches its next safe point
     const int pausedReports = reports.load();
-    const auto pausedSize = std::filesystem::file_size(output);
+    // Until it is closed the output is written under its partial name only.
+    const std::string partial = output + ".part";
+    const auto pausedSize = std::filesystem::file_size(partial);
+    EXPECT_FALSE(std::filesystem::exists(output));
     std::this_thread::sleep_for(700ms);
     EXPECT_EQ(reports.load(), pausedReports);
-    EXPECT_EQ(std::filesystem::file_size(output), pausedSize);
+    EXPECT_EQ(std::filesystem::file_size(partial), pausedSize);
     EXPECT_TRUE(terminatedIndexes().empty());
     m_engine.Resume();
     ASSERT_TRUE(waitForQueueEnd());
     EXPECT_TRUE(m_terminations.front().Finished);
     EXPECT_NEAR(probedDuration(output), 2.0, 0.1);
+    EXPECT_FALSE(std::filesystem::exists(partial));
 }
 
 // Cancel pressed while paused: the stopped batch must not leave the next one behind a shut gate.
@@ -266,6 +270,34 @@ TEST_F(EngineComponentTest, ABatchStoppedWhilePausedDoesNotHoldBackTheNext) {
     ASSERT_TRUE(waitForQueueEnd(30s));
     EXPECT_TRUE(m_terminations.front().Finished);
     EXPECT_NEAR(probedDuration(m_dir.file("next.avi")), 2.0, 0.1);
+}
+
+// A file that appears under the output's name while it converts (another program, the user) is
+// never replaced: the conversion stays under its partial name and says so.
+TEST_F(EngineComponentTest, AFileThatTookTheNameMeanwhileIsNotReplaced) {
+    std::promise<void> first;
+    std::atomic<bool> once{false};
+    // Paused from the worker itself, so the conversion cannot end before the file appears.
+    m_engine.SetOnProgress([&](TEngine& engine, const TProgressInfo&) {
+        if (!once.exchange(true)) {
+            engine.Pause();
+            first.set_value();
+        }
+    });
+    m_engine.SetProgressInterval(100);
+    const std::string output = m_dir.file("taken.avi");
+    addTask(MediaPath("dvd_ntsc.mpg"), output, mpeg4());
+    m_engine.StartTask(1);
+    ASSERT_EQ(first.get_future().wait_for(30s), std::future_status::ready);
+    test::WriteFile(output, "somebody else's file");
+    m_engine.Resume();
+    ASSERT_TRUE(waitForQueueEnd());
+    EXPECT_EQ(test::ReadFile(output), "somebody else's file");
+    EXPECT_TRUE(m_terminations.front().Exception);
+    EXPECT_EQ(m_terminations.front().ExceptionMsg,
+              output + ": the name was taken while the conversion ran; the output is kept as " +
+                  output + ".part");
+    EXPECT_NEAR(probedDuration(output + ".part"), 2.0, 0.1);
 }
 
 TEST_F(EngineComponentTest, TwentyOutputsAtMost) {

@@ -34,7 +34,16 @@ private:
 
 class EngineLockTest : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_engine.LoadLibraries("")) << m_engine.LastError(); }
+    void SetUp() override {
+        ASSERT_TRUE(m_engine.LoadLibraries("")) << m_engine.LastError();
+        m_engine.SetOnTerminate([this](TEngine&, const TTerminateInfo& info) {
+            if (info.TaskIndex == -1) {
+                m_queueEnded = true;
+            } else if (info.Finished) {
+                ++m_finishedTasks;
+            }
+        });
+    }
 
     void addTask(const std::string& input, const std::string& output,
                  const TOutputOptions& options) {
@@ -63,13 +72,6 @@ TEST_F(EngineLockTest, PreviewHandlerSwitchingThePreviewOffGetsOnePicture) {
             ++previews;
             engine.SetPreviewBitmap(false);
         });
-        m_engine.SetOnTerminate([&](TEngine&, const TTerminateInfo& info) {
-            if (info.TaskIndex == -1) {
-                m_queueEnded = true;
-            } else if (info.Finished) {
-                ++m_finishedTasks;
-            }
-        });
         TOutputOptions options;
         options.VideoCodec = "mpeg4";
         options.DisableAudio = true;
@@ -95,13 +97,6 @@ TEST_F(EngineLockTest, ProbingOnTheMainThreadWhileEncodersOpenAndLog) {
         EXPECT_TRUE((*dispatcher).isMainThread());
         EXPECT_FALSE(CodecLockHeld());
         ++lines;
-    });
-    m_engine.SetOnTerminate([&](TEngine&, const TTerminateInfo& info) {
-        if (info.TaskIndex == -1) {
-            m_queueEnded = true;
-        } else if (info.Finished) {
-            ++m_finishedTasks;
-        }
     });
     TOutputOptions options;
     options.VideoCodec = "libx264";

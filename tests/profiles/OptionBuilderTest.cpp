@@ -168,6 +168,16 @@ TEST_F(OptionBuilderTest, LetterboxUnderATargetStartsFromTheSourceSize) {
     EXPECT_EQ(o.VideoFilters, "crop=0:0:360:640,scale=272:480,pad=720:480:224:0");
 }
 
+// A zoom word nobody knows is said and read as the default "lbox", so the chosen size is used.
+TEST_F(OptionBuilderTest, UnknownZoomWordIsLetterbox) {
+    profile("", videoChoices("320x240"));
+    const TOutputOptions o = build(m_dvdPicture, "stretch");
+    EXPECT_EQ(o.VideoFilters, "crop=0:0:720:480,scale=320:212,pad=320:240:0:14");
+    ASSERT_FALSE(m_log.empty());
+    EXPECT_EQ(m_log.back(), "paraZoom \"stretch\" is not one of full|lbox|pan|center; it is "
+                            "ignored; \"lbox\" is used");
+}
+
 // Far from 4:3 the pan-and-scan cut stops at half of the picture instead of taking all of it.
 TEST_F(OptionBuilderTest, PanNeverCutsAwayMoreThanHalf) {
     profile("", videoChoices("640x480"));
@@ -324,6 +334,47 @@ TEST_F(OptionBuilderTest, UnknownPictureSizeFallsBackToFull) {
     EXPECT_EQ(o.FrameSize, "320x240");
     ASSERT_EQ(m_log.size(), 1u);
     EXPECT_NE(m_log[0].find("stretched"), std::string::npos);
+}
+
+} // namespace
+} // namespace kestrel
+
+namespace kestrel {
+namespace {
+
+// Hand-edited settings may hold rates whose bit/s do not fit the engine's 32-bit fields: they
+// are ignored with a log line instead of wrapping around.
+TEST_F(OptionBuilderTest, BitRatesTooLargeFor32BitsAreIgnoredWithALogLine) {
+    struct Case {
+        const char* key;
+        const char* text;
+        int video;
+        int audio;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"paraVideoBitRate", "2147483", 2147483000, 128000, false},
+        {"paraVideoBitRate", "2147484", -1, 128000, true},
+        {"paraVideoBitRate", "9999999", -1, 128000, true},
+        {"paraAudioBitRate", "2147483.6", 768000, 2147483600, false},
+        {"paraAudioBitRate", "2147484", 768000, -1, true},
+        {"paraAudioBitRate", "9999999.5", 768000, -1, true},
+    };
+    for (const Case& c : cases) {
+        auto choices = videoChoices("320x240");
+        choices[c.key] = c.text;
+        profile("", choices);
+        m_log.clear();
+        const TOutputOptions output = build(m_dvdPicture);
+        EXPECT_EQ(output.VideoBitrate, c.video) << c.key << "=" << c.text;
+        EXPECT_EQ(output.AudioBitrate, c.audio) << c.key << "=" << c.text;
+        EXPECT_EQ(!m_log.empty(), c.logged) << c.key << "=" << c.text;
+        if (c.logged && !m_log.empty()) {
+            EXPECT_NE(m_log.back().find(std::string("\"") + c.text + "\" kbit/s is too large"),
+                      std::string::npos)
+                << m_log.back();
+        }
+    }
 }
 
 } // namespace

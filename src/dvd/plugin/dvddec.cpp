@@ -5,9 +5,13 @@
 #include <dvdread/dvd_reader.h>
 #include <dvdread/ifo_read.h>
 #include <dvdread/ifo_types.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -111,6 +115,70 @@ TState& state() {
     return instance;
 }
 
+void silentLog(void*, dvd_logger_level_t, const char*, va_list) {}
+
+// Reads every table of the disc the way the title list will: the manager's and each title set's.
+// Returns normally only when the library got through all of them.
+void readAllTables(const char* root) {
+    static const dvd_logger_cb kSilent{silentLog};
+    dvd_reader_t* dvd = DVDOpen2(nullptr, &kSilent, root);
+    if (dvd == nullptr) {
+        return;
+    }
+    if (ifo_handle_t* vmg = ifoOpen(dvd, 0)) {
+        if (vmg->tt_srpt != nullptr) {
+            std::vector<int> sets;
+            for (int i = 0; i < vmg->tt_srpt->nr_of_srpts; ++i) {
+                const int set = vmg->tt_srpt->title[i].title_set_nr;
+                if (std::find(sets.begin(), sets.end(), set) == sets.end()) {
+                    sets.push_back(set);
+                    if (ifo_handle_t* vts = ifoOpen(dvd, set)) {
+                        ifoClose(vts);
+                    }
+                }
+            }
+        }
+        ifoClose(vmg);
+    }
+    DVDClose(dvd);
+}
+
+// Damaged tables can make the library crash or free memory twice while it reads them; a child
+// process reads them first, so that such a disc becomes a message instead of taking the program
+// down. Only a child that ran to its end clears the disc.
+bool tablesSurviveReading(const char* root) {
+    const pid_t child = ::fork();
+    if (child < 0) {
+        return true; // no way to check: read it in this process as before
+    }
+    if (child == 0) {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        readAllTables(root);
+        ::_exit(0);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Opens the reader and the title table; why it cannot, or empty.
+std::string openTables(TDisc& disc) {
+    if (!tablesSurviveReading(disc.root.c_str())) {
+        return "the DVD's tables are damaged and cannot be read";
+    }
+    disc.dvd = DVDOpen2(nullptr, &kLogger, disc.root.c_str());
+    if (disc.dvd == nullptr) {
+        return "no DVD could be read there";
+    }
+    disc.vmg = ifoOpen(disc.dvd, 0);
+    if (disc.vmg == nullptr || disc.vmg->tt_srpt == nullptr) {
+        return "the DVD's table of titles cannot be read";
+    }
+    return {};
+}
+
 TDiscPtr openDisc(const char* root) {
     TState& s = state();
     {
@@ -125,16 +193,10 @@ TDiscPtr openDisc(const char* root) {
     }
     auto disc = std::make_shared<TDisc>();
     disc->root = root;
-    disc->dvd = DVDOpen2(nullptr, &kLogger, root);
-    if (disc->dvd == nullptr) {
-        t_lastMessage = std::string(root) + ": no DVD could be read there";
+    const std::string failure = openTables(*disc);
+    if (!failure.empty()) {
+        t_lastMessage = std::string(root) + ": " + failure;
         disc.reset();
-    } else {
-        disc->vmg = ifoOpen(disc->dvd, 0);
-        if (disc->vmg == nullptr || disc->vmg->tt_srpt == nullptr) {
-            t_lastMessage = std::string(root) + ": the DVD's table of titles cannot be read";
-            disc.reset();
-        }
     }
     // A root that cannot be read leaves no title list behind, not the previous disc's.
     TPlugInLock lock(s.mutex);
