@@ -4,7 +4,7 @@
 set -eu
 
 out=$1
-stamp="$out/.complete-v5"
+stamp="$out/.complete-v6"
 [ -f "$stamp" ] && exit 0
 mkdir -p "$out"
 
