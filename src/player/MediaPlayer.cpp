@@ -117,7 +117,6 @@ bool TMediaPlayer::Open(const std::string& FileName, IVideoSurface* Surface, boo
     {
         std::lock_guard lock(m_mutex);
         m_playback = playback;
-        m_fileName = FileName;
     }
     m_probe.Attach(playback->Format());
 
@@ -475,7 +474,6 @@ void TMediaPlayer::UpdatePosition(double clock, bool endOfData, int serial) {
 }
 
 void TMediaPlayer::EnterState(TPlayState state) {
-    m_state = state;
     bool wanted;
     {
         std::lock_guard lock(m_handlerMutex);

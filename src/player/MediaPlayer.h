@@ -135,7 +135,6 @@ private:
     std::atomic<bool> m_hookOn{false};
     std::atomic<bool> m_inMainThread{true};
     std::atomic<std::int64_t> m_position{-1};
-    std::atomic<TPlayState> m_state{TPlayState::psStop};
 
     mutable std::mutex m_handlerMutex; // guards the four handlers
     TFileOpenEvent m_onFileOpen;
@@ -150,7 +149,6 @@ private:
     IVideoSurface* m_surface = nullptr;
     TVideoPicturePtr m_lastShown;
     std::string m_lastError;
-    std::string m_fileName;
 
     // Display thread only.
     std::int64_t m_lastReported = -1;

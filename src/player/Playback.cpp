@@ -304,7 +304,7 @@ void TPlayback::readLoop() {
         if (m_paused != readPaused) {
             readPaused = m_paused;
             if (readPaused) {
-                m_readPauseSupported = av().format.av_read_pause(m_format.get()) != AVERROR(ENOSYS);
+                av().format.av_read_pause(m_format.get());
             } else {
                 av().format.av_read_play(m_format.get());
             }

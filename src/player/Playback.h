@@ -180,7 +180,6 @@ private:
     std::int64_t m_durationUs = -1;
     std::int64_t m_audioDurationUs = -1;
     bool m_imageSequence = false;
-    bool m_readPauseSupported = true;
 
     std::atomic<int> m_status{0};
     mutable std::mutex m_statusMutex; // guards m_openError
