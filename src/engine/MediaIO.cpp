@@ -148,10 +148,13 @@ void OutputFormatDeleter::operator()(AVFormatContext* context) const {
 }
 
 InputFormatPtr OpenInput(const std::string& name, const AVInputFormat* format,
-                         AVDictionary** options) {
+                         AVDictionary** options, const AVIOInterruptCB* interrupt) {
     AVFormatContext* context = av().format.avformat_alloc_context();
     if (context == nullptr) {
         throw EngineException("Out of memory");
+    }
+    if (interrupt != nullptr) {
+        context->interrupt_callback = *interrupt;
     }
     IOContextPtr io;
     if (auto stream = OpenCustomStream(name, false)) {

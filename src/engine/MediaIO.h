@@ -56,9 +56,10 @@ using InputFormatPtr = std::unique_ptr<AVFormatContext, InputFormatDeleter>;
 
 // Opens an input by name (as ToLibraryFileName gives it): through a custom stream when the name
 // has a registered prefix, else through the libraries. Throws EngineException with the file name,
-// ": " and LibraryErrorText.
+// ": " and LibraryErrorText. The interrupt callback, when given, lets another thread end a
+// blocked open or read.
 InputFormatPtr OpenInput(const std::string& name, const AVInputFormat* format,
-                         AVDictionary** options);
+                         AVDictionary** options, const AVIOInterruptCB* interrupt = nullptr);
 
 // Reads the streams' parameters (decoders are opened inside, hence the codec lock). Throws
 // EngineException "<file name>: could not find codec parameters".

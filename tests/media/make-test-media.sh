@@ -4,7 +4,7 @@
 set -eu
 
 out=$1
-stamp="$out/.complete-v5"
+stamp="$out/.complete-v6"
 [ -f "$stamp" ] && exit 0
 mkdir -p "$out"
 
@@ -39,6 +39,12 @@ ff -f lavfi -i testsrc=size=320x240:rate=25:duration=2 \
    -f lavfi -i sine=frequency=880:sample_rate=48000:duration=2 \
    -map 0:v -map 1:a -map 2:a -c:v libx264 -preset veryfast -pix_fmt yuv420p \
    -c:a aac -b:a 96k "$out/two_audio.mp4"
+
+# 2 s of one colour (red 32, green 80, blue 200) at 160x120 with a tone: colours survive the
+# round trip exactly enough to tell channels apart.
+ff -f lavfi -i color=c=0x2050C8:size=160x120:rate=25:duration=2 \
+   -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 \
+   -ac 2 -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -b:a 96k "$out/solid.mp4"
 
 # The first half of sample.mp4: a file cut off in the middle of its data.
 size=$(wc -c < "$out/sample.mp4")
@@ -105,7 +111,7 @@ rm -f "$out/dvd-title1.mpg" "$out/dvd-title1-sub.mpg" "$out/dvd-title2.mpg"
 # The same disc as an ISO image.
 genisoimage -quiet -dvd-video -o "$out/dvd.iso" "$out/dvd"
 
-for file in sample.mp4 dvd_ntsc.mpg audio.mp3 audio.wav video_only.mp4 two_audio.mp4; do
+for file in sample.mp4 solid.mp4 dvd_ntsc.mpg audio.mp3 audio.wav video_only.mp4 two_audio.mp4; do
     ffprobe -v error -show_entries format=duration -of csv=p=0 "$out/$file" > /dev/null
 done
 touch "$stamp"
