@@ -34,10 +34,10 @@ const AVCodec* FindCodecByName(const std::string& name, AVMediaType type, bool e
     }
     if ((codec->capabilities & AV_CODEC_CAP_EXPERIMENTAL) != 0 &&
         strictness > FF_COMPLIANCE_EXPERIMENTAL) {
-        std::string message =
-            StrFormat("%s '%s' is experimental and might produce bad results.\r\nAdd '-strict "
-                      "experimental' if you want to use it.",
-                      what, codec->name);
+        std::string message = StrFormat(
+            "%s '%s' is experimental and might produce bad results.\r\nAdd '-strict "
+            "experimental' if you want to use it.",
+            what, codec->name);
         const AVCodec* other = encoder ? av().codec.avcodec_find_encoder(codec->id)
                                        : av().codec.avcodec_find_decoder(codec->id);
         if (other != nullptr && (other->capabilities & AV_CODEC_CAP_EXPERIMENTAL) == 0) {

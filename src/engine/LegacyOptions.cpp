@@ -13,19 +13,13 @@ struct TFlagRename {
 
 // Flags that became boolean options of the encoders (libx264, mpeg2video).
 constexpr TFlagRename kFlagRenames[] = {
-    {"wpred", "weightb"},
-    {"dct8x8", "8x8dct"},
-    {"mixed_refs", "mixed-refs"},
-    {"fastpskip", "fast-pskip"},
-    {"bpyramid", "b-pyramid"},
-    {"mbtree", "mbtree"},
-    {"aud", "aud"},
-    {"scan_offset", "scan_offset"},
+    {"wpred", "weightb"},       {"dct8x8", "8x8dct"},  {"mixed_refs", "mixed-refs"},
+    {"fastpskip", "fast-pskip"}, {"bpyramid", "b-pyramid"}, {"mbtree", "mbtree"},
+    {"aud", "aud"},              {"scan_offset", "scan_offset"},
 };
 
 // Flags with no counterpart: deblocking ("loop") is always on in today's H.264 encoder.
-constexpr const char* kDroppedFlags[] = {"loop", "psnr_per_frame", "brdo", "skiprd",
-                                         "non_linear_q"};
+constexpr const char* kDroppedFlags[] = {"loop", "psnr_per_frame", "brdo", "skiprd", "non_linear_q"};
 
 struct TFlagToken {
     char sign; // '+', '-' or 0 for a bare flag (which sets it)
@@ -63,8 +57,8 @@ TLegacyTranslation translateFlags(const std::string& name, const std::string& va
         }
         for (const char* dropped : kDroppedFlags) {
             if (token.flag == dropped) {
-                result.Ignored.push_back(
-                    name + "=" + std::string(1, token.sign ? token.sign : '+') + token.flag);
+                result.Ignored.push_back(name + "=" + std::string(1, token.sign ? token.sign : '+') +
+                                         token.flag);
                 handled = true;
             }
         }
@@ -91,8 +85,7 @@ TLegacyTranslation translatePartitions(const std::string& value) {
         if (token.sign == '-') {
             continue;
         }
-        const std::string flag =
-            token.flag.rfind("part", 0) == 0 ? token.flag.substr(4) : token.flag;
+        const std::string flag = token.flag.rfind("part", 0) == 0 ? token.flag.substr(4) : token.flag;
         partitions += (partitions.empty() ? "" : ",") + flag;
     }
     result.Options.emplace_back("partitions", partitions.empty() ? "none" : partitions);
@@ -115,8 +108,8 @@ std::string TranslateLegacyFilters(const std::string& text) {
             std::size_t from = 5;
             for (;;) {
                 const std::size_t colon = filter.find(':', from);
-                values.push_back(
-                    filter.substr(from, colon == std::string::npos ? colon : colon - from));
+                values.push_back(filter.substr(from, colon == std::string::npos ? colon
+                                                                                 : colon - from));
                 if (colon == std::string::npos) {
                     break;
                 }

@@ -30,8 +30,8 @@ void resolveFunction(void* handle, const char* name, const std::string& file, Po
     ::dlerror();
     void* address = ::dlsym(handle, name);
     if (address == nullptr) {
-        throw ResolveError(
-            StrFormat("Load function %s@%s error: %s", name, file.c_str(), lastDlError().c_str()));
+        throw ResolveError(StrFormat("Load function %s@%s error: %s", name, file.c_str(),
+                                     lastDlError().c_str()));
     }
     slot = reinterpret_cast<Pointer>(address);
 }
@@ -41,8 +41,8 @@ void resolveVariable(void* handle, const char* name, const std::string& file, Ty
     ::dlerror();
     void* address = ::dlsym(handle, name);
     if (address == nullptr) {
-        throw ResolveError(
-            StrFormat("Load variable %s@%s error: %s", name, file.c_str(), lastDlError().c_str()));
+        throw ResolveError(StrFormat("Load variable %s@%s error: %s", name, file.c_str(),
+                                     lastDlError().c_str()));
     }
     slot = static_cast<Type*>(address);
 }
@@ -50,14 +50,12 @@ void resolveVariable(void* handle, const char* name, const std::string& file, Ty
 #define KESTREL_RESOLVE_FUNCTION(name) resolveFunction(handle, #name, file, api.name);
 #define KESTREL_RESOLVE_VARIABLE(name, type) resolveVariable(handle, #name, file, api.name);
 #define KESTREL_DEFINE_LIBRARY(Api, member, LIST)                                                  \
-    void resolve_##member(void* handle, const std::string& file) {                                 \
+    void resolve_##member(void* handle, const std::string& file) {                                \
         Api api;                                                                                   \
         LIST(KESTREL_RESOLVE_FUNCTION, KESTREL_RESOLVE_VARIABLE)                                   \
         av().member = api;                                                                         \
     }                                                                                              \
-    void clear_##member() {                                                                        \
-        av().member = Api{};                                                                       \
-    }
+    void clear_##member() { av().member = Api{}; }
 
 KESTREL_DEFINE_LIBRARY(AvUtilApi, util, KESTREL_AVUTIL_API)
 KESTREL_DEFINE_LIBRARY(SwResampleApi, resample, KESTREL_SWRESAMPLE_API)
@@ -81,17 +79,18 @@ struct TLibraryItem {
 };
 
 const TLibraryItem kItems[kLibraryCount] = {
-    {TLibraries::LibAVUtil, "avutil", LIBAVUTIL_VERSION_MAJOR, resolve_util, clear_util, nullptr},
+    {TLibraries::LibAVUtil, "avutil", LIBAVUTIL_VERSION_MAJOR, resolve_util, clear_util,
+     nullptr},
     {TLibraries::LibSwResample, "swresample", LIBSWRESAMPLE_VERSION_MAJOR, resolve_resample,
      clear_resample, [] { return static_cast<const char*>(av().resample.swr_ffversion); }},
     {TLibraries::LibSwScale, "swscale", LIBSWSCALE_VERSION_MAJOR, resolve_scale, clear_scale,
      nullptr},
     {TLibraries::LibAVCodec, "avcodec", LIBAVCODEC_VERSION_MAJOR, resolve_codec, clear_codec,
      [] { return static_cast<const char*>(av().codec.av_codec_ffversion); }},
-    {TLibraries::LibAVFormat, "avformat", LIBAVFORMAT_VERSION_MAJOR, resolve_format, clear_format,
-     [] { return static_cast<const char*>(av().format.av_format_ffversion); }},
-    {TLibraries::LibAVFilter, "avfilter", LIBAVFILTER_VERSION_MAJOR, resolve_filter, clear_filter,
-     [] { return static_cast<const char*>(av().filter.av_filter_ffversion); }},
+    {TLibraries::LibAVFormat, "avformat", LIBAVFORMAT_VERSION_MAJOR, resolve_format,
+     clear_format, [] { return static_cast<const char*>(av().format.av_format_ffversion); }},
+    {TLibraries::LibAVFilter, "avfilter", LIBAVFILTER_VERSION_MAJOR, resolve_filter,
+     clear_filter, [] { return static_cast<const char*>(av().filter.av_filter_ffversion); }},
     // SDL2's shared object keeps major 0 for the whole 2.x series.
     {TLibraries::LibSDL, "SDL2-2.0", 0, resolve_sdl, clear_sdl, nullptr},
 };
@@ -158,8 +157,8 @@ void* TLibraryLoader::openModule(TLibraries lib) {
     const bool inFolder = !m_path.empty() && GetFileState(fullPath) != FileState::Missing;
     void* handle = ::dlopen(inFolder ? fullPath.c_str() : file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
-        m_lastError =
-            StrFormat("Load library %s error: %s", fullPath.c_str(), lastDlError().c_str());
+        m_lastError = StrFormat("Load library %s error: %s", fullPath.c_str(),
+                                lastDlError().c_str());
     }
     return handle;
 }

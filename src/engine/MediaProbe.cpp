@@ -149,8 +149,7 @@ void TMediaProbe::recompute() {
     const std::int64_t containerSize =
         m_context->pb != nullptr ? av().format.avio_size(m_context->pb) : -1;
     struct stat info {};
-    const std::string diskName =
-        FromLibraryFileName(m_context->url != nullptr ? m_context->url : "");
+    const std::string diskName = FromLibraryFileName(m_context->url != nullptr ? m_context->url : "");
     if (containerSize > 0) {
         m_fileSize = containerSize;
     } else if (::stat(diskName.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
@@ -182,8 +181,8 @@ void TMediaProbe::recompute() {
     m_defaultStream = m_firstVideoStream >= 0 ? m_firstVideoStream : m_firstAudioStream;
     if (m_defaultStream >= 0) {
         const AVStream* stream = m_context->streams[m_defaultStream];
-        m_defaultStartTime =
-            std::max<std::int64_t>(0, toMicroseconds(stream->start_time, stream->time_base));
+        m_defaultStartTime = std::max<std::int64_t>(0, toMicroseconds(stream->start_time,
+                                                                      stream->time_base));
     } else if (m_context->start_time != AV_NOPTS_VALUE) {
         m_defaultStartTime = m_context->start_time;
     }
@@ -253,7 +252,8 @@ const AVStream* TMediaProbe::streamOfKind(int streamIndex, AVMediaType kind) {
     return stream;
 }
 
-template <class Info> void fillCommonStreamInfo(const AVStream* stream, Info& info) {
+template <class Info>
+void fillCommonStreamInfo(const AVStream* stream, Info& info) {
     info.Language = metadataValue(stream->metadata, "language");
     info.CodecName = StreamCodecName(stream->codecpar);
     info.StartTime = stream->start_time;
@@ -288,10 +288,10 @@ void TMediaProbe::GetVideoStreamInfo(int streamIndex, TVideoStreamInfo& info) {
     info.Width = parameters->width;
     const AVRational sar = stream->sample_aspect_ratio.num != 0 ? stream->sample_aspect_ratio
                                                                 : parameters->sample_aspect_ratio;
-    info.DisplayAspect =
-        sar.num == 0 || parameters->height == 0
-            ? 0.0f
-            : static_cast<float>(av_q2d(sar) * parameters->width / parameters->height);
+    info.DisplayAspect = sar.num == 0 || parameters->height == 0
+                             ? 0.0f
+                             : static_cast<float>(av_q2d(sar) * parameters->width /
+                                                  parameters->height);
     info.PixelFormat = parameters->format;
     info.FrameRateNum = stream->r_frame_rate.num;
     info.FrameRateDen = stream->r_frame_rate.den;

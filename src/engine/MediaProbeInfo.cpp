@@ -18,11 +18,11 @@ namespace {
 
 // ID3 frame names shown by their meaning.
 constexpr std::array<std::pair<const char*, const char*>, 22> kDisplayNames{{
-    {"TALB", "album"},     {"TAL", "album"},      {"TCOM", "composer"},  {"TCON", "genre"},
-    {"TCO", "genre"},      {"TCOP", "copyright"}, {"TDRL", "date"},      {"TENC", "encoder"},
-    {"TEN", "encoder"},    {"TIT2", "title"},     {"TT2", "title"},      {"TLAN", "language"},
-    {"TPE1", "artist"},    {"TP1", "artist"},     {"TPOS", "disc"},      {"TPUB", "publisher"},
-    {"TRCK", "track"},     {"TRK", "track"},      {"TSOA", "albumsort"}, {"TSOP", "authorsort"},
+    {"TALB", "album"},     {"TAL", "album"},       {"TCOM", "composer"},  {"TCON", "genre"},
+    {"TCO", "genre"},      {"TCOP", "copyright"},  {"TDRL", "date"},      {"TENC", "encoder"},
+    {"TEN", "encoder"},    {"TIT2", "title"},      {"TT2", "title"},      {"TLAN", "language"},
+    {"TPE1", "artist"},    {"TP1", "artist"},      {"TPOS", "disc"},      {"TPUB", "publisher"},
+    {"TRCK", "track"},     {"TRK", "track"},       {"TSOA", "albumsort"}, {"TSOP", "authorsort"},
     {"TSOT", "titlesort"}, {"TYER", "year"},
 }};
 
@@ -66,8 +66,8 @@ void addMetadata(std::vector<std::string>& lines, const AVDictionary* metadata,
             lines.push_back(prefix + "Metadata:");
             any = true;
         }
-        lines.push_back(
-            StrFormat("%s  %-16s: %s", prefix.c_str(), displayName(entry->key), entry->value));
+        lines.push_back(StrFormat("%s  %-16s: %s", prefix.c_str(), displayName(entry->key),
+                                  entry->value));
     }
 }
 
@@ -107,11 +107,11 @@ void addStream(std::vector<std::string>& lines, const AVFormatContext* context, 
     if (language != nullptr) {
         line += StrFormat("(%s)", language->value);
     }
-    const int divisor =
-        static_cast<int>(av().util.av_gcd(stream->time_base.num, stream->time_base.den));
+    const int divisor = static_cast<int>(av().util.av_gcd(stream->time_base.num,
+                                                          stream->time_base.den));
     if (divisor != 0) {
-        line +=
-            StrFormat(", %d/%d", stream->time_base.num / divisor, stream->time_base.den / divisor);
+        line += StrFormat(", %d/%d", stream->time_base.num / divisor,
+                          stream->time_base.den / divisor);
     }
     line += ": " + codecDescription(parameters);
     const AVRational sar = stream->sample_aspect_ratio;
@@ -152,7 +152,7 @@ void addStream(std::vector<std::string>& lines, const AVFormatContext* context, 
 std::string programValue(const AVDictionary* metadata, const char* key) {
     const AVDictionaryEntry* entry = av().util.av_dict_get(metadata, key, nullptr, 0);
     return entry != nullptr && entry->value != nullptr && entry->value[0] != '\0' ? entry->value
-                                                                                  : "N/A";
+                                                                                    : "N/A";
 }
 
 } // namespace

@@ -6,8 +6,8 @@
 namespace kestrel {
 
 std::vector<TOptionLine> ParseOptionText(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' ||
-                             text.front() == '\n')) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' ||
+                             text.front() == '\r' || text.front() == '\n')) {
         text.remove_prefix(1);
     }
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
@@ -37,15 +37,14 @@ std::vector<TOptionLine> ParseOptionText(std::string_view text) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = normalised.find('\n', start);
-        const std::string_view line =
-            std::string_view(normalised)
-                .substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string_view line = std::string_view(normalised).substr(
+            start, end == std::string::npos ? std::string::npos : end - start);
         const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos) {
             lines.push_back({ToLowerAscii(line), ""});
         } else {
-            lines.push_back(
-                {ToLowerAscii(line.substr(0, equals)), std::string(line.substr(equals + 1))});
+            lines.push_back({ToLowerAscii(line.substr(0, equals)),
+                             std::string(line.substr(equals + 1))});
         }
         if (end == std::string::npos) {
             return lines;

@@ -12,8 +12,8 @@ namespace {
 
 using TKeyList = std::vector<std::pair<std::string, std::string>>;
 
-constexpr const char* kStreamKeys[] = {"acodec", "vcodec", "scodec",   "apre", "vpre",
-                                       "spre",   "s",      "vfilters", "vf"};
+constexpr const char* kStreamKeys[] = {"acodec", "vcodec", "scodec", "apre", "vpre", "spre",
+                                       "s",      "vfilters", "vf"};
 
 bool isStreamKey(const std::string& key) {
     for (const char* each : kStreamKeys) {
@@ -52,10 +52,10 @@ std::string secondsText(std::int64_t microseconds) {
 
 TKeyList TEngine::applyOutputOptions(TCustomTranscoder& task, const TOutputOptions& o) {
     // 1. Defaults: a field that is set wins; else the first such line of the extra options.
-    TKeyList defaults{{"def_acodec", o.AudioCodec},    {"def_vcodec", o.VideoCodec},
+    TKeyList defaults{{"def_acodec", o.AudioCodec},  {"def_vcodec", o.VideoCodec},
                       {"def_scodec", o.SubtitleCodec}, {"def_apre", o.AudioPreset},
-                      {"def_vpre", o.VideoPreset},     {"def_spre", o.SubtitlePreset},
-                      {"def_s", o.FrameSize},          {"def_vf", o.VideoFilters}};
+                      {"def_vpre", o.VideoPreset},   {"def_spre", o.SubtitlePreset},
+                      {"def_s", o.FrameSize},        {"def_vf", o.VideoFilters}};
     TKeyList lines;
     for (const TOptionLine& line : ParseOptionText(o.ExtraOptions)) {
         if (!isStreamKey(line.Key) || line.Value.empty()) {
@@ -154,8 +154,8 @@ TKeyList TEngine::applyOutputOptions(TCustomTranscoder& task, const TOutputOptio
     }
     const TStreamInfo& info = o.StreamInfo;
     if (info.TimeStamp >= 0) {
-        const std::time_t when =
-            info.TimeStamp == 0 ? std::time(nullptr) : fromLocalDays(info.TimeStamp);
+        const std::time_t when = info.TimeStamp == 0 ? std::time(nullptr)
+                                                     : fromLocalDays(info.TimeStamp);
         std::tm utc{};
         char stamp[32];
         ::gmtime_r(&when, &utc);
@@ -185,7 +185,8 @@ TKeyList TEngine::applyOutputOptions(TCustomTranscoder& task, const TOutputOptio
     return lines;
 }
 
-void TEngine::reapplyStreamKeys(TCustomTranscoder& task, const TOutputOptions& o, TKeyList& keys) {
+void TEngine::reapplyStreamKeys(TCustomTranscoder& task, const TOutputOptions& o,
+                                TKeyList& keys) {
     // The first line of a key still unused, else its default.
     const auto take = [&](const std::string& key) {
         for (auto it = keys.begin(); it != keys.end(); ++it) {

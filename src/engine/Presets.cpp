@@ -19,9 +19,9 @@ constexpr char kDefault[] =
     "mixed-refs=1\nweightb=1\n8x8dct=1\nfast-pskip=1\nwpredp=2";
 
 #define KESTREL_PSP_COMMON                                                                         \
-    "coder=1\nlevel=30\ncmp=+chroma\npartitions=i4x4,i8x8,p8x8,b8x8\nme_method=umh\nsubq=7\n"      \
-    "me_range=16\ng=250\nkeyint_min=25\nsc_threshold=40\ni_qfactor=0.71\nb_strategy=1\n"           \
-    "qcomp=0.6\nqmin=10\nqmax=51\nqdiff=4\nbf=3\nrefs=1\ndirect-pred=1\ntrellis=2\n"               \
+    "coder=1\nlevel=30\ncmp=+chroma\npartitions=i4x4,i8x8,p8x8,b8x8\nme_method=umh\nsubq=7\n"     \
+    "me_range=16\ng=250\nkeyint_min=25\nsc_threshold=40\ni_qfactor=0.71\nb_strategy=1\n"       \
+    "qcomp=0.6\nqmin=10\nqmax=51\nqdiff=4\nbf=3\nrefs=1\ndirect-pred=1\ntrellis=2\n"           \
     "bufsize=4000000\nbt=256000\n"
 
 constexpr char kPsp[] = KESTREL_PSP_COMMON "b=1250000\nmaxrate=1500000";
@@ -120,8 +120,8 @@ void TCustomTranscoder::ApplyPreset(const std::string& kind, const std::string& 
     if (builtIn != nullptr) {
         text = builtIn;
     } else {
-        const auto file =
-            GetFileState(value) == FileState::Missing ? std::nullopt : ReadWholeFile(value);
+        const auto file = GetFileState(value) == FileState::Missing ? std::nullopt
+                                                                    : ReadWholeFile(value);
         if (!file) {
             throw EngineException("Preset \"" + value + "\" not found");
         }
@@ -157,8 +157,8 @@ void TCustomTranscoder::applyPresetText(const std::string& presetName, const std
         const std::string key = equals == std::string::npos ? line : line.substr(0, equals);
         const std::string value = equals == std::string::npos ? "" : line.substr(equals + 1);
         if (key.empty() || value.empty()) {
-            throw EngineException(
-                StrFormat("%s: Invalid syntax: \"%s\"", presetName.c_str(), line.c_str()));
+            throw EngineException(StrFormat("%s: Invalid syntax: \"%s\"", presetName.c_str(),
+                                            line.c_str()));
         }
         const std::string lowerKey = ToLowerAscii(key);
         if (lowerKey == "acodec") {

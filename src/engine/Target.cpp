@@ -48,8 +48,8 @@ void TCustomTranscoder::ApplyTarget(const std::string& type, const std::string& 
                 const AVStream* stream = input.Context->streams[i];
                 if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
                     stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0) {
-                    chosen =
-                        normFromRate(std::lround(av_q2d(stream->avg_frame_rate) * 1000), decided);
+                    chosen = normFromRate(std::lround(av_q2d(stream->avg_frame_rate) * 1000),
+                                          decided);
                 }
             }
         }

@@ -58,8 +58,9 @@ TCustomTranscoder::~TCustomTranscoder() {
 }
 
 void TCustomTranscoder::Initialize() {
-    if (av().codec.avcodec_alloc_context3 == nullptr ||
-        av().format.avformat_alloc_context == nullptr || av().scale.sws_alloc_context == nullptr) {
+    if (av().codec.avcodec_alloc_context3 == nullptr || av().format.avformat_alloc_context ==
+                                                            nullptr ||
+        av().scale.sws_alloc_context == nullptr) {
         throw EngineException("Engine libraries are not loaded.");
     }
     cleanUp();
@@ -148,8 +149,8 @@ void TCustomTranscoder::rebuildFormatContext() {
     // A known output format brings its private options (such as "muxrate").
     AVFormatContext* raw = nullptr;
     const std::string& format = m_pending.ForcedFormat;
-    if (format.empty() ||
-        av().format.avformat_alloc_output_context2(&raw, nullptr, format.c_str(), nullptr) < 0) {
+    if (format.empty() || av().format.avformat_alloc_output_context2(&raw, nullptr,
+                                                                     format.c_str(), nullptr) < 0) {
         raw = av().format.avformat_alloc_context();
     }
     FormatContextPtr context(raw);
@@ -171,9 +172,9 @@ void TCustomTranscoder::copyGenericOptions(void* object, void* privateOptions, i
 }
 
 AVFormatContext* TCustomTranscoder::InputContext(int index) const {
-    return index >= 0 && index < InputCount()
-               ? m_inputFiles[static_cast<std::size_t>(index)].Context.get()
-               : nullptr;
+    return index >= 0 && index < InputCount() ? m_inputFiles[static_cast<std::size_t>(index)]
+                                                    .Context.get()
+                                              : nullptr;
 }
 
 std::string TCustomTranscoder::ExceptionMsg() const {

@@ -21,9 +21,10 @@ namespace {
 const std::set<std::string> kAlwaysSkipped{"newvideo", "newaudio", "newsubtitle", "apre",
                                            "vpre",     "spre",     "vfilters",    "vf"};
 const std::set<std::string> kCodecKeys{"acodec", "vcodec", "scodec", "s"};
-const std::set<std::string> kIgnored{"h",         "version", "formats", "codecs", "bsfs",
-                                     "protocols", "filters", "i",       "y",      "benchmark"};
-const std::set<std::string> kPadOptions{"padtop", "padbottom", "padleft", "padright", "padcolor"};
+const std::set<std::string> kIgnored{"h", "version", "formats", "codecs",   "bsfs",
+                                     "protocols", "filters", "i", "y", "benchmark"};
+const std::set<std::string> kPadOptions{"padtop", "padbottom", "padleft", "padright",
+                                        "padcolor"};
 
 bool flagValue(const std::string& value) {
     return value != "0";
@@ -45,8 +46,8 @@ std::int64_t parseTime(const std::string& value, const char* kind, const std::st
                        bool duration) {
     std::int64_t microseconds = 0;
     if (av().util.av_parse_time(&microseconds, value.c_str(), duration ? 1 : 0) < 0) {
-        throw EngineException(
-            StrFormat("Invalid %s specification for %s: %s", kind, option.c_str(), value.c_str()));
+        throw EngineException(StrFormat("Invalid %s specification for %s: %s", kind,
+                                        option.c_str(), value.c_str()));
     }
     return microseconds;
 }
@@ -353,8 +354,8 @@ void TCustomTranscoder::applySpecialOption(const std::string& name, const std::s
         }
         // "29.97" and its kind stand for the NTSC rates, which are exact fractions; encoders
         // such as DV accept nothing else.
-        for (const AVRational ntsc :
-             {AVRational{24000, 1001}, AVRational{30000, 1001}, AVRational{60000, 1001}}) {
+        for (const AVRational ntsc : {AVRational{24000, 1001}, AVRational{30000, 1001},
+                                      AVRational{60000, 1001}}) {
             if (std::fabs(av_q2d(rate) - av_q2d(ntsc)) < 0.005) {
                 rate = ntsc;
             }
@@ -393,8 +394,8 @@ void TCustomTranscoder::applySpecialOption(const std::string& name, const std::s
             log.Log(this, TLogLevel::llInfo, "name       components bits_per_pixel");
             for (const AVPixFmtDescriptor* d = av().util.av_pix_fmt_desc_next(nullptr);
                  d != nullptr; d = av().util.av_pix_fmt_desc_next(d)) {
-                log.LogFmt(this, TLogLevel::llInfo, "%-10s %10d %14d", d->name, d->nb_components,
-                           av().util.av_get_bits_per_pixel(d));
+                log.LogFmt(this, TLogLevel::llInfo, "%-10s %10d %14d", d->name,
+                           d->nb_components, av().util.av_get_bits_per_pixel(d));
             }
             return;
         }
