@@ -28,7 +28,8 @@ public:
 };
 
 // A private copy of the settings file with this run's --set choices in it, so the user's file
-// is never written.
+// is never written. It lives in memory only (its path names the open file), so nothing of it
+// outlives the run.
 class TSettingsOverride {
 public:
     TSettingsOverride(const std::string& settingsFile, int code,
@@ -39,6 +40,7 @@ public:
     const std::string& path() const { return m_path; }
 
 private:
+    int m_memory = -1;
     std::string m_path;
 };
 

@@ -23,8 +23,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <mutex>
+#include <optional>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace kestrel::cli {
@@ -65,25 +69,39 @@ TMessageResult TConsoleMessages::Show(const std::string& text, const std::string
 
 TSettingsOverride::TSettingsOverride(const std::string& settingsFile, int code,
                                      const std::vector<std::pair<std::string, std::string>>& sets) {
-    char pattern[] = "/tmp/kestrel-cli-XXXXXX";
-    const int fd = ::mkstemp(pattern);
-    if (fd < 0) {
-        throw std::runtime_error("cannot make a temporary settings file");
+    // Composed in a private folder that is gone again at once, then kept only in memory: a run
+    // that is killed leaves no copy of the user's settings anywhere.
+    const char* temporary = std::getenv("TMPDIR");
+    std::string folder =
+        std::string(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp") +
+        "/kestrel-cli-XXXXXX";
+    if (::mkdtemp(folder.data()) == nullptr) {
+        throw std::runtime_error("cannot make a temporary settings folder");
     }
-    ::close(fd);
-    m_path = pattern;
+    const std::string draft = folder + "/kestrel.ini";
     const auto content = ReadWholeFile(settingsFile);
-    if (!content || !ReplaceFileAtomically(m_path, *content)) {
-        ReplaceFileAtomically(m_path, "");
+    std::optional<std::string> composed;
+    if (ReplaceFileAtomically(draft, content.value_or(""))) {
+        IniFile copy(draft);
+        for (const auto& [key, value] : sets) {
+            copy.writeString(FormatSection(code), key, value);
+        }
+        composed = ReadWholeFile(draft);
     }
-    IniFile copy(m_path);
-    for (const auto& [key, value] : sets) {
-        copy.writeString(FormatSection(code), key, value);
+    std::filesystem::remove_all(folder);
+    m_memory = ::memfd_create("kestrel-cli-settings", MFD_CLOEXEC);
+    if (!composed || m_memory < 0 ||
+        ::write(m_memory, composed->data(), composed->size()) !=
+            static_cast<ssize_t>(composed->size())) {
+        throw std::runtime_error("cannot keep this run's settings");
     }
+    m_path = "/proc/self/fd/" + std::to_string(m_memory);
 }
 
 TSettingsOverride::~TSettingsOverride() {
-    ::unlink(m_path.c_str());
+    if (m_memory >= 0) {
+        ::close(m_memory);
+    }
 }
 
 int RunProfiles() {

@@ -371,16 +371,23 @@ TEST_P(StopSignalTest, CutsCleanlyAndKeepsThePartialFile) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest, testing::Values(SIGINT, SIGTERM, SIGHUP));
 
-// A run killed outright leaves nothing under a final name, only the partial file that says so.
+// A run killed outright leaves nothing under a final name, only the partial file that says so,
+// and no copy of the settings its --set choices were applied to.
 TEST_F(StopSignalTest, AKilledRunLeavesOnlyAPartialFile) {
     const std::string input = longInput();
-    const pid_t child = startCli(m_dir, {"convert", "-p", "103", "-o", out(), input}, "run");
+    const std::string temporary = m_dir.file("tmp");
+    std::filesystem::create_directories(temporary);
+    test::ScopedEnv tmpdir("TMPDIR", temporary);
+    const pid_t child = startCli(
+        m_dir, {"convert", "-p", "103", "-o", out(), "--set", "paraVideoSize=320x240", input},
+        "run");
     waitForGrowth(out() + "/long_(new).mp4.part", 50000);
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     for (const auto& entry : std::filesystem::directory_iterator(out())) {
         EXPECT_EQ(entry.path().extension(), ".part") << entry.path();
     }
+    EXPECT_TRUE(std::filesystem::is_empty(temporary));
 }
 
 // Waits (a bounded time) until the process catches the signal, which it does from the first
