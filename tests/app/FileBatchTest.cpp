@@ -63,16 +63,6 @@ INSTANTIATE_TEST_SUITE_P(
         LengthCase{"UnknownWithTrim", 0, 5 * kSecond, -1, 5 * kSecond}),
     [](const auto& param) { return std::string(param.param.name); });
 
-class RecordingMessages : public IMessageBoxes {
-public:
-    TMessageResult Show(const std::string& text, const std::string&, TMessageButtons,
-                        TMessageIcon) override {
-        Texts.push_back(text);
-        return TMessageResult::Yes;
-    }
-    std::vector<std::string> Texts;
-};
-
 class BatchBuilderTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -106,7 +96,7 @@ protected:
     test::TempDir m_dir;
     TEngine m_engine;
     TProfileStore m_store{m_dir.file("kestrelformat.ini"), m_dir.file("kestrel.ini")};
-    RecordingMessages m_messages;
+    test::RecordingMessages m_messages;
     std::atomic<int> m_hooked{0};
 };
 

@@ -11,16 +11,6 @@
 namespace kestrel {
 namespace {
 
-class RecordingMessages : public IMessageBoxes {
-public:
-    TMessageResult Show(const std::string& text, const std::string&, TMessageButtons,
-                        TMessageIcon) override {
-        Texts.push_back(text);
-        return TMessageResult::Ok;
-    }
-    std::vector<std::string> Texts;
-};
-
 TEST(OutputNamingTest, NamesAndCollisions) {
     test::TempDir dir;
     EXPECT_EQ(MakeOutputNameIn(dir.path(), "/video/a.b.avi", ".mp4"), dir.file("a.b_(new).mp4"));
@@ -57,7 +47,7 @@ TEST(OutputNamingTest, UnusableFolderFallsBackWithAMessage) {
     test::ScopedEnv home("HOME", dir.file("home"));
     const std::string settings = dir.file("kestrel.ini");
     IniFile(settings).writeString(settings::kSection, settings::kOutPutDir, "/proc/nowhere");
-    RecordingMessages messages;
+    test::RecordingMessages messages{TMessageResult::Ok};
     const std::string name = MakeOutputName(settings, "/v/clip.avi", ".mp4", messages);
     EXPECT_EQ(name, dir.file("home") + "/kestrel/clip_(new).mp4");
     ASSERT_EQ(messages.Texts.size(), 1u);

@@ -32,18 +32,6 @@ namespace fs = std::filesystem;
 
 constexpr int kWaitMs = 60000;
 
-class FakeMessages : public IMessageBoxes {
-public:
-    TMessageResult Show(const std::string& text, const std::string& caption, TMessageButtons,
-                        TMessageIcon) override {
-        Texts.push_back(text);
-        Captions.push_back(caption);
-        return TMessageResult::Yes;
-    }
-    std::vector<std::string> Texts;
-    std::vector<std::string> Captions;
-};
-
 class FakePower : public IPowerControl {
 public:
     bool CanPowerOff(std::string& reason) override {
@@ -173,7 +161,7 @@ protected:
     TempDir m_dir;
     ScopedEnv m_config{"KESTREL_CONFIG_DIR", m_dir.file("config")};
     ScopedEnv m_home{"HOME", m_dir.file("home")};
-    FakeMessages m_messages;
+    test::RecordingMessages m_messages;
     FakePower m_power;
     std::vector<std::string> m_chosen;
     std::vector<std::string> m_opened;

@@ -28,21 +28,6 @@ using test::ScopedEnv;
 using test::TempDir;
 
 // Records every box and answers with a chosen result.
-class FakeMessages : public IMessageBoxes {
-public:
-    TMessageResult Show(const std::string& text, const std::string& caption, TMessageButtons,
-                        TMessageIcon icon) override {
-        Texts.push_back(text);
-        Captions.push_back(caption);
-        Icons.push_back(icon);
-        return Answer;
-    }
-    std::vector<std::string> Texts;
-    std::vector<std::string> Captions;
-    std::vector<TMessageIcon> Icons;
-    TMessageResult Answer = TMessageResult::No;
-};
-
 class MainWindowTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -77,7 +62,7 @@ protected:
     TempDir m_dir;
     ScopedEnv m_config{"KESTREL_CONFIG_DIR", m_dir.file("config")};
     ScopedEnv m_home{"HOME", m_dir.file("home")};
-    FakeMessages m_messages;
+    test::RecordingMessages m_messages{TMessageResult::No};
     std::string m_chosen;
     std::vector<std::string> m_opened;
 };
@@ -261,7 +246,7 @@ TEST(AppExceptionTest, FullStopRule) {
 }
 
 TEST(AppExceptionTest, IconsByKind) {
-    FakeMessages messages;
+    test::RecordingMessages messages{TMessageResult::No};
     AppException(EngineException("Cannot AddTask while working"), messages);
     AppException(std::runtime_error("disk full"), messages);
     ASSERT_EQ(messages.Texts.size(), 2u);
@@ -272,7 +257,7 @@ TEST(AppExceptionTest, IconsByKind) {
 }
 
 TEST_F(MainWindowTest, ExceptionsInHandlersAreShownAndTheProgramGoesOn) {
-    FakeMessages messages;
+    test::RecordingMessages messages{TMessageResult::No};
     static_cast<TKestrelApplication*>(qApp)->SetMessages(&messages);
     QObject thrower;
     QObject::connect(&thrower, &QObject::destroyed, [] {});

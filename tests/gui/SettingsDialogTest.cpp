@@ -32,18 +32,6 @@ using test::ScopedEnv;
 using test::TempDir;
 
 // Records every box with its caption; answers OK.
-class RecordingMessages : public IMessageBoxes {
-public:
-    TMessageResult Show(const std::string& text, const std::string& caption, TMessageButtons,
-                        TMessageIcon) override {
-        Texts.push_back(text);
-        Captions.push_back(caption);
-        return TMessageResult::Ok;
-    }
-    std::vector<std::string> Texts;
-    std::vector<std::string> Captions;
-};
-
 class SettingsDialogTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -124,7 +112,7 @@ protected:
     ScopedEnv m_config{"KESTREL_CONFIG_DIR", m_dir.file("config")};
     ScopedEnv m_home{"HOME", m_dir.file("home")};
     std::unique_ptr<ScopedEnv> m_data;
-    RecordingMessages m_messages;
+    test::RecordingMessages m_messages{TMessageResult::Ok};
     int m_beeps = 0;
     std::unique_ptr<TfrmMain> m_main;
 };

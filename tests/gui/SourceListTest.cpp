@@ -25,16 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SilentMessages : public IMessageBoxes {
-public:
-    TMessageResult Show(const std::string& text, const std::string&, TMessageButtons,
-                        TMessageIcon) override {
-        Texts.push_back(text);
-        return TMessageResult::Yes;
-    }
-    std::vector<std::string> Texts;
-};
-
 class SourceListTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -87,7 +77,7 @@ protected:
     test::TempDir m_dir;
     test::ScopedEnv m_config{"KESTREL_CONFIG_DIR", m_dir.file("config")};
     test::ScopedEnv m_home{"HOME", m_dir.file("home")};
-    SilentMessages m_messages;
+    test::RecordingMessages m_messages;
     std::vector<std::string> m_chosen;
     std::unique_ptr<TfrmMain> m_window;
 };

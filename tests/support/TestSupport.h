@@ -1,8 +1,11 @@
 // Helpers shared by the tests: private temporary folders, environment overrides, file access.
 #pragma once
 
+#include "common/MessageBoxes.h"
+
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kestrel::test {
 
@@ -53,6 +56,23 @@ CliRun RunCli(const std::string& program, const TempDir& dir, const std::string&
 
 // The first picture of a video file as 8-bit grey levels, row after row; empty when none decodes.
 std::string FirstPictureGrey(const std::string& path);
+
+// Records every message box shown and answers each with Answer.
+class RecordingMessages : public IMessageBoxes {
+public:
+    explicit RecordingMessages(TMessageResult answer = TMessageResult::Yes) : Answer(answer) {}
+    TMessageResult Show(const std::string& text, const std::string& caption, TMessageButtons,
+                        TMessageIcon icon) override {
+        Texts.push_back(text);
+        Captions.push_back(caption);
+        Icons.push_back(icon);
+        return Answer;
+    }
+    std::vector<std::string> Texts;
+    std::vector<std::string> Captions;
+    std::vector<TMessageIcon> Icons;
+    TMessageResult Answer;
+};
 
 // A file of the media the tests generate at set-up.
 inline std::string MediaPath(const std::string& name) {
