@@ -4,6 +4,7 @@
 #include "CliSession.h"
 #include "app/OutputNaming.h"
 #include "app/Platform.h"
+#include "app/RowSource.h"
 #include "common/SourceRecord.h"
 #include "common/TimeText.h"
 #include "dvd/DVDPlugIn.h"
@@ -120,21 +121,19 @@ int RunDVDRip(const TArguments& arguments) {
                    " chapters");
         return 1;
     }
-    DVDSetParam(TDVDParam{title - 1, 0, 1, audio, subtitle, 2, 0});
-    DVDSetChapters(from, to);
-
     const std::string caption = "DVD Title " + std::to_string(title);
     TlvFilesRecord source = session.Source();
     source.TitleIndex = title - 1;
+    source.AudioStreamId = audio;
+    source.SubtitleStreamId = subtitle;
+    source.ChapterFrom = from;
+    source.ChapterTo = to;
     source.Zoom = session.Store().Choice(session.Code(), "parazoom", "lbox");
     TSourcePicture picture{1, info.Width, info.Height, 0};
+    const TRowInput prepared = PrepareRowSource(source, root);
     TInputOptions input;
-    input.FileName = kOpenDVDPrefix + root;
-    if (subtitle != 0) {
-        // The profiles' containers cannot carry DVD subpictures: they go into the picture.
-        const std::string palette = DVDSubtitlePalette();
-        input.ExtraOptions = "burnsubs=" + (palette.empty() ? std::string("1") : palette);
-    }
+    input.FileName = prepared.FileName;
+    input.ExtraOptions = prepared.ExtraOptions;
     TOutputOptions output;
     output.FileName = session.Batch().OutputName(caption);
     TConsoleMessages messages;
