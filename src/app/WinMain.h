@@ -48,7 +48,8 @@ struct TMainWindowServices {
     std::function<void()> Beep;                            // default: the desktop's beep
     std::function<std::vector<std::string>()> ChooseFiles; // default: the open dialog
     IPowerControl* Power = nullptr;                        // default: logind
-    std::function<std::vector<TOpticalDrive>()> ListDrives; // default: the system's drives
+    // The optical drives. Default: the system's.
+    std::function<std::vector<TOpticalDrive>()> ListDrives;
     // An ISO image or the VIDEO_TS.IFO of a folder; empty when cancelled. Default: a dialog.
     std::function<std::string()> ChooseDVD;
 };
@@ -205,7 +206,7 @@ private:
     QLineEdit* edtTo = nullptr;
     QMenu* suiPopupMenuAddDVD = nullptr;
     QMenu* m_driveMenu = nullptr;
-    std::string m_dvdRoot; // DVDRoot
+    std::string m_dvdRoot;         // DVDRoot
     bool m_showingChoices = false; // the lists are being filled, not chosen in
     QPlainTextEdit* mmoLog = nullptr;
     TProfileListBox* lst1 = nullptr;
