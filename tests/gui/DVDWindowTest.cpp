@@ -293,6 +293,22 @@ TEST_F(DVDWindowTest, ARemovedRowLeavesTheOthersTheirTitles) {
     EXPECT_NEAR(secondsOf(m_dir.file("out/DVD Title 2_(new).avi")), 2.0, 0.2);
 }
 
+// A half-copied image lists both titles; the broken one fails on its row and the batch goes on.
+TEST_F(DVDWindowTest, ATitleThatFailsIsARowErrorAndTheOthersRip) {
+    start();
+    const std::string image = test::ReadFile(MediaPath("dvd.iso"));
+    const std::string half = m_dir.file("half.iso");
+    test::WriteFile(half, image.substr(0, image.size() / 2));
+    m_window->OpenDVDRoot(half);
+    ASSERT_EQ(list().RowCount(), 2);
+    runBatch();
+    EXPECT_EQ(list().Text(0, 5), QStringLiteral("100%"));
+    EXPECT_EQ(list().Text(1, 5), QStringLiteral("Error"));
+    EXPECT_NE(list().topLevelItem(1)->toolTip(5).toStdString().find("I/O error"), std::string::npos)
+        << list().topLevelItem(1)->toolTip(5).toStdString();
+    EXPECT_TRUE(fs::exists(m_dir.file("out/DVD Title 1_(new).avi")));
+}
+
 // A root that cannot be ripped is a message, and the user's rows stay as they were.
 TEST_F(DVDWindowTest, BadRootsLeaveTheListAsItWas) {
     start();
