@@ -85,7 +85,9 @@ public:
     void btnPauseClick();
     void btnResumeClick();
     void btnStopClick();
-    // Files and DVD roots given on the command line: the first DVD root opens, files are added.
+    // What the command line names: the first DVD folder or image among them opens as the DVD
+    // (files beside it are left out, as titles and files never share the list); else the files
+    // are added.
     void OpenArguments(const std::vector<std::string>& arguments);
     TSourceList* SourceList() const { return lvFiles; }
 

@@ -120,8 +120,6 @@ void TfrmMain::buildDVDMenu() {
     suiPopupMenuAddDVD->setObjectName(QStringLiteral("suiPopupMenuAddDVD"));
     m_driveMenu = suiPopupMenuAddDVD->addMenu(tr("Add DVD Driver"));
     m_driveMenu->setObjectName(QStringLiteral("AddDVDDriver1"));
-    // Drives come and go and discs change, so the entries are read each time it opens.
-    connect(m_driveMenu, &QMenu::aboutToShow, this, &TfrmMain::fillDriveMenu);
     QAction* ifo = suiPopupMenuAddDVD->addAction(tr("Add IFO Files"));
     ifo->setObjectName(QStringLiteral("AddIFOFiles1"));
     ifo->setVisible(false);
@@ -145,6 +143,7 @@ void TfrmMain::fillDriveMenu() {
 }
 
 void TfrmMain::BtnAddDVDClick() {
+    // Drives come and go and discs change, so the entries are read each time the menu opens.
     fillDriveMenu();
     const auto* button = findChild<QPushButton*>(QStringLiteral("BtnAddDVD"));
     suiPopupMenuAddDVD->popup(button->mapToGlobal(QPoint(0, button->height())));

@@ -2,13 +2,10 @@
 #include "DVDCommand.h"
 
 #include "CliSession.h"
-#include "app/OutputNaming.h"
 #include "app/Platform.h"
-#include "app/RowSource.h"
 #include "common/SourceRecord.h"
 #include "common/TimeText.h"
 #include "dvd/DVDPlugIn.h"
-#include "profiles/OptionBuilder.h"
 
 #include <cmath>
 #include <cstdio>
