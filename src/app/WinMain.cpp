@@ -488,7 +488,6 @@ void TfrmMain::FormShow() {
     edt1->setText(QString::fromStdString(m_profiles.CurrentFormatName()));
     cmbAudioLanguage->setEnabled(false);
     cmbSubtitle->setEnabled(false);
-    m_dvdRoot.clear();
 }
 
 void TfrmMain::setFileColumns() {
