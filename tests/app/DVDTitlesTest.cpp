@@ -1,6 +1,7 @@
 // DVD title rows without a window: their texts and records, the stream choices, the chapter
 // arithmetic, and what a root path holds.
 #include "app/DVDTitles.h"
+#include "app/DVDOpening.h"
 #include "app/OpticalDrives.h"
 #include "support/TestSupport.h"
 
@@ -142,6 +143,24 @@ TEST(OpticalDrivesTest, CaptionsLabelsAndRoots) {
     EXPECT_EQ(DVDRootProblem(""), "Can't find a DVD Disk!");
     EXPECT_EQ(DVDRootProblem(disc), std::nullopt);
     EXPECT_EQ(DVDRootProblem(image), std::nullopt);
+}
+
+// A plug-in that does not load is the loader's message, not silence; the next opening tries again.
+TEST(DVDOpeningTest, ThePlugInsLoadFailureIsShownAndTheNextOpeningLoadsIt) {
+    test::TempDir junk;
+    test::WriteFile(junk.file("libdvddec.so"), "not a library");
+    const TDVDListing failed = ListDVDTitles(test::MediaPath("dvd"), junk.path());
+    EXPECT_TRUE(failed.Titles.empty());
+    ASSERT_EQ(failed.Notices.size(), 1u);
+    EXPECT_EQ(failed.Notices[0].Text.rfind("Load library " + junk.file("libdvddec.so"), 0), 0u)
+        << failed.Notices[0].Text;
+    EXPECT_EQ(failed.Notices[0].Caption, "Warning");
+
+    const TDVDListing listed = ListDVDTitles(test::MediaPath("dvd.iso"), KESTREL_PLUGIN_DIR);
+    EXPECT_TRUE(listed.Notices.empty());
+    ASSERT_EQ(listed.Titles.size(), 2u);
+    EXPECT_EQ(listed.Titles[1].Index, 1);
+    EXPECT_EQ(listed.Titles[1].Info.ChapterCount, 1);
 }
 
 } // namespace
