@@ -130,7 +130,7 @@ void TBatchRun::Progress(const TProgressInfo& info) {
     const TProgressTexts texts = MakeProgressTexts(info, task.PlannedUs, info.TaskIndex + 1,
                                                    static_cast<int>(m_tasks.size()), task.Source);
     if (texts.Percent) {
-        m_list.SetText(task.Row, kColProgress, QString::number(*texts.Percent) + "%");
+        m_list.SetText(task.Row, m_list.ProgressColumn(), QString::number(*texts.Percent) + "%");
     }
     m_meter.Progress(info);
     if (m_progress != nullptr) {
@@ -216,10 +216,10 @@ void TBatchRun::taskEnded(const TTerminateInfo& info) {
     const std::size_t index = static_cast<std::size_t>(info.TaskIndex);
     const int row = m_tasks[index].Row;
     if (info.Exception) {
-        m_list.SetText(row, kColProgress, QStringLiteral("Error"),
+        m_list.SetText(row, m_list.ProgressColumn(), QStringLiteral("Error"),
                        QString::fromStdString(info.ExceptionMsg));
     } else if (info.Finished) {
-        m_list.SetText(row, kColProgress, QStringLiteral("100%"));
+        m_list.SetText(row, m_list.ProgressColumn(), QStringLiteral("100%"));
         if (m_progress != nullptr) {
             m_progress->SetProgressBar(100);
         }

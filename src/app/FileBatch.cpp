@@ -3,6 +3,8 @@
 #include "FileBatch.h"
 
 #include "OutputNaming.h"
+#include "RowSource.h"
+#include "dvd/DVDPlugIn.h"
 
 #include <algorithm>
 
@@ -69,6 +71,36 @@ std::optional<std::string> TBatchBuilder::AddFile(int row, const TlvFilesRecord&
         return std::string(failure.what());
     }
     return Queue(row, source.SourceFile, source, input, output, file.Duration);
+}
+
+std::optional<std::string> TBatchBuilder::AddDVDTitle(int row, const std::string& caption,
+                                                      const TlvFilesRecord& record,
+                                                      const std::string& root) {
+    TDVDTitleInfo info;
+    if (!DVDGetTitle(record.TitleIndex, info)) {
+        const std::string why = DVDLastMessage();
+        return "Title #" + std::to_string(record.TitleIndex + 1) + " is invalid" +
+               (why.empty() ? std::string() : ": " + why);
+    }
+    TlvFilesRecord source = record;
+    source.Zoom = m_store.Choice(m_code, "parazoom", "lbox");
+    const TSourcePicture picture{1, info.Width, info.Height, 0};
+    // Sets the plug-in to this title right before its task opens it, in Queue.
+    const TRowInput prepared = PrepareRowSource(source, root);
+    TInputOptions input;
+    input.FileName = prepared.FileName;
+    input.ExtraOptions = prepared.ExtraOptions;
+    TOutputOptions output;
+    output.FileName = OutputName(caption);
+    try {
+        BuildDVDOutputOptions(source, m_code, output, picture, input, m_store, m_messages, m_log);
+    } catch (const std::exception& failure) {
+        ReleaseOutputClaim(output.FileName);
+        return std::string(failure.what());
+    }
+    const double seconds = info.LengthSeconds;
+    return Queue(row, caption, source, input, output,
+                 seconds > 0 ? static_cast<std::int64_t>(seconds * 1e6) : -1);
 }
 
 std::optional<std::string> TBatchBuilder::Queue(int row, const std::string& caption,

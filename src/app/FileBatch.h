@@ -41,6 +41,10 @@ public:
 
     // Probes the record's file and queues it; the reason when it was not queued.
     std::optional<std::string> AddFile(int row, const TlvFilesRecord& source);
+    // Queues the record's DVD title (its TitleIndex) of the root with the row's streams and
+    // chapters; the reason when it was not queued. The plug-in must be loaded.
+    std::optional<std::string> AddDVDTitle(int row, const std::string& caption,
+                                           const TlvFilesRecord& source, const std::string& root);
     // Queues a prepared input (a file or a DVD title) with the record's trim and hook request.
     std::optional<std::string> Queue(int row, const std::string& caption,
                                      const TlvFilesRecord& source, TInputOptions& input,

@@ -187,7 +187,8 @@ void TfrmMain::buildMenus() {
                        item(suiPopupMenu1, "Trim2", tr("&Trim")),
                        item(suiPopupMenu1, "WaterMark2", tr("&Video Effect && Water Mark"))};
     suiPopupMenu1->addSeparator();
-    item(suiPopupMenu1, "Add2", tr("Add"));
+    connect(item(suiPopupMenu1, "Add2", tr("Add")), &QAction::triggered, this,
+            &TfrmMain::BtnAddDVDClick);
     QAction* remove = item(suiPopupMenu1, "Remove2", tr("Remove"));
     connect(remove, &QAction::triggered, this, &TfrmMain::btnRemoveClick);
     QAction* clear = item(suiPopupMenu1, "Clear2", tr("Clear"));
@@ -198,6 +199,7 @@ void TfrmMain::buildMenus() {
     information->setVisible(false);
     m_popupGoverned << information << remove << clear << start;
     connect(suiPopupMenu1, &QMenu::aboutToShow, this, &TfrmMain::suiPopupMenu1Popup);
+    buildDVDMenu();
 
     QMenu* tools = menuBar()->addMenu(tr("&Tools"));
     m_skinMenu = tools->addMenu(tr("&Skin"));
@@ -231,7 +233,9 @@ QWidget* TfrmMain::buildToolButtons() {
     btnAdd = button(row, "btnAdd", tr("&Add"));
     connect(btnAdd, &QPushButton::clicked, this, &TfrmMain::btnAddClick);
     layout->addWidget(btnAdd);
-    layout->addWidget(button(row, "BtnAddDVD", tr("&Add DVD")));
+    QPushButton* addDVD = button(row, "BtnAddDVD", tr("&Add DVD"));
+    connect(addDVD, &QPushButton::clicked, this, &TfrmMain::BtnAddDVDClick);
+    layout->addWidget(addDVD);
     btnClear = button(row, "btnClear", tr("&Clear"));
     connect(btnClear, &QPushButton::clicked, this, &TfrmMain::btnClearClick);
     layout->addWidget(btnClear);
@@ -282,32 +286,8 @@ QWidget* TfrmMain::buildSourceArea() {
     connect(lvFiles, &QWidget::customContextMenuRequested, this, &TfrmMain::lvFilesMouseDown);
     layout->addWidget(lvFiles, 1);
 
-    suiGroupBox3 = new QGroupBox(tr("DVD"), area);
-    suiGroupBox3->setObjectName(QStringLiteral("suiGroupBox3"));
-    auto* dvd = new QGridLayout(suiGroupBox3);
-    cmbAudioLanguage = new QComboBox(suiGroupBox3);
-    cmbAudioLanguage->setObjectName(QStringLiteral("cmbAudioLanguage"));
-    cmbSubtitle = new QComboBox(suiGroupBox3);
-    cmbSubtitle->setObjectName(QStringLiteral("cmbSubtitle"));
-    auto* chapterFrom = new QComboBox(suiGroupBox3);
-    chapterFrom->setObjectName(QStringLiteral("cmbChapterFrom"));
-    auto* chapterTo = new QComboBox(suiGroupBox3);
-    chapterTo->setObjectName(QStringLiteral("cmbChapterTo"));
-    dvd->addWidget(new QLabel(tr("Audio:"), suiGroupBox3), 0, 0);
-    dvd->addWidget(cmbAudioLanguage, 0, 1);
-    dvd->addWidget(new QLabel(tr("Subtitle:"), suiGroupBox3), 0, 2);
-    dvd->addWidget(cmbSubtitle, 0, 3);
-    dvd->addWidget(new QLabel(tr("Rip Chapter from: "), suiGroupBox3), 1, 0);
-    dvd->addWidget(chapterFrom, 1, 1);
-    dvd->addWidget(new QLabel(tr("to"), suiGroupBox3), 1, 2);
-    dvd->addWidget(chapterTo, 1, 3);
-    QPushButton* startBelow = button(suiGroupBox3, "btnStartBelow", tr("Start"));
-    connect(startBelow, &QPushButton::clicked, this, &TfrmMain::btnStartClick);
-    dvd->addWidget(startBelow, 1, 4);
-    dvd->setColumnStretch(1, 1);
-    dvd->setColumnStretch(3, 1);
-    suiGroupBox3->setEnabled(false);
-    layout->addWidget(suiGroupBox3);
+    connect(lvFiles, &QTreeWidget::itemSelectionChanged, this, &TfrmMain::lvFilesClick);
+    layout->addWidget(buildDVDGroup(area));
     return area;
 }
 

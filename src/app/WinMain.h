@@ -4,6 +4,7 @@
 
 #include "FileBatch.h"
 #include "GlobalUnit.h"
+#include "OpticalDrives.h"
 #include "PowerControl.h"
 #include "common/MessageBoxes.h"
 #include "engine/EngineComponent.h"
@@ -47,6 +48,10 @@ struct TMainWindowServices {
     std::function<void()> Beep;                            // default: the desktop's beep
     std::function<std::vector<std::string>()> ChooseFiles; // default: the open dialog
     IPowerControl* Power = nullptr;                        // default: logind
+    // The optical drives. Default: the system's.
+    std::function<std::vector<TOpticalDrive>()> ListDrives;
+    // An ISO image or the VIDEO_TS.IFO of a folder; empty when cancelled. Default: a dialog.
+    std::function<std::string()> ChooseDVD;
 };
 
 // Lives for the whole run and owns the process-wide TGlobalObject, the engine and the
@@ -80,7 +85,32 @@ public:
     void btnPauseClick();
     void btnResumeClick();
     void btnStopClick();
+    // What the command line names: the first DVD folder or image among them opens as the DVD
+    // (files beside it are left out, as titles and files never share the list); else the files
+    // are added.
+    void OpenArguments(const std::vector<std::string>& arguments);
     TSourceList* SourceList() const { return lvFiles; }
+
+    // The DVD: the "&Add DVD" menu below its button (also the context menu's "Add").
+    void BtnAddDVDClick();
+    QMenu* AddDVDMenu() const { return suiPopupMenuAddDVD; }
+    // An entry of "Add DVD Driver".
+    void SubMOpenDriverClick(const std::string& device);
+    // "Add DVD Folder or Image...".
+    void AddDVDFolder1Click();
+    // Lists the titles of a drive, VIDEO_TS folder or ISO image in place of the list's rows;
+    // the list stays as it was when the root has no readable title.
+    void OpenDVDRoot(const std::string& root);
+    // The drive, folder or image the title rows come from; empty before one is opened.
+    const std::string& DVDRoot() const { return m_dvdRoot; }
+    // Shows the selected row's DVD choices in the DVD controls.
+    void lvFilesClick();
+    void cmbAudioLanguageChange(int item);
+    void cmbSubtitleChange(int item);
+    void btnUpClick();
+    void btnDownClick();
+    void btnUp1Click();
+    void btnDown1Click();
     TEngine& Engine() { return *CCAVC; }
     TBatchRun& BatchRun() { return *m_run; }
     TfrmProgress* ProgressWindow() const;
@@ -106,6 +136,12 @@ private:
     void buildMenus();
     QWidget* buildToolButtons();
     QWidget* buildSourceArea();
+    QWidget* buildDVDGroup(QWidget* parent);
+    void buildDVDMenu();
+    void fillDriveMenu();
+    bool hasTitleRows() const;
+    void setDVDColumns();
+    void stepChapters(int step);
     QWidget* buildPreviewPanel();
     QWidget* buildLowerGroup();
     void applySkin(int index);
@@ -168,6 +204,12 @@ private:
     QComboBox* cbOutputFormat = nullptr;
     QComboBox* cmbAudioLanguage = nullptr;
     QComboBox* cmbSubtitle = nullptr;
+    QLineEdit* edtFrom = nullptr;
+    QLineEdit* edtTo = nullptr;
+    QMenu* suiPopupMenuAddDVD = nullptr;
+    QMenu* m_driveMenu = nullptr;
+    std::string m_dvdRoot;         // DVDRoot
+    bool m_showingChoices = false; // the lists are being filled, not chosen in
     QPlainTextEdit* mmoLog = nullptr;
     TProfileListBox* lst1 = nullptr;
     QPushButton* imgbtnPlay = nullptr;

@@ -5,6 +5,7 @@
 #include "BatchRun.h"
 #include "OutputNaming.h"
 #include "Platform.h"
+#include "RowSource.h"
 #include "SettingsKeys.h"
 #include "common/FileAccess.h"
 #include "common/IniFile.h"
@@ -56,11 +57,17 @@ void TfrmMain::AddFiles(const std::vector<std::string>& names) {
     if (!loadEngineLibraries()) {
         return;
     }
+    if (m_run->Running() && hasTitleRows()) {
+        // The running tasks know their title rows by index.
+        messages().Show("Files cannot replace the DVD titles while a batch runs.", "Warning",
+                        TMessageButtons::Ok, TMessageIcon::Warning);
+        return;
+    }
     const TProfileStore store(m_global->FormatFile(), m_global->SettingsFile());
     const std::string zoom =
         store.Choice(profileCode(m_global->SettingsFile()), "parazoom", "lbox");
     std::string failures;
-    const int before = lvFiles->RowCount();
+    bool added = false;
     for (std::size_t k = 0; k < names.size(); ++k) {
         const std::string& name = names[k];
         const QString caption = QString::fromStdString(name);
@@ -91,13 +98,19 @@ void TfrmMain::AddFiles(const std::vector<std::string>& names) {
         record.DurationSeconds =
             info.Duration >= 0 ? static_cast<int>(info.Duration / 1000000) : -1;
         record.Zoom = zoom;
+        if (hasTitleRows()) {
+            // Files replace the titles, as a DVD replaces files: one kind of row at a time.
+            lvFiles->clear();
+            m_dvdRoot.clear();
+        }
         if (lvFiles->RowCount() == 0) {
             setFileColumns();
         }
         const QString length = lengthText(record.DurationSeconds);
         lvFiles->AddRow(record, caption, {length, length, QString(), QString()});
+        added = true;
     }
-    if (lvFiles->RowCount() > before) {
+    if (added) {
         refreshDestinations();
         lvFiles->SelectRow(0);
         setRunning(m_run->Running());
@@ -125,6 +138,7 @@ void TfrmMain::btnClearClick() {
         return;
     }
     lvFiles->clear();
+    lvFilesClick();
     setRunning(false);
 }
 
@@ -259,7 +273,7 @@ void TfrmMain::btnStartClick() {
     }
     CCAVC->ClearTasks();
     for (int row : rows) {
-        lvFiles->SetText(row, kColProgress, QString());
+        lvFiles->SetText(row, lvFiles->ProgressColumn(), QString());
     }
     const std::string folder =
         ResolveOutputFolder(m_global->SettingsFile(), settings::kOutPutDir, messages());
@@ -270,11 +284,12 @@ void TfrmMain::btnStartClick() {
     TBatchBuilder builder(*CCAVC, store, profileCode(m_global->SettingsFile()), folder, messages());
     for (int row : rows) {
         const TlvFilesRecord& record = lvFiles->Record(row);
-        if (record.SourceFile.empty()) {
-            continue; // DVD titles have a batch of their own
-        }
-        if (const auto failure = builder.AddFile(row, record)) {
-            lvFiles->SetText(row, kColProgress, QStringLiteral("Error"),
+        const auto failure =
+            IsDVDTitleRow(record)
+                ? builder.AddDVDTitle(row, lvFiles->Caption(row).toStdString(), record, m_dvdRoot)
+                : builder.AddFile(row, record);
+        if (failure) {
+            lvFiles->SetText(row, lvFiles->ProgressColumn(), QStringLiteral("Error"),
                              QString::fromStdString(*failure));
         }
     }

@@ -22,13 +22,14 @@ int main(int argc, char** argv) {
     cover->repaint();
     mainWindow.show();
     // Files given on the command line (a file manager's "Open with") join the list as if chosen
-    // in the open dialog, once the window is up.
+    // in the open dialog, once the window is up; a DVD folder or image opens as a DVD.
     std::vector<std::string> files;
     for (const QString& argument : kestrel::TKestrelApplication::arguments().mid(1)) {
         files.push_back(argument.toStdString());
     }
     if (!files.empty()) {
-        QTimer::singleShot(0, &mainWindow, [&mainWindow, files] { mainWindow.AddFiles(files); });
+        QTimer::singleShot(0, &mainWindow,
+                           [&mainWindow, files] { mainWindow.OpenArguments(files); });
     }
     return kestrel::TKestrelApplication::exec();
 }

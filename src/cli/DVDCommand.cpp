@@ -2,13 +2,10 @@
 #include "DVDCommand.h"
 
 #include "CliSession.h"
-#include "app/OutputNaming.h"
 #include "app/Platform.h"
-#include "app/RowSource.h"
 #include "common/SourceRecord.h"
 #include "common/TimeText.h"
 #include "dvd/DVDPlugIn.h"
-#include "profiles/OptionBuilder.h"
 
 #include <cmath>
 #include <cstdio>
@@ -128,28 +125,7 @@ int RunDVDRip(const TArguments& arguments) {
     source.SubtitleStreamId = subtitle;
     source.ChapterFrom = from;
     source.ChapterTo = to;
-    source.Zoom = session.Store().Choice(session.Code(), "parazoom", "lbox");
-    TSourcePicture picture{1, info.Width, info.Height, 0};
-    const TRowInput prepared = PrepareRowSource(source, root);
-    TInputOptions input;
-    input.FileName = prepared.FileName;
-    input.ExtraOptions = prepared.ExtraOptions;
-    TOutputOptions output;
-    output.FileName = session.Batch().OutputName(caption);
-    TConsoleMessages messages;
-    try {
-        BuildDVDOutputOptions(source, session.Code(), output, picture, input, session.Store(),
-                              messages,
-                              [](const std::string& line) { PrintError("warning: " + line); });
-    } catch (const std::exception& failure) {
-        PrintError(caption + ": " + failure.what());
-        ReleaseOutputClaim(output.FileName);
-        return 1;
-    }
-    const double seconds = info.LengthSeconds;
-    if (const auto failure =
-            session.Batch().Queue(0, caption, source, input, output,
-                                  seconds > 0 ? static_cast<std::int64_t>(seconds * 1e6) : -1)) {
+    if (const auto failure = session.Batch().AddDVDTitle(0, caption, source, root)) {
         PrintError(caption + ": " + *failure);
         return 1;
     }

@@ -32,6 +32,8 @@ public:
     bool Checked(int row) const;
     void SetChecked(int row, bool checked);
     QString Text(int row, int column) const;
+    // "Progress" is the last column of file rows and of DVD title rows alike.
+    int ProgressColumn() const { return columnCount() - 1; }
     void SetText(int row, int column, const QString& text, const QString& toolTip = {});
     void RemoveRow(int row);
     void SetOddRowTint(const QColor& tint);

@@ -179,22 +179,6 @@ test::CliRun cli(const test::TempDir& dir, const std::string& arguments) {
     return test::RunCli(KESTREL_CLI, dir, arguments);
 }
 
-// The main frequency of the first audio stream, from its zero crossings.
-double toneOf(const std::string& path) {
-    const std::string raw =
-        RunCommand("ffmpeg -v error -i '" + path + "' -map 0:a:0 -ac 1 -ar 48000 -f s16le -");
-    int crossings = 0;
-    std::int16_t previous = 0;
-    for (std::size_t i = 0; i + 1 < raw.size(); i += 2) {
-        const auto sample = static_cast<std::int16_t>(static_cast<std::uint8_t>(raw[i]) |
-                                                      static_cast<std::uint8_t>(raw[i + 1]) << 8);
-        crossings += (previous < 0 && sample >= 0) ? 1 : 0;
-        previous = sample;
-    }
-    const double seconds = static_cast<double>(raw.size()) / 2 / 48000;
-    return seconds > 0 ? crossings / seconds : 0;
-}
-
 TEST(DVDCliTest, TitlesList) {
     test::TempDir dir;
     // A folder holding VIDEO_TS, the VIDEO_TS folder itself and an ISO image are the same disc.
@@ -217,11 +201,11 @@ TEST(DVDCliTest, RipTheSecondAudioOfTitleTwo) {
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string path = run.out.substr(0, run.out.size() - 1);
     EXPECT_EQ(path, dir.file("out") + "/DVD Title 2_(new).avi");
-    EXPECT_NEAR(toneOf(path), 1500, 40);
+    EXPECT_NEAR(test::ToneOf(path), 1500, 40);
     const test::CliRun first =
         cli(dir, "dvd rip '" + kDisc + "' -t 2 -p 204 -o '" + dir.file("out") + "'");
     ASSERT_EQ(first.status, 0) << first.err;
-    EXPECT_NEAR(toneOf(first.out.substr(0, first.out.size() - 1)), 440, 20);
+    EXPECT_NEAR(test::ToneOf(first.out.substr(0, first.out.size() - 1)), 440, 20);
 }
 
 TEST(DVDCliTest, ChapterRangeLimitsTheRip) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -104,6 +105,21 @@ CliRun RunCli(const std::string& program, const TempDir& dir, const std::string&
 std::string FirstPictureGrey(const std::string& path) {
     return RunCommand("ffmpeg -v error -i '" + path +
                       "' -frames:v 1 -vf format=gray -f rawvideo -pix_fmt gray -");
+}
+
+double ToneOf(const std::string& path) {
+    const std::string raw =
+        RunCommand("ffmpeg -v error -i '" + path + "' -map 0:a:0 -ac 1 -ar 48000 -f s16le -");
+    int crossings = 0;
+    std::int16_t previous = 0;
+    for (std::size_t i = 0; i + 1 < raw.size(); i += 2) {
+        const auto sample = static_cast<std::int16_t>(static_cast<std::uint8_t>(raw[i]) |
+                                                      static_cast<std::uint8_t>(raw[i + 1]) << 8);
+        crossings += (previous < 0 && sample >= 0) ? 1 : 0;
+        previous = sample;
+    }
+    const double seconds = static_cast<double>(raw.size()) / 2 / 48000;
+    return seconds > 0 ? crossings / seconds : 0;
 }
 
 } // namespace kestrel::test

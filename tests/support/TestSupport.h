@@ -57,6 +57,10 @@ CliRun RunCli(const std::string& program, const TempDir& dir, const std::string&
 // The first picture of a video file as 8-bit grey levels, row after row; empty when none decodes.
 std::string FirstPictureGrey(const std::string& path);
 
+// The main frequency in hertz of a media file's first audio stream, from its zero crossings; 0
+// when no audio decodes.
+double ToneOf(const std::string& path);
+
 // Records every message box shown and answers each with Answer.
 class RecordingMessages : public IMessageBoxes {
 public:

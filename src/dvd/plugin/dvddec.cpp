@@ -179,13 +179,18 @@ std::string openTables(TDisc& disc) {
     return {};
 }
 
-TDiscPtr openDisc(const char* root) {
+// Listing reads the root afresh: another disc may be in the drive, or another image under the
+// same name. A stream shares the reader of the disc last listed under its root.
+TDiscPtr openDisc(const char* root, bool listing) {
     TState& s = state();
     {
         TPlugInLock lock(s.mutex);
         std::erase_if(s.open, [](const std::weak_ptr<TDisc>& disc) { return disc.expired(); });
-        for (const std::weak_ptr<TDisc>& entry : s.open) {
-            if (TDiscPtr disc = entry.lock(); disc->root == root) {
+        if (!listing && s.listed != nullptr && s.listed->root == root) {
+            return s.listed;
+        }
+        for (auto entry = s.open.rbegin(); entry != s.open.rend() && !listing; ++entry) {
+            if (TDiscPtr disc = entry->lock(); disc->root == root) {
                 s.listed = disc;
                 return disc;
             }
@@ -511,7 +516,7 @@ __attribute__((visibility("default"))) const char* DVDLastMessage(void) {
 }
 
 __attribute__((visibility("default"))) int DVDEnumTitle(const char* root) {
-    const TDiscPtr disc = root != nullptr ? openDisc(root) : nullptr;
+    const TDiscPtr disc = root != nullptr ? openDisc(root, true) : nullptr;
     return disc != nullptr ? disc->vmg->tt_srpt->nr_of_srpts : 0;
 }
 
@@ -603,7 +608,7 @@ __attribute__((visibility("default"))) int DVDGetPalette(uint32_t* rgb16) {
 }
 
 __attribute__((visibility("default"))) void* DVDStreamOpen(const char* root) {
-    const TDiscPtr disc = root != nullptr ? openDisc(root) : nullptr;
+    const TDiscPtr disc = root != nullptr ? openDisc(root, false) : nullptr;
     if (disc == nullptr) {
         return nullptr;
     }

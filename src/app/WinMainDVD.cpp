@@ -1,0 +1,296 @@
+// The main window's DVD handlers: the "&Add DVD" menu, opening a root, the title rows and the
+// DVD controls.
+#include "WinMain.h"
+
+#include "BatchRun.h"
+#include "DVDOpening.h"
+#include "DVDTitles.h"
+#include "Platform.h"
+#include "RowSource.h"
+#include "ui/ChoiceListDelegate.h"
+#include "ui/SourceList.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace kestrel {
+namespace {
+
+QToolButton* arrowButton(QWidget* parent, const char* name, Qt::ArrowType arrow) {
+    auto* result = new QToolButton(parent);
+    result->setObjectName(QLatin1String(name));
+    result->setArrowType(arrow);
+    result->setFixedSize(18, 18);
+    return result;
+}
+
+QLineEdit* chapterField(QWidget* parent, const char* name) {
+    auto* result = new QLineEdit(parent);
+    result->setObjectName(QLatin1String(name));
+    result->setReadOnly(true);
+    result->setAlignment(Qt::AlignCenter);
+    result->setFixedWidth(40);
+    return result;
+}
+
+void fillList(QComboBox* box, const std::vector<std::string>& items) {
+    box->clear();
+    for (const std::string& text : items) {
+        box->addItem(QString::fromStdString(text));
+    }
+}
+
+} // namespace
+
+QWidget* TfrmMain::buildDVDGroup(QWidget* parent) {
+    suiGroupBox3 = new QGroupBox(tr("DVD"), parent);
+    suiGroupBox3->setObjectName(QStringLiteral("suiGroupBox3"));
+    auto* grid = new QGridLayout(suiGroupBox3);
+    cmbAudioLanguage = new QComboBox(suiGroupBox3);
+    cmbAudioLanguage->setObjectName(QStringLiteral("cmbAudioLanguage"));
+    UseChoiceListRows(cmbAudioLanguage);
+    cmbSubtitle = new QComboBox(suiGroupBox3);
+    cmbSubtitle->setObjectName(QStringLiteral("cmbSubtitle"));
+    UseChoiceListRows(cmbSubtitle);
+    connect(cmbAudioLanguage, &QComboBox::currentIndexChanged, this,
+            &TfrmMain::cmbAudioLanguageChange);
+    connect(cmbSubtitle, &QComboBox::currentIndexChanged, this, &TfrmMain::cmbSubtitleChange);
+    grid->addWidget(new QLabel(tr("Audio:"), suiGroupBox3), 0, 0);
+    grid->addWidget(cmbAudioLanguage, 0, 1);
+    grid->addWidget(new QLabel(tr("Subtitle:"), suiGroupBox3), 0, 2);
+    grid->addWidget(cmbSubtitle, 0, 3);
+
+    edtFrom = chapterField(suiGroupBox3, "edtFrom");
+    edtTo = chapterField(suiGroupBox3, "edtTo");
+    const auto chapterRow = [this](QLineEdit* field, QToolButton* up, QToolButton* down) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(2);
+        row->addWidget(field);
+        row->addWidget(up);
+        row->addWidget(down);
+        row->addStretch(1);
+        return row;
+    };
+    QToolButton* up = arrowButton(suiGroupBox3, "btnUp", Qt::UpArrow);
+    QToolButton* down = arrowButton(suiGroupBox3, "btnDown", Qt::DownArrow);
+    QToolButton* up1 = arrowButton(suiGroupBox3, "btnUp1", Qt::UpArrow);
+    QToolButton* down1 = arrowButton(suiGroupBox3, "btnDown1", Qt::DownArrow);
+    connect(up, &QToolButton::clicked, this, &TfrmMain::btnUpClick);
+    connect(down, &QToolButton::clicked, this, &TfrmMain::btnDownClick);
+    connect(up1, &QToolButton::clicked, this, &TfrmMain::btnUp1Click);
+    connect(down1, &QToolButton::clicked, this, &TfrmMain::btnDown1Click);
+    grid->addWidget(new QLabel(tr("Rip Chapter from: "), suiGroupBox3), 1, 0);
+    grid->addLayout(chapterRow(edtFrom, up, down), 1, 1);
+    grid->addWidget(new QLabel(tr("to"), suiGroupBox3), 1, 2);
+    grid->addLayout(chapterRow(edtTo, up1, down1), 1, 3);
+    auto* startBelow = new QPushButton(tr("Start"), suiGroupBox3);
+    startBelow->setObjectName(QStringLiteral("btnStartBelow"));
+    connect(startBelow, &QPushButton::clicked, this, &TfrmMain::btnStartClick);
+    grid->addWidget(startBelow, 1, 4);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    suiGroupBox3->setEnabled(false);
+    return suiGroupBox3;
+}
+
+void TfrmMain::buildDVDMenu() {
+    if (!m_services.ListDrives) {
+        m_services.ListDrives = [] { return ListOpticalDrives(); };
+    }
+    if (!m_services.ChooseDVD) {
+        m_services.ChooseDVD = [this] {
+            return QFileDialog::getOpenFileName(
+                       this, tr("Open a DVD folder or image"), QString(),
+                       tr("DVD folders and images (VIDEO_TS.IFO video_ts.ifo *.iso *.ISO);;"
+                          "All files (*)"))
+                .toStdString();
+        };
+    }
+    suiPopupMenuAddDVD = new QMenu(this);
+    suiPopupMenuAddDVD->setObjectName(QStringLiteral("suiPopupMenuAddDVD"));
+    m_driveMenu = suiPopupMenuAddDVD->addMenu(tr("Add DVD Driver"));
+    m_driveMenu->setObjectName(QStringLiteral("AddDVDDriver1"));
+    QAction* ifo = suiPopupMenuAddDVD->addAction(tr("Add IFO Files"));
+    ifo->setObjectName(QStringLiteral("AddIFOFiles1"));
+    ifo->setVisible(false);
+    QAction* folder = suiPopupMenuAddDVD->addAction(tr("Add DVD Folder or Image..."));
+    folder->setObjectName(QStringLiteral("AddDVDFolder1"));
+    connect(folder, &QAction::triggered, this, &TfrmMain::AddDVDFolder1Click);
+}
+
+void TfrmMain::fillDriveMenu() {
+    m_driveMenu->clear();
+    const std::vector<TOpticalDrive> drives = m_services.ListDrives();
+    if (drives.empty()) {
+        m_driveMenu->addAction(tr("No DVD drive found"))->setEnabled(false);
+    }
+    for (const TOpticalDrive& drive : drives) {
+        QString caption = QString::fromStdString(DriveCaption(drive));
+        QAction* entry = m_driveMenu->addAction(caption.replace('&', QStringLiteral("&&")));
+        connect(entry, &QAction::triggered, this,
+                [this, device = drive.Device] { SubMOpenDriverClick(device); });
+    }
+}
+
+void TfrmMain::BtnAddDVDClick() {
+    // Drives come and go and discs change, so the entries are read each time the menu opens.
+    fillDriveMenu();
+    const auto* button = findChild<QPushButton*>(QStringLiteral("BtnAddDVD"));
+    suiPopupMenuAddDVD->popup(button->mapToGlobal(QPoint(0, button->height())));
+}
+
+void TfrmMain::SubMOpenDriverClick(const std::string& device) {
+    OpenDVDRoot(device);
+}
+
+void TfrmMain::AddDVDFolder1Click() {
+    const std::string chosen = m_services.ChooseDVD();
+    if (chosen.empty()) {
+        return;
+    }
+    const QFileInfo file(QString::fromStdString(chosen));
+    // A folder's VIDEO_TS.IFO stands for the folder.
+    const bool ifo =
+        file.fileName().compare(QLatin1String("VIDEO_TS.IFO"), Qt::CaseInsensitive) == 0;
+    OpenDVDRoot(ifo ? file.absolutePath().toStdString() : chosen);
+}
+
+void TfrmMain::OpenDVDRoot(const std::string& root) {
+    if (m_run->Running()) {
+        messages().Show("The list cannot change while a batch runs.", "Warning",
+                        TMessageButtons::Ok, TMessageIcon::Warning);
+        return;
+    }
+    const TDVDListing listing = ListDVDTitles(root, LibraryFolder());
+    for (const TDVDNotice& notice : listing.Notices) {
+        messages().Show(notice.Text, notice.Caption, TMessageButtons::Ok, notice.Icon);
+    }
+    // The user's rows stay until the new root has something to show instead.
+    if (listing.Titles.empty()) {
+        return;
+    }
+    CCAVC->ClearTasks();
+    lvFiles->clear();
+    m_dvdRoot = root;
+    setDVDColumns();
+    for (const TListedTitle& title : listing.Titles) {
+        const TTitleRowTexts texts = TitleRowTexts(title.Info);
+        const QString duration = QString::fromStdString(texts.Duration);
+        lvFiles->AddRow(NewTitleRecord(title.Info, title.Index),
+                        QString::fromStdString(TitleCaption(title.Index)),
+                        {duration, duration, QString::fromStdString(texts.FrameSize),
+                         QString::fromStdString(texts.VideoFormat), QString()});
+    }
+    lvFiles->SelectRow(0);
+    lvFilesClick();
+    setRunning(false);
+}
+
+bool TfrmMain::hasTitleRows() const {
+    for (int row = 0; row < lvFiles->RowCount(); ++row) {
+        if (IsDVDTitleRow(lvFiles->Record(row))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TfrmMain::setDVDColumns() {
+    lvFiles->setColumnCount(6);
+    lvFiles->setHeaderLabels({tr("Source"), tr("Duration"), tr("Trim Length"), tr("Frame Size"),
+                              tr("Video Format"), tr("Progress")});
+    const int widths[] = {120, 70, 70, 70, 100, 55};
+    const QFontMetrics metrics(lvFiles->header()->font());
+    for (int column = 0; column < 6; ++column) {
+        // Never narrower than the caption in this desktop's font.
+        const int caption = metrics.horizontalAdvance(lvFiles->headerItem()->text(column)) + 16;
+        lvFiles->setColumnWidth(column, std::max(widths[column], caption));
+    }
+}
+
+void TfrmMain::lvFilesClick() {
+    suiGroupBox3->setEnabled(hasTitleRows());
+    const int row = lvFiles->SelectedRow();
+    if (row < 0) {
+        return;
+    }
+    const TlvFilesRecord& record = lvFiles->Record(row);
+    m_showingChoices = true;
+    fillList(cmbAudioLanguage, AudioItems(record.TitleInfo));
+    cmbAudioLanguage->setEnabled(record.TitleInfo.AudioCount > 0);
+    if (record.TitleInfo.AudioCount > 0) {
+        cmbAudioLanguage->setCurrentIndex(ShownAudioItem(record));
+    }
+    fillList(cmbSubtitle, SubtitleItems(record.TitleInfo));
+    cmbSubtitle->setEnabled(true);
+    cmbSubtitle->setCurrentIndex(ShownSubtitleItem(record));
+    m_showingChoices = false;
+    edtFrom->setText(QString::number(record.ChapterFrom));
+    edtTo->setText(QString::number(record.ChapterTo));
+    suiGroupBox3->setTitle(lvFiles->Caption(row));
+}
+
+void TfrmMain::cmbAudioLanguageChange(int item) {
+    const int row = lvFiles->SelectedRow();
+    if (!m_showingChoices && row >= 0) {
+        ChooseAudio(lvFiles->Record(row), item);
+    }
+}
+
+void TfrmMain::cmbSubtitleChange(int item) {
+    const int row = lvFiles->SelectedRow();
+    if (!m_showingChoices && row >= 0) {
+        ChooseSubtitle(lvFiles->Record(row), item);
+    }
+}
+
+void TfrmMain::stepChapters(int step) {
+    const int row = lvFiles->SelectedRow();
+    if (row < 0) {
+        return;
+    }
+    TlvFilesRecord& record = lvFiles->Record(row);
+    StepChapters(record, static_cast<TChapterStep>(step));
+    edtFrom->setText(QString::number(record.ChapterFrom));
+    edtTo->setText(QString::number(record.ChapterTo));
+}
+
+void TfrmMain::btnUpClick() {
+    stepChapters(static_cast<int>(TChapterStep::FromUp));
+}
+
+void TfrmMain::btnDownClick() {
+    stepChapters(static_cast<int>(TChapterStep::FromDown));
+}
+
+void TfrmMain::btnUp1Click() {
+    stepChapters(static_cast<int>(TChapterStep::ToUp));
+}
+
+void TfrmMain::btnDown1Click() {
+    stepChapters(static_cast<int>(TChapterStep::ToDown));
+}
+
+void TfrmMain::OpenArguments(const std::vector<std::string>& arguments) {
+    for (const std::string& argument : arguments) {
+        if (LooksLikeDVDRoot(argument)) {
+            OpenDVDRoot(argument);
+            return;
+        }
+    }
+    if (!arguments.empty()) {
+        AddFiles(arguments);
+    }
+}
+
+} // namespace kestrel
