@@ -615,10 +615,9 @@ void TfrmMain::FillProfileList() {
 }
 
 void TfrmMain::btnBrowsClick() {
-    if (const auto folder =
-            StoreChosenFolder(m_global->SettingsFile(), settings::kOutPutDir,
-                              m_services.ChooseFolder(), edDirectory->text().toStdString(),
-                              messages())) {
+    if (const auto folder = StoreChosenFolder(m_global->SettingsFile(), settings::kOutPutDir,
+                                              m_services.ChooseFolder(),
+                                              edDirectory->text().toStdString(), messages())) {
         edDirectory->setText(QString::fromStdString(*folder));
     }
 }

@@ -134,8 +134,8 @@ private:
     QWidget* buildPreviewPanel();
     void connectPanelCommands(); // the menu items of the panel's dialogs
     void shutdownPreview();
-    void PlayerFileOpen(std::int64_t durationUs, int frameWidth, int frameHeight,
-                        int& screenWidth, int& screenHeight);
+    void PlayerFileOpen(std::int64_t durationUs, int frameWidth, int frameHeight, int& screenWidth,
+                        int& screenHeight);
     void PlayerPosition(std::int64_t ptsUs);
     void PlayerState(TPlayState state);
     // Plays the row's own source, or shows why it cannot.

@@ -219,8 +219,8 @@ void TfrmMain::PlayerFileOpen(std::int64_t durationUs, int frameWidth, int frame
                               int& screenWidth, int& screenHeight) {
     mmoLog->appendPlainText(QString::fromStdString(m_player->Probe().GetInfoText()));
     char line[96];
-    std::snprintf(line, sizeof line, "duration: %.2f, frame size: %dx%d",
-                  durationUs / 1000000.0, frameWidth, frameHeight);
+    std::snprintf(line, sizeof line, "duration: %.2f, frame size: %dx%d", durationUs / 1000000.0,
+                  frameWidth, frameHeight);
     mmoLog->appendPlainText(QString::fromLatin1(line));
     screenWidth = pan1->width();
     screenHeight = pan1->height();
@@ -304,7 +304,7 @@ void TfrmMain::trcVolumeChange(int position) {
 
 void TfrmMain::trcVolumeMouseUp() {
     IniFile(m_global->SettingsFile())
-        .writeInteger(settings::kSection, settings::kVolume, trcVolume->value());
+        .writeInteger(settings::kSection, settings::kVolume, trcVolume->sliderPosition());
 }
 
 void TfrmMain::ckMuteClick() {
@@ -335,8 +335,8 @@ void TfrmMain::imgbtnSnapClick() {
 
 void TfrmMain::Options1Click() {
     if (m_frmPreference == nullptr) {
-        m_frmPreference = new TfrmPreference(messages(), m_services.ChooseFolder,
-                                             m_services.OpenFolder, this);
+        m_frmPreference =
+            new TfrmPreference(messages(), m_services.ChooseFolder, m_services.OpenFolder, this);
     }
     m_frmPreference->setStyleSheet(SkinStyleSheet(m_skin));
     m_frmPreference->open();

@@ -166,8 +166,9 @@ void TfrmFileInfo::ShowSource(const TlvFilesRecord* row, const std::string& dvdR
         return;
     }
 
-    const std::string name = IsDVDTitleRow(*row) ? "DVD Title " + std::to_string(row->TitleIndex + 1)
-                                                 : ShortSourceName(row->SourceFile);
+    const std::string name = IsDVDTitleRow(*row)
+                                 ? "DVD Title " + std::to_string(row->TitleIndex + 1)
+                                 : ShortSourceName(row->SourceFile);
     lblSourceName->setText(QString::fromStdString(name));
     if (row->SourceFile.size() > kWholeNameLength) {
         lblSourceName->setMinimumWidth(kShortNameLabelWidth);
@@ -188,14 +189,12 @@ void TfrmFileInfo::ShowSource(const TlvFilesRecord* row, const std::string& dvdR
         if (video.FrameRateNum > 0 && video.FrameRateDen > 0) {
             const double rate = static_cast<double>(video.FrameRateNum) / video.FrameRateDen;
             edtFrameRate->setText(rateText(rate));
-            const std::int64_t counted =
-                probe.FormatContext()->streams[videoStream]->nb_frames;
+            const std::int64_t counted = probe.FormatContext()->streams[videoStream]->nb_frames;
             const std::int64_t durationUs = video.DurationUS > 0 ? video.DurationUS : file.Duration;
             const std::int64_t frames =
-                counted > 0 ? counted
-                : durationUs > 0
-                    ? static_cast<std::int64_t>(std::llround(durationUs / 1e6 * rate))
-                    : -1;
+                counted > 0      ? counted
+                : durationUs > 0 ? static_cast<std::int64_t>(std::llround(durationUs / 1e6 * rate))
+                                 : -1;
             edtTotalFrame->setText(figure(frames));
         }
     }

@@ -41,8 +41,7 @@ constexpr int kNormalPriority = 1;
 } // namespace
 
 TfrmPreference::TfrmPreference(IMessageBoxes& messages, std::function<std::string()> chooseFolder,
-                               std::function<void(const std::string&)> openFolder,
-                               QWidget* parent)
+                               std::function<void(const std::string&)> openFolder, QWidget* parent)
     : QDialog(parent), m_messages(messages), m_chooseFolder(std::move(chooseFolder)),
       m_openFolder(std::move(openFolder)) {
     setObjectName(QStringLiteral("frmPreference"));
@@ -143,8 +142,8 @@ void TfrmPreference::showEvent(QShowEvent* event) {
 void TfrmPreference::FormShow() {
     resize(std::max(480, sizeHint().width()), std::max(390, sizeHint().height()));
     try {
-        edtSnapDirectory->setText(QString::fromStdString(
-            GlobalObject()->ReadWritableFolder(settings::kSnapOutPutDir)));
+        edtSnapDirectory->setText(
+            QString::fromStdString(GlobalObject()->ReadWritableFolder(settings::kSnapOutPutDir)));
     } catch (const std::exception& error) {
         m_messages.Show(error.what(), "Warning", TMessageButtons::Ok, TMessageIcon::Warning);
     }
@@ -186,9 +185,9 @@ void TfrmPreference::keepOneOf(QCheckBox* clicked, QCheckBox* partner) {
 }
 
 void TfrmPreference::btnBrowsClick() {
-    if (const auto folder = StoreChosenFolder(settingsFile(), settings::kSnapOutPutDir,
-                                              m_chooseFolder(),
-                                              edtSnapDirectory->text().toStdString(), m_messages)) {
+    if (const auto folder =
+            StoreChosenFolder(settingsFile(), settings::kSnapOutPutDir, m_chooseFolder(),
+                              edtSnapDirectory->text().toStdString(), m_messages)) {
         edtSnapDirectory->setText(QString::fromStdString(*folder));
     }
 }

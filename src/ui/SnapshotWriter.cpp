@@ -23,8 +23,7 @@ struct TSnapshotFile {
 
 QString snapshotName(const QDir& folder, int number, const TSnapshotFile& file) {
     const QString suffix = number > 0 ? QStringLiteral("_%1").arg(number) : QString();
-    return folder.filePath(
-        QStringLiteral("Snapshot_%1%2.%3").arg(file.Size, suffix, file.Format));
+    return folder.filePath(QStringLiteral("Snapshot_%1%2.%3").arg(file.Size, suffix, file.Format));
 }
 
 } // namespace
