@@ -35,6 +35,11 @@ QString figure(std::int64_t value) {
     return value >= 0 ? QString::number(value) : QString();
 }
 
+// A container that does not know a stream's rate reports 0.
+QString bitRate(std::int64_t value) {
+    return value > 0 ? QString::number(value) : QString();
+}
+
 // 30000/1001 gives "29.97", 25/1 gives "25".
 QString rateText(double rate) {
     QString text = QString::number(rate, 'f', 2);
@@ -185,7 +190,7 @@ void TfrmFileInfo::ShowSource(const TlvFilesRecord* row, const std::string& dvdR
         if (video.Width > 0 && video.Height > 0) {
             edtResloution->setText(QStringLiteral("%1x%2").arg(video.Width).arg(video.Height));
         }
-        edtBitRate->setText(figure(video.BitRate));
+        edtBitRate->setText(bitRate(video.BitRate));
         if (video.FrameRateNum > 0 && video.FrameRateDen > 0) {
             const double rate = static_cast<double>(video.FrameRateNum) / video.FrameRateDen;
             edtFrameRate->setText(rateText(rate));
@@ -202,7 +207,7 @@ void TfrmFileInfo::ShowSource(const TlvFilesRecord* row, const std::string& dvdR
     if (probe.AudioStreamCount() > 0 && probe.IsAudioStream(audioStream)) {
         TAudioStreamInfo audio;
         probe.GetAudioStreamInfo(audioStream, audio);
-        edtAudioBitRate->setText(figure(audio.BitRate));
+        edtAudioBitRate->setText(bitRate(audio.BitRate));
         edtSampleRate->setText(figure(audio.SampleRate));
         edtChannel->setText(figure(audio.Channels));
         edtAudioForamt->setText(audioCodec(probe.GetInfoText()));

@@ -68,7 +68,10 @@ std::vector<std::string> WriteSnapshot(const std::string& folder, const QImage& 
             temporary.open() &&
             file.Picture->save(&temporary, file.Format == QLatin1String("bmp") ? "BMP" : "JPG",
                                file.Format == QLatin1String("jpg") ? choice.JpgQuality : -1) &&
-            temporary.flush();
+            temporary.flush() &&
+            // A temporary file is private to its owner; a picture is an ordinary file.
+            temporary.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                     QFileDevice::ReadGroup | QFileDevice::ReadOther);
         // Renaming a temporary file never replaces an existing one.
         if (!saved || !temporary.rename(target)) {
             error = "Cannot save the snapshot " + target.toStdString();

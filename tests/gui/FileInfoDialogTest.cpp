@@ -137,9 +137,9 @@ TEST_F(FileInfoDialogTest, FilesShowTheirOwnFigures) {
 
     showRow(0);
     // The program stream's video lasts 1.97 s of the file's 2.016: 59 frames by its duration,
-    // where the file has 60.
+    // where the file has 60. It does not tell the video's bit rate.
     expectShown(shown(), {ntsc.substr(0, 40) + "...mp4  ", "2.016 Second", "mpeg", "720x480",
-                          "29.97", "59", true, "ac3", "48000", "2", true});
+                          "29.97", "59", false, "ac3", "48000", "2", true});
     EXPECT_GE(m_window->FileInfoDialog()->findChild<QLabel*>("lblSourceName")->minimumWidth(), 270);
     m_window->FileInfoDialog()->accept();
 

@@ -199,8 +199,17 @@ TEST_F(PreviewPanelTest, TheSeekBarSeeksOnReleaseAndFollowsPlayback) {
     EXPECT_EQ(bar->sliderPosition(), bar->maximum() * 3 / 4) << "a held thumb stays put";
     EXPECT_LT(m_window->Player().CurrentPosition(), 3000000);
     bar->setSliderDown(false);
-    ASSERT_TRUE(waitFor([this] { return m_window->Player().CurrentPosition() >= 5900000; }));
-    EXPECT_GE(text("lblTime"), QStringLiteral("00:00:05.9"));
+    ASSERT_TRUE(waitFor([this] { return text("lblTime") >= QStringLiteral("00:00:05.9"); }));
+
+    // Paused, the thumb moves back; play goes on from there.
+    click("imgbtnPAuse");
+    bar->setSliderDown(true);
+    bar->setSliderPosition(bar->maximum() / 4);
+    bar->setSliderDown(false);
+    ASSERT_TRUE(waitFor([this] { return m_window->Player().CurrentPosition() < 2500000; }));
+    click("imgbtnPlay");
+    ASSERT_TRUE(waitFor([this] { return text("lblTime") >= QStringLiteral("00:00:03"); }));
+    EXPECT_TRUE(enabled("imgbtnPAuse"));
 }
 
 struct TFailedOpen {

@@ -48,6 +48,8 @@ TEST_P(SnapshotChoiceTest, WritesWhatIsChosen) {
     for (const std::string& file : written) {
         const QImage read(QString::fromStdString(file));
         EXPECT_EQ(read.width(), file.find("full") != std::string::npos ? 64 : 32) << file;
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::others_read, fs::perms::others_read)
+            << file;
     }
 }
 
