@@ -444,6 +444,7 @@ void TfrmMain::FormShow() {
     if (mute == 1 || mute == 0) {
         ckMute->setChecked(mute == 1);
     }
+    m_player->SetMute(ckMute->isChecked());
 
     setFileColumns();
     setRunning(false);

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -52,7 +53,8 @@ QString rateText(double rate) {
     return text;
 }
 
-// The codec word of the probe's report: what follows the first "Audio: " up to the next ",".
+// The codec word of the probe's report: what follows the first "Audio: " up to the next ",",
+// without the profile and tag that the libraries add in brackets ("aac (LC) (mp4a / ...)").
 QString audioCodec(const std::string& report) {
     static const std::string kMark = "Audio: ";
     const std::size_t start = report.find(kMark);
@@ -60,9 +62,9 @@ QString audioCodec(const std::string& report) {
         return {};
     }
     const std::size_t from = start + kMark.size();
-    const std::size_t comma = report.find(',', from);
+    const std::size_t end = std::min(report.find(',', from), report.find(" (", from));
     return QString::fromStdString(
-        report.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+        report.substr(from, end == std::string::npos ? std::string::npos : end - from));
 }
 
 } // namespace

@@ -115,9 +115,7 @@ void expectShown(const TShown& got, const TShown& want) {
     EXPECT_EQ(got.FrameRate, want.FrameRate);
     EXPECT_EQ(got.TotalFrame, want.TotalFrame);
     EXPECT_EQ(got.VideoBitRate, want.VideoBitRate);
-    // The codec word starts the report's audio line; the report may add its profile.
-    EXPECT_EQ(got.AudioFormat.substr(0, want.AudioFormat.size()), want.AudioFormat);
-    EXPECT_EQ(got.AudioFormat.empty(), want.AudioFormat.empty());
+    EXPECT_EQ(got.AudioFormat, want.AudioFormat);
     EXPECT_EQ(got.SampleRate, want.SampleRate);
     EXPECT_EQ(got.Channels, want.Channels);
     EXPECT_EQ(got.AudioBitRate, want.AudioBitRate);

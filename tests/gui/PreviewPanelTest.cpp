@@ -482,6 +482,14 @@ TEST_F(PreviewPanelTest, GrabsOfThePlayingWindowInTwoSkins) {
 TEST_F(PreviewPanelTest, AFirstStartIsNotSilent) {
     start();
     EXPECT_EQ(child<QSlider>("trcVolume")->value(), 128);
+    EXPECT_FALSE(m_window->Player().Mute());
+}
+
+TEST_F(PreviewPanelTest, AStoredMuteMutesThePlayerFromTheStart) {
+    settings({{"mute", "1"}});
+    start();
+    EXPECT_TRUE(child<QCheckBox>("ckMute")->isChecked());
+    EXPECT_TRUE(m_window->Player().Mute());
 }
 
 } // namespace
