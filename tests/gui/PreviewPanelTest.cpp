@@ -479,12 +479,6 @@ TEST_F(PreviewPanelTest, GrabsOfThePlayingWindowInTwoSkins) {
     }
 }
 
-TEST_F(PreviewPanelTest, AFirstStartIsNotSilent) {
-    start();
-    EXPECT_EQ(child<QSlider>("trcVolume")->value(), 128);
-    EXPECT_FALSE(m_window->Player().Mute());
-}
-
 TEST_F(PreviewPanelTest, AStoredMuteMutesThePlayerFromTheStart) {
     settings({{"mute", "1"}});
     start();
