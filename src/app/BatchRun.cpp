@@ -3,10 +3,7 @@
 #include "BatchRun.h"
 
 #include "GlobalUnit.h"
-#include "OutputNaming.h"
-#include "SettingsKeys.h"
 #include "WinProgress.h"
-#include "common/IniFile.h"
 #include "common/Picture.h"
 #include "ui/Skins.h"
 #include "ui/SnapshotWriter.h"
@@ -165,24 +162,7 @@ void TBatchRun::imgbtnSnapClick() {
     }
     const QImage full = m_previewFrame.copy();
     const QImage small = m_progress->ShownPicture();
-    const std::string settingsFile = GlobalObject()->SettingsFile();
-    const std::string folder =
-        ResolveOutputFolder(settingsFile, settings::kSnapOutPutDir, *m_host.Messages);
-    const IniFile ini(settingsFile);
-    TSnapshotChoice choice;
-    choice.FullSize =
-        ini.readBool(settings::kSection, settings::kSnapFullSize, settings::kSnapFullSizeDefault);
-    choice.SmallSize =
-        ini.readBool(settings::kSection, settings::kSnapSmallSize, settings::kSnapSmallSizeDefault);
-    choice.Bmp = ini.readBool(settings::kSection, settings::kSnapBmp, settings::kSnapBmpDefault);
-    choice.Jpg = ini.readBool(settings::kSection, settings::kSnapJpg, settings::kSnapJpgDefault);
-    choice.JpgQuality = std::clamp(
-        ini.readInteger(settings::kSection, settings::kJpgCmp, settings::kJpgCmpDefault), 1, 100);
-    std::string error;
-    WriteSnapshot(folder, full, small, choice, error);
-    if (!error.empty()) {
-        m_host.Messages->Show(error, "Warning", TMessageButtons::Ok, TMessageIcon::Warning);
-    }
+    SaveSnapshot(GlobalObject()->SettingsFile(), full, small, *m_host.Messages);
 }
 
 void TBatchRun::drainReports() {

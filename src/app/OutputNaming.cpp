@@ -6,6 +6,7 @@
 #include "SettingsKeys.h"
 #include "common/FileAccess.h"
 #include "common/IniFile.h"
+#include "common/TextUtil.h"
 
 #include <algorithm>
 #include <unistd.h>
@@ -92,6 +93,28 @@ std::string MakeOutputName(const std::string& settingsFile, const std::string& s
                            const std::string& suffix, IMessageBoxes& messages) {
     return MakeOutputNameIn(ResolveOutputFolder(settingsFile, settings::kOutPutDir, messages),
                             sourceName, suffix);
+}
+
+std::optional<std::string> StoreChosenFolder(const std::string& settingsFile, const char* key,
+                                             const std::string& chosen, const std::string& shown,
+                                             IMessageBoxes& messages) {
+    if (chosen.empty() || chosen == shown) {
+        return std::nullopt;
+    }
+    if (chosen == "/") {
+        messages.Show("The path " + chosen + " is not a valid directory.", "Warning",
+                      TMessageButtons::Ok, TMessageIcon::Warning);
+        return std::nullopt;
+    }
+    std::string folder = chosen;
+    if (!TGlobalObject::CanWriteToFolder(folder)) {
+        messages.Show("You login as " + std::string(TrimBlanks(TGlobalObject::GetLoginName())) +
+                          " .You don't have permission to write to directory:" + folder,
+                      "Warning", TMessageButtons::Ok, TMessageIcon::Warning);
+        folder = TGlobalObject::DefaultFolder();
+    }
+    IniFile(settingsFile).writeString(settings::kSection, key, folder);
+    return folder;
 }
 
 } // namespace kestrel

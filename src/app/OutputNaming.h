@@ -5,6 +5,7 @@
 #include "common/MessageBoxes.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace kestrel {
@@ -35,5 +36,13 @@ std::string ResolveOutputFolder(const std::string& settingsFile, const char* key
 // made is replaced, after a message, by the default folder (made and written back).
 std::string MakeOutputName(const std::string& settingsFile, const std::string& sourceName,
                            const std::string& suffix, IMessageBoxes& messages);
+
+// What a "Brows" button does with the folder the user chose for a settings key ("OutPutDir",
+// "SnapOutPutDir"): "/" is refused with a message; a folder the user cannot write to becomes the
+// default folder after a message. The key is written at once. Returns the folder to show, or
+// nothing when the choice changes nothing (cancelled, the shown folder, or refused).
+std::optional<std::string> StoreChosenFolder(const std::string& settingsFile, const char* key,
+                                             const std::string& chosen, const std::string& shown,
+                                             IMessageBoxes& messages);
 
 } // namespace kestrel

@@ -15,6 +15,7 @@
 #include "common/TextUtil.h"
 #include "dialogs/directory.h"
 #include "engine/LibraryLoader.h"
+#include "player/MediaPlayer.h"
 #include "ui/LogindPowerControl.h"
 #include "ui/ProfileListBox.h"
 #include "ui/QtMessageBoxes.h"
@@ -117,6 +118,7 @@ TfrmMain::TfrmMain(TMainWindowServices services, QWidget* parent)
     layout->addWidget(buildLowerGroup());
     setCentralWidget(central);
     buildMenus();
+    connectPanelCommands();
 
     lst1 = new TProfileListBox(m_profiles, central);
     lst1->hide();
@@ -134,6 +136,7 @@ TfrmMain::TfrmMain(TMainWindowServices services, QWidget* parent)
 
 TfrmMain::~TfrmMain() {
     qApp->removeEventFilter(this);
+    shutdownPreview();
     if (CCAVC) {
         CCAVC->SetOnProgress(nullptr);
         CCAVC->SetOnTerminate(nullptr);
@@ -196,7 +199,6 @@ void TfrmMain::buildMenus() {
     QAction* start = item(suiPopupMenu1, "Start2", tr("Start"));
     connect(start, &QAction::triggered, this, &TfrmMain::btnStartClick);
     QAction* information = item(suiPopupMenu1, "Infomation1", tr("Video Infomation"));
-    information->setVisible(false);
     m_popupGoverned << information << remove << clear << start;
     connect(suiPopupMenu1, &QMenu::aboutToShow, this, &TfrmMain::suiPopupMenu1Popup);
     buildDVDMenu();
@@ -289,58 +291,6 @@ QWidget* TfrmMain::buildSourceArea() {
     connect(lvFiles, &QTreeWidget::itemSelectionChanged, this, &TfrmMain::lvFilesClick);
     layout->addWidget(buildDVDGroup(area));
     return area;
-}
-
-QWidget* TfrmMain::buildPreviewPanel() {
-    m_previewPanel = new QGroupBox(tr("Preview"), this);
-    m_previewPanel->setObjectName(QStringLiteral("grpbxPreview"));
-    auto* layout = new QVBoxLayout(m_previewPanel);
-    auto* video = new QLabel(m_previewPanel);
-    video->setObjectName(QStringLiteral("pan1"));
-    video->setFixedSize(243, 183);
-    video->setStyleSheet(QStringLiteral("background: #808080; border: 1px solid #606060;"));
-    layout->addWidget(video);
-    trcPreview = new QSlider(Qt::Horizontal, m_previewPanel);
-    trcPreview->setObjectName(QStringLiteral("trcPreview"));
-    trcPreview->setTickPosition(QSlider::NoTicks);
-    layout->addWidget(trcPreview);
-    auto* times = new QHBoxLayout;
-    auto* lblTime = new QLabel(QStringLiteral("00:00:00"), m_previewPanel);
-    lblTime->setObjectName(QStringLiteral("lblTime"));
-    auto* lblPTS = new QLabel(QStringLiteral("00:00:00"), m_previewPanel);
-    lblPTS->setObjectName(QStringLiteral("lblPTS"));
-    times->addWidget(lblTime);
-    times->addStretch(1);
-    times->addWidget(lblPTS);
-    layout->addLayout(times);
-    auto* transport = new QHBoxLayout;
-    const auto transportButton = [&](const char* name, QStyle::StandardPixmap icon,
-                                     const QString& hint) {
-        QPushButton* result = button(m_previewPanel, name, QString());
-        result->setIcon(style()->standardIcon(icon));
-        result->setToolTip(hint);
-        transport->addWidget(result);
-        return result;
-    };
-    imgbtnPlay = transportButton("imgbtnPlay", QStyle::SP_MediaPlay, tr("play"));
-    imgbtnPAuse = transportButton("imgbtnPAuse", QStyle::SP_MediaPause, tr("pause"));
-    imgbtnStop = transportButton("imgbtnStop", QStyle::SP_MediaStop, tr("stop"));
-    imgbtnSnap = transportButton("imgbtnSnap", QStyle::SP_DialogSaveButton, tr("capture image"));
-    layout->addLayout(transport);
-    auto* volume = new QHBoxLayout;
-    trcVolume = new QSlider(Qt::Horizontal, m_previewPanel);
-    trcVolume->setObjectName(QStringLiteral("trcVolume"));
-    ckMute = new QCheckBox(tr("Mute"), m_previewPanel);
-    ckMute->setObjectName(QStringLiteral("ckMute"));
-    volume->addWidget(trcVolume, 1);
-    volume->addWidget(ckMute);
-    layout->addLayout(volume);
-    mmoLog = new QPlainTextEdit(m_previewPanel);
-    mmoLog->setObjectName(QStringLiteral("mmoLog"));
-    mmoLog->setReadOnly(true);
-    mmoLog->hide();
-    layout->addStretch(1);
-    return m_previewPanel;
 }
 
 QWidget* TfrmMain::buildLowerGroup() {
@@ -474,6 +424,7 @@ void TfrmMain::FormShow() {
     if (mute == 1 || mute == 0) {
         ckMute->setChecked(mute == 1);
     }
+    m_player->SetMute(ckMute->isChecked());
 
     setFileColumns();
     setRunning(false);
@@ -645,27 +596,11 @@ void TfrmMain::FillProfileList() {
 }
 
 void TfrmMain::btnBrowsClick() {
-    const std::string chosen = m_services.ChooseFolder();
-    if (chosen.empty() || chosen == edDirectory->text().toStdString()) {
-        return;
+    if (const auto folder = StoreChosenFolder(m_global->SettingsFile(), settings::kOutPutDir,
+                                              m_services.ChooseFolder(),
+                                              edDirectory->text().toStdString(), messages())) {
+        edDirectory->setText(QString::fromStdString(*folder));
     }
-    if (chosen == "/") {
-        messages().Show("The path " + chosen + " is not a valid directory.", "Warning",
-                        TMessageButtons::Ok, TMessageIcon::Warning);
-        return;
-    }
-    std::string folder = chosen;
-    IniFile ini(m_global->SettingsFile());
-    if (TGlobalObject::CanWriteToFolder(folder)) {
-        ini.writeString(settings::kSection, settings::kOutPutDir, folder);
-    } else {
-        messages().Show("You login as " + std::string(TrimBlanks(TGlobalObject::GetLoginName())) +
-                            " .You don't have permission to write to directory:" + folder,
-                        "Warning", TMessageButtons::Ok, TMessageIcon::Warning);
-        folder = TGlobalObject::DefaultFolder();
-        ini.writeString(settings::kSection, settings::kOutPutDir, folder);
-    }
-    edDirectory->setText(QString::fromStdString(folder));
 }
 
 void TfrmMain::btnOpenClick() {
@@ -725,6 +660,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     CCAVC->SetOnTerminate(nullptr);
     CCAVC->SetOnPreviewBitmap(nullptr);
     m_run->Shutdown();
+    m_player->Stop(false);
     event->accept();
 }
 

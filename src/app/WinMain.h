@@ -8,10 +8,12 @@
 #include "PowerControl.h"
 #include "common/MessageBoxes.h"
 #include "engine/EngineComponent.h"
+#include "player/PlayerTypes.h"
 #include "profiles/ProfileListModel.h"
 
 #include <QMainWindow>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,6 +38,10 @@ class TProfileListBox;
 class TQtDispatcher;
 class TSourceList;
 class TfmDirectory;
+class TMediaPlayer;
+class TVideoWidget;
+class TfrmFileInfo;
+class TfrmPreference;
 class TfrmProgress;
 class TfrmSettings;
 
@@ -123,6 +129,20 @@ public:
     int CurrentSkin() const { return m_skin; }
     TProfileListModel& ProfileList() { return m_profiles; }
     TProfileListBox* ProfileListBox() const { return lst1; }
+    // The preview panel (WinMainPreview.cpp). The editing dialogs stop the preview before they
+    // open their own player.
+    void imgbtnPlayClick();
+    void imgbtnPauseClick();
+    void imgbtnStopClick();
+    void imgbtnSnapClick();
+    void trcVolumeChange(int position);
+    void trcVolumeMouseUp();
+    void ckMuteClick();
+    void Options1Click();    // Tools > "&Preference"
+    void Infomation1Click(); // the list's "Video Infomation"
+    TMediaPlayer& Player() { return *m_player; }
+    TfrmPreference* PreferenceDialog() const { return m_frmPreference; }
+    TfrmFileInfo* FileInfoDialog() const { return m_frmFileInfo; }
     // Left-button presses anywhere in the program, and the program losing activation.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -143,6 +163,16 @@ private:
     void setDVDColumns();
     void stepChapters(int step);
     QWidget* buildPreviewPanel();
+    void connectPanelCommands(); // the menu items of the panel's dialogs
+    void shutdownPreview();
+    void PlayerFileOpen(std::int64_t durationUs, int frameWidth, int frameHeight, int& screenWidth,
+                        int& screenHeight);
+    void PlayerPosition(std::int64_t ptsUs);
+    void PlayerState(TPlayState state);
+    // Plays the row's own source, or shows why it cannot.
+    void openPreviewRow(int row);
+    void showPreviewStopped();
+    void trcPreviewSeek();
     QWidget* buildLowerGroup();
     void applySkin(int index);
     void Skin1Click(); // opening Tools > Skin
@@ -216,6 +246,19 @@ private:
     QPushButton* imgbtnPAuse = nullptr;
     QPushButton* imgbtnStop = nullptr;
     QPushButton* imgbtnSnap = nullptr;
+
+    // The preview panel's state; main thread only.
+    std::unique_ptr<TMediaPlayer> m_player;
+    TVideoWidget* pan1 = nullptr;
+    QLabel* lblTime = nullptr;
+    QLabel* lblPTS = nullptr;
+    bool m_previewPaused = false;
+    bool m_previewStopped = true;
+    bool m_playAfterAdd = false;
+    bool m_seekHeld = false;
+    std::int64_t m_previewDurationUs = -1;
+    TfrmPreference* m_frmPreference = nullptr;
+    TfrmFileInfo* m_frmFileInfo = nullptr;
 };
 
 } // namespace kestrel

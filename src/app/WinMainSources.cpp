@@ -119,6 +119,10 @@ void TfrmMain::AddFiles(const std::vector<std::string>& names) {
         messages().Show("These files could not be opened and were not added:" + failures, "Warning",
                         TMessageButtons::Ok, TMessageIcon::Warning);
     }
+    if (m_playAfterAdd && lvFiles->RowCount() > before) {
+        m_playAfterAdd = false; // play pressed on the empty list
+        imgbtnPlayClick();
+    }
 }
 
 void TfrmMain::btnRemoveClick() {
@@ -294,6 +298,7 @@ void TfrmMain::btnStartClick() {
         }
     }
     if (!builder.Tasks().empty()) {
+        imgbtnStopClick(); // the preview does not play on while a batch converts
         m_run->Start(builder.Tasks());
     }
 }

@@ -2,9 +2,15 @@
 // existing file.
 #include "SnapshotWriter.h"
 
+#include "app/OutputNaming.h"
+#include "app/SettingsKeys.h"
+#include "common/IniFile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
+
+#include <algorithm>
 
 namespace kestrel {
 namespace {
@@ -16,8 +22,8 @@ struct TSnapshotFile {
 };
 
 QString snapshotName(const QDir& folder, int number, const TSnapshotFile& file) {
-    return folder.filePath(
-        QStringLiteral("Snapshot_%1_%2.%3").arg(number).arg(file.Size, file.Format));
+    const QString suffix = number > 0 ? QStringLiteral("_%1").arg(number) : QString();
+    return folder.filePath(QStringLiteral("Snapshot_%1%2.%3").arg(file.Size, suffix, file.Format));
 }
 
 } // namespace
@@ -43,7 +49,7 @@ std::vector<std::string> WriteSnapshot(const std::string& folder, const QImage& 
         return written;
     }
     const QDir dir(QString::fromStdString(folder));
-    int number = 1;
+    int number = 0;
     const auto taken = [&](int candidate) {
         for (const TSnapshotFile& file : files) {
             if (QFileInfo::exists(snapshotName(dir, candidate, file))) {
@@ -62,7 +68,10 @@ std::vector<std::string> WriteSnapshot(const std::string& folder, const QImage& 
             temporary.open() &&
             file.Picture->save(&temporary, file.Format == QLatin1String("bmp") ? "BMP" : "JPG",
                                file.Format == QLatin1String("jpg") ? choice.JpgQuality : -1) &&
-            temporary.flush();
+            temporary.flush() &&
+            // A temporary file is private to its owner; a picture is an ordinary file.
+            temporary.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                     QFileDevice::ReadGroup | QFileDevice::ReadOther);
         // Renaming a temporary file never replaces an existing one.
         if (!saved || !temporary.rename(target)) {
             error = "Cannot save the snapshot " + target.toStdString();
@@ -72,6 +81,33 @@ std::vector<std::string> WriteSnapshot(const std::string& folder, const QImage& 
         written.push_back(target.toStdString());
     }
     return written;
+}
+
+TSnapshotChoice ReadSnapshotChoice(const std::string& settingsFile) {
+    const IniFile ini(settingsFile);
+    const auto on = [&](const char* key) {
+        return ini.readInteger(settings::kSection, key, 1) == 1;
+    };
+    TSnapshotChoice choice;
+    choice.FullSize = on(settings::kSnapFullSize);
+    choice.SmallSize = on(settings::kSnapSmallSize);
+    choice.Bmp = on(settings::kSnapBmp);
+    choice.Jpg = on(settings::kSnapJpg);
+    choice.JpgQuality = std::clamp(
+        ini.readInteger(settings::kSection, settings::kJpgCmp, settings::kJpgCmpDefault), 1, 100);
+    return choice;
+}
+
+std::string SaveSnapshot(const std::string& settingsFile, const QImage& full, const QImage& small,
+                         IMessageBoxes& messages) {
+    const std::string folder =
+        ResolveOutputFolder(settingsFile, settings::kSnapOutPutDir, messages);
+    std::string error;
+    WriteSnapshot(folder, full, small, ReadSnapshotChoice(settingsFile), error);
+    if (!error.empty()) {
+        messages.Show(error, "Warning", TMessageButtons::Ok, TMessageIcon::Warning);
+    }
+    return folder;
 }
 
 } // namespace kestrel

@@ -509,9 +509,9 @@ TEST_F(BatchRunTest, GrabsOfTheListAndTheProgressWindow) {
                   QColor(0xA6, 0xCA, 0xF0));
         window->findChild<QToolButton*>("imgbtnSnap")->click();
         // One capture per skin, numbered in turn.
-        const std::string number = std::to_string(skin == 0 ? 1 : 2);
-        EXPECT_GT(fs::file_size(m_dir.file("snaps/Snapshot_" + number + "_small.jpg")), 0u);
-        EXPECT_GT(fs::file_size(m_dir.file("snaps/Snapshot_" + number + "_full.bmp")), 0u);
+        const std::string number = skin == 0 ? "" : "_1";
+        EXPECT_GT(fs::file_size(m_dir.file("snaps/Snapshot_small" + number + ".jpg")), 0u);
+        EXPECT_GT(fs::file_size(m_dir.file("snaps/Snapshot_full" + number + ".bmp")), 0u);
         EXPECT_TRUE(window->grab().save(
             QStringLiteral(KESTREL_SCREENSHOT_DIR "/progress-skin%1.png").arg(skin)));
         EXPECT_TRUE(m_window->grab().save(

@@ -101,12 +101,12 @@ TEST_P(VolumeStartTest, SliderAndMuteBox) {
     EXPECT_EQ(window->findChild<QCheckBox*>("ckMute")->isChecked(), GetParam().checked);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, VolumeStartTest,
-                         testing::Values(VolumeCase{nullptr, 0, nullptr, false},
-                                         VolumeCase{"200", 64, "1", true},
-                                         VolumeCase{"-1", 64, "0", false},
-                                         VolumeCase{"128", 128, "2", false},
-                                         VolumeCase{"77", 77, "yes", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VolumeStartTest,
+    // The first start's settings are the shipped ones; a file without "volume" reads it as 0.
+    testing::Values(VolumeCase{nullptr, 128, nullptr, false}, VolumeCase{nullptr, 0, "0", false},
+                    VolumeCase{"200", 64, "1", true}, VolumeCase{"-1", 64, "0", false},
+                    VolumeCase{"128", 128, "2", false}, VolumeCase{"77", 77, "yes", false}));
 
 TEST_F(MainWindowTest, ProfileListExpandsCollapsesAndPicks) {
     auto window = start();

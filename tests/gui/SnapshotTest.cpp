@@ -48,6 +48,8 @@ TEST_P(SnapshotChoiceTest, WritesWhatIsChosen) {
     for (const std::string& file : written) {
         const QImage read(QString::fromStdString(file));
         EXPECT_EQ(read.width(), file.find("full") != std::string::npos ? 64 : 32) << file;
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::others_read, fs::perms::others_read)
+            << file;
     }
 }
 
@@ -55,29 +57,31 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SnapshotChoiceTest,
     testing::Values(ChoiceCase{"All",
                                {true, true, true, true, 30},
-                               {"Snapshot_1_full.bmp", "Snapshot_1_full.jpg",
-                                "Snapshot_1_small.bmp", "Snapshot_1_small.jpg"}},
+                               {"Snapshot_full.bmp", "Snapshot_full.jpg", "Snapshot_small.bmp",
+                                "Snapshot_small.jpg"}},
                     ChoiceCase{"JpgOnly",
                                {true, true, false, true, 30},
-                               {"Snapshot_1_full.jpg", "Snapshot_1_small.jpg"}},
-                    ChoiceCase{"FullBmp", {true, false, true, false, 30}, {"Snapshot_1_full.bmp"}},
+                               {"Snapshot_full.jpg", "Snapshot_small.jpg"}},
+                    ChoiceCase{"FullBmp", {true, false, true, false, 30}, {"Snapshot_full.bmp"}},
                     ChoiceCase{"Nothing", {false, false, true, true, 30}, {}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(SnapshotWriterTest, ACaptureNeverReplacesAFileAndSharesOneNumber) {
     test::TempDir dir;
-    test::WriteFile(dir.file("Snapshot_1_small.jpg"), "kept");
+    test::WriteFile(dir.file("Snapshot_small.jpg"), "kept");
+    test::WriteFile(dir.file("Snapshot_full_1.bmp"), "kept too");
     std::string error;
     const TSnapshotChoice choice;
     WriteSnapshot(dir.path(), picture(64, 48), picture(32, 24), choice, error);
     EXPECT_EQ(error, "");
-    EXPECT_EQ(test::ReadFile(dir.file("Snapshot_1_small.jpg")), "kept");
+    EXPECT_EQ(test::ReadFile(dir.file("Snapshot_small.jpg")), "kept");
+    EXPECT_EQ(test::ReadFile(dir.file("Snapshot_full_1.bmp")), "kept too");
     EXPECT_EQ(names(dir.path()),
-              (std::vector<std::string>{"Snapshot_1_small.jpg", "Snapshot_2_full.bmp",
-                                        "Snapshot_2_full.jpg", "Snapshot_2_small.bmp",
-                                        "Snapshot_2_small.jpg"}));
+              (std::vector<std::string>{"Snapshot_full_1.bmp", "Snapshot_full_2.bmp",
+                                        "Snapshot_full_2.jpg", "Snapshot_small.jpg",
+                                        "Snapshot_small_2.bmp", "Snapshot_small_2.jpg"}));
     WriteSnapshot(dir.path(), picture(64, 48), picture(32, 24), choice, error);
-    EXPECT_TRUE(fs::exists(dir.file("Snapshot_3_full.bmp")));
+    EXPECT_TRUE(fs::exists(dir.file("Snapshot_full_3.bmp")));
 }
 
 TEST(SnapshotWriterTest, AFolderThatCannotTakeFilesIsReported) {
