@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
@@ -114,10 +115,19 @@ struct Run {
     double cpuSeconds; // user and system, all threads
 };
 
+constexpr char kChildLog[] = "/tmp/kestrel-bench-child.log";
+
 Run runChild(const std::vector<std::string>& arguments) {
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = ::fork();
     if (child == 0) {
+        // Progress lines and messages go to a file of their own, read when a run fails.
+        const int log = ::open(kChildLog, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (log >= 0) {
+            ::dup2(log, STDOUT_FILENO);
+            ::dup2(log, STDERR_FILENO);
+            ::close(log);
+        }
         std::vector<char*> argv;
         for (const std::string& argument : arguments) {
             argv.push_back(const_cast<char*>(argument.c_str()));
@@ -132,7 +142,8 @@ Run runChild(const std::vector<std::string>& arguments) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "failed: %s\n", arguments.front().c_str());
+        std::fprintf(stderr, "failed: %s (its output is in %s)\n", arguments.front().c_str(),
+                     kChildLog);
         std::exit(1);
     }
     const auto cpu = [](const timeval& time) {
