@@ -25,7 +25,7 @@ struct GoldenCase {
     const char* input;
     const char* output;
     const char* options;
-    int dvdTitle; // 0: the input is a file
+    int dvdTitle; // the title's index on the disc image (from 0), or -1 for a file
 };
 
 void PrintTo(const GoldenCase& c, std::ostream* out) {
@@ -68,7 +68,7 @@ protected:
 TEST_P(GoldenOutputTest, OutputIsUnchanged) {
     const GoldenCase& c = GetParam();
     std::string input = test::MediaPath(c.input);
-    if (c.dvdTitle > 0) {
+    if (c.dvdTitle >= 0) {
         ASSERT_TRUE(LoadDVDPlugIn(KESTREL_PLUGIN_DIR, "test")) << DVDLastError();
         DVDSetParam(TDVDParam{c.dvdTitle, 0, 1, 128, 0, 2, 0});
         DVDSetChapters(0, 0);
@@ -107,13 +107,13 @@ INSTANTIATE_TEST_SUITE_P(
         GoldenCase{"mp4-h264-aac", "sample.mp4", "out.mp4",
                    "vcodec=libx264<CRLF>x264-params=threads=1<CRLF>b=400000<CRLF>acodec=aac<CRLF>"
                    "ab=96000<CRLF>ar=44100<CRLF>vf=scale=240:180",
-                   0},
+                   -1},
         GoldenCase{"avi-mpeg4-mp3", "dvd_ntsc.mpg", "out.avi",
                    "vcodec=mpeg4<CRLF>b=800000<CRLF>acodec=libmp3lame<CRLF>ab=128000<CRLF>"
                    "ar=44100<CRLF>vf=crop=0:0:720:480,scale=320:212,pad=320:240:0:14",
-                   0},
+                   -1},
         GoldenCase{"audio-only-mp3", "audio.wav", "out.mp3",
-                   "vn<CRLF>acodec=libmp3lame<CRLF>ab=128000<CRLF>ar=44100", 0},
+                   "vn<CRLF>acodec=libmp3lame<CRLF>ab=128000<CRLF>ar=44100", -1},
         GoldenCase{
             "dvd-title-h264-aac", "dvd", "title.mp4",
             "vcodec=libx264<CRLF>x264-params=threads=1<CRLF>b=1000000<CRLF>acodec=aac<CRLF>"
