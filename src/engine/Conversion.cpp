@@ -823,15 +823,17 @@ void TConversion::flush() {
 }
 
 void TConversion::startEncoderThreads() {
-    // A few pictures ahead: enough to keep the encoder busy while the next one is decoded, few
-    // enough that a stop or pause is reached at once.
-    constexpr std::size_t depth = 4;
     for (TOutputStream& ost : Outputs) {
+        const bool video = ost.Spec->Kind == AVMEDIA_TYPE_VIDEO;
         // The video statistics file counts frames as they are written: kept inline.
-        if (!ost.Encoding() || !ost.EncoderOpen || ost.Spec->Kind != AVMEDIA_TYPE_VIDEO ||
-            !Task.m_pending.VStatsFileName.empty()) {
+        if (!ost.Encoding() || !ost.EncoderOpen ||
+            (!video && ost.Spec->Kind != AVMEDIA_TYPE_AUDIO) ||
+            (video && !Task.m_pending.VStatsFileName.empty())) {
             continue;
         }
+        // A few pictures ahead (or about as long in audio frames): enough to keep the encoder
+        // busy while the next one is decoded, few enough that a stop or pause is reached at once.
+        const std::size_t depth = video ? 4 : 8;
         auto scratch = std::make_shared<PacketPtr>(av().codec.av_packet_alloc());
         if (!*scratch) {
             throw EngineException("av_mallocz fail");

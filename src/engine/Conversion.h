@@ -78,7 +78,7 @@ struct TOutputStream {
     std::vector<int> JoinSources; // joining: the source stream in each input, in order
     std::unique_ptr<std::FILE, FileCloser> PassLog;
     bool EncoderOpen = false;
-    // Video encoding on a thread of its own; none when encoding runs inline.
+    // Encoding on a thread of its own; none when encoding runs inline.
     std::unique_ptr<TEncoderThread> EncoderThread;
 };
 
@@ -166,7 +166,7 @@ private:
                             const TEncoderThread::TEmit& emit);
     // The writing thread's part: statistics, then the muxer.
     void packetEncoded(TOutputStream& ost, AVPacket* packet);
-    // Starts the encoder threads of the video outputs.
+    // Starts the encoder threads of the video and audio outputs.
     void startEncoderThreads();
     void writePacket(TOutputStream& ost, AVPacket* packet);
     void writeVideoStatistics(TOutputStream& ost, const AVPacket* packet);

@@ -10,7 +10,7 @@ namespace kestrel {
 
 TEncoderThread::TEncoderThread(TEncode encode, std::size_t depth)
     // The packets queue is never the one that makes anyone wait: the conversion thread empties
-    // it while it waits to send a picture.
+    // it while it waits to send a frame.
     : m_encode(std::move(encode)), m_frames(depth),
       m_packets(std::numeric_limits<std::size_t>::max()) {
     m_thread = std::thread([this] { run(); });
@@ -23,7 +23,7 @@ TEncoderThread::~TEncoderThread() {
 bool TEncoderThread::Send(const AVFrame* frame) {
     FramePtr copy(av().util.av_frame_clone(frame));
     if (!copy) {
-        throw EngineException("Out of memory in do_video_out");
+        throw EngineException("av_mallocz fail");
     }
     return m_frames.Push(std::move(copy));
 }

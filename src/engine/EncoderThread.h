@@ -10,14 +10,14 @@
 
 namespace kestrel {
 
-// Pictures go in through a queue a few frames deep; the packets come back through a second
+// Frames go in through a queue a few frames deep; the packets come back through a second
 // queue that the conversion thread writes from, so one thread writes each muxer. A failure on
 // the encoder's thread ends it: Send refuses from then on and TakePackets raises the failure
 // once the packets made before it are written.
 class TEncoderThread {
 public:
     using TEmit = std::function<void(AVPacket* packet)>;
-    // Encodes one picture, or with nullptr drains the encoder, handing over every packet made.
+    // Encodes one frame, or with nullptr drains the encoder, handing over every packet made.
     using TEncode = std::function<void(AVFrame* frame, const TEmit& emit)>;
 
     TEncoderThread(TEncode encode, std::size_t depth);
@@ -26,10 +26,10 @@ public:
     // Aborts and joins: nothing of the encoder is used after this.
     ~TEncoderThread();
 
-    // Queues a new reference to the picture; waits while the queue is full. False once the
+    // Queues a new reference to the frame; waits while the queue is full. False once the
     // thread has ended (a failure, an abort).
     bool Send(const AVFrame* frame);
-    // No more pictures: the encoder is drained and the thread ends.
+    // No more frames: the encoder is drained and the thread ends.
     void Finish();
     // Hands every packet waiting to write; with untilEnd, waits for the thread to end first.
     void TakePackets(bool untilEnd, const TEmit& write);
