@@ -9,6 +9,10 @@
 //   kestrel-bench-transcode compare-dvd ROOT [RUNS]     rip title 1 with kestrel-cli to the Xbox
 //                                                      MP4 profile, alternate with the ffmpeg CLI
 //                                                      converting the title's VOB the same way
+//   kestrel-bench-transcode job MEDIA [RUNS]            the H.264 job on both paths (the DVD
+//                                                      title and its VOB as a file) against the
+//                                                      ffmpeg CLI, and the frame hook's cost
+//   kestrel-bench-transcode convert-job[-hook] IN OUT  the job through the engine alone
 #include "engine/EngineLogger.h"
 #include "engine/LibraryLoader.h"
 #include "engine/Transcoder.h"
@@ -17,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
@@ -62,15 +67,67 @@ int convert(const char* input, const char* output, bool hook) {
     return 0;
 }
 
+// The job of the H.264 profile (code 103) set to 320x240 "lbox", 1000 kbit/s video, AAC at
+// 128 kbit/s and 44.1 kHz: kestrel-cli's choices, ffmpeg's equivalent and the engine's own
+// option text for the hook comparison. All three write the same x264 settings line.
+constexpr char kJobProfile[] = "103";
+constexpr char kJobSize[] = "paraVideoSize=320x240";
+// The encoders first, so the preset and the options after it reach their private settings.
+constexpr char kJobEncoders[] = "vcodec=libx264<CRLF>acodec=aac";
+constexpr char kJobOptions[] = "b=1000000<CRLF>r=29.97<CRLF>level=30<CRLF>maxrate=1500000<CRLF>"
+                               "bufsize=4000000<CRLF>g=250<CRLF>"
+                               "coder=1<CRLF>ab=128000<CRLF>ar=44100<CRLF>ac=2";
+
+int convertJob(const char* input, const char* output, bool hook) {
+    if (!LibraryLoader().LoadLibs(kEngineLibraries)) {
+        std::fprintf(stderr, "%s\n", LibraryLoader().LastError().c_str());
+        return 1;
+    }
+    TEngineLogger::GlobalLogger().SetLogLevel(TLogLevel::llError);
+    TCustomTranscoder task;
+    task.Initialize();
+    if (hook) {
+        task.SetOnCustomHook([](TCustomTranscoder&, THookFrame&) {});
+    }
+    if (!task.OpenInput(input)) {
+        std::fprintf(stderr, "%s\n", task.LastError().c_str());
+        return 1;
+    }
+    task.ApplyOptionText(kJobEncoders, true);
+    task.ApplyPreset("vpre", "libx264-mp4");
+    task.ApplyOptionText(kJobOptions, true);
+    task.ApplyOption("vf", kKestrelFilters);
+    if (task.OpenOutput(output, false) < 0) {
+        std::fprintf(stderr, "%s\n", task.LastError().c_str());
+        return 1;
+    }
+    task.Start();
+    if (task.ErrorOccurred()) {
+        std::fprintf(stderr, "%s\n", task.ExceptionMsg().c_str());
+        return 1;
+    }
+    return 0;
+}
+
 struct Run {
     double seconds;
     long peakKiB;
+    double cpuSeconds; // user and system, all threads
 };
+
+constexpr char kChildLog[] = "/tmp/kestrel-bench-child.log";
 
 Run runChild(const std::vector<std::string>& arguments) {
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = ::fork();
     if (child == 0) {
+        // Progress lines and messages go to a file of their own, read when a run fails.
+        const int log = ::open(kChildLog, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (log >= 0) {
+            ::dup2(log, STDOUT_FILENO);
+            ::dup2(log, STDERR_FILENO);
+            ::close(log);
+        }
         std::vector<char*> argv;
         for (const std::string& argument : arguments) {
             argv.push_back(const_cast<char*>(argument.c_str()));
@@ -85,10 +142,14 @@ Run runChild(const std::vector<std::string>& arguments) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "failed: %s\n", arguments.front().c_str());
+        std::fprintf(stderr, "failed: %s (its output is in %s)\n", arguments.front().c_str(),
+                     kChildLog);
         std::exit(1);
     }
-    return {seconds, usage.ru_maxrss};
+    const auto cpu = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+    };
+    return {seconds, usage.ru_maxrss, cpu(usage.ru_utime) + cpu(usage.ru_stime)};
 }
 
 template <class T> T median(std::vector<T> values) {
@@ -243,6 +304,194 @@ int compareDvd(const char* self, const char* root, int runs) {
     return 0;
 }
 
+std::vector<std::string> ffmpegJob(const std::string& input, const std::string& output) {
+    return {"ffmpeg",
+            "-v",
+            "error",
+            "-nostdin",
+            "-y",
+            "-i",
+            input,
+            "-map",
+            "0:v:0",
+            "-map",
+            "0:a:0",
+            "-vf",
+            "crop=720:480:0:0,scale=320:212,pad=320:240:0:14",
+            "-c:v",
+            "libx264",
+            "-coder",
+            "1",
+            "-level",
+            "30",
+            "-partitions",
+            "i4x4,i8x8,p8x8,b8x8",
+            "-motion-est",
+            "umh",
+            "-subq",
+            "7",
+            "-me_range",
+            "16",
+            "-g",
+            "250",
+            "-keyint_min",
+            "25",
+            "-sc_threshold",
+            "40",
+            "-i_qfactor",
+            "0.71",
+            "-b_strategy",
+            "1",
+            "-qcomp",
+            "0.6",
+            "-qmin",
+            "10",
+            "-qmax",
+            "51",
+            "-qdiff",
+            "4",
+            "-bf",
+            "3",
+            "-refs",
+            "1",
+            "-direct-pred",
+            "1",
+            "-trellis",
+            "2",
+            "-bufsize",
+            "4000k",
+            "-bt",
+            "256k",
+            "-maxrate",
+            "1500k",
+            "-b:v",
+            "1000k",
+            "-r",
+            "30000/1001",
+            "-c:a",
+            "aac",
+            "-b:a",
+            "128k",
+            "-ar",
+            "44100",
+            "-ac",
+            "2",
+            output};
+}
+
+std::string loadAverage() {
+    std::FILE* file = std::fopen("/proc/loadavg", "r");
+    char line[128] = "?";
+    if (file != nullptr) {
+        if (std::fgets(line, sizeof line, file) == nullptr) {
+            line[0] = '\0';
+        }
+        std::fclose(file);
+    }
+    std::string text(line);
+    // The three averages only.
+    std::size_t end = 0;
+    for (int i = 0; i < 3 && end != std::string::npos; ++i) {
+        end = text.find(' ', end + 1);
+    }
+    return text.substr(0, end);
+}
+
+// The figures of one side of a comparison over all its runs.
+struct Side {
+    std::vector<double> seconds;
+    std::vector<long> peakKiB;
+    std::vector<double> cpuSeconds;
+    void add(const Run& run) {
+        seconds.push_back(run.seconds);
+        peakKiB.push_back(run.peakKiB);
+        cpuSeconds.push_back(run.cpuSeconds);
+    }
+};
+
+void printPair(const char* what, int run, const Run& ours, const Run& theirs, double ratio) {
+    std::printf("%s run %d: kestrel %.2f s (cpu %.2f s) %ld KiB, ffmpeg %.2f s (cpu %.2f s) %ld "
+                "KiB, ratio %.3f\n",
+                what, run, ours.seconds, ours.cpuSeconds, ours.peakKiB, theirs.seconds,
+                theirs.cpuSeconds, theirs.peakKiB, ratio);
+    std::fflush(stdout);
+}
+
+void printSummary(const char* what, const Side& ours, const Side& theirs,
+                  const std::vector<double>& ratios) {
+    const long ourPeak = median(ours.peakKiB);
+    const long theirPeak = median(theirs.peakKiB);
+    std::printf("%s: median time ratio %.3f; median cpu kestrel %.2f s, ffmpeg %.2f s; median "
+                "peak memory kestrel %ld KiB, ffmpeg %ld KiB (ratio %.2f)\n",
+                what, median(ratios), median(ours.cpuSeconds), median(theirs.cpuSeconds), ourPeak,
+                theirPeak, static_cast<double>(ourPeak) / static_cast<double>(theirPeak));
+}
+
+// The H.264 job read through the DVD plug-in and as a VOB file, each alternating with the
+// ffmpeg CLI on the VOB, then the engine with and without a do-nothing frame hook.
+int job(const char* self, const char* media, int runs) {
+    namespace fs = std::filesystem;
+    const fs::path cli = fs::path(self).parent_path() / "kestrel-cli";
+    const fs::path work = fs::temp_directory_path() / "kestrel-bench-job";
+    const std::string root = (fs::path(media) / "dvd60").string();
+    const std::string vob = (fs::path(root) / "VIDEO_TS" / "VTS_01_1.VOB").string();
+    fs::remove_all(work);
+    // kestrel-cli with its shipped defaults, whatever the user running this has stored.
+    ::setenv("KESTREL_CONFIG_DIR", (work / "config").c_str(), 1);
+    ::setenv("HOME", work.c_str(), 1);
+    std::printf("load average before: %s\n", loadAverage().c_str());
+    const std::string out = (work / "out").string();
+    const std::string theirs = (work / "ffmpeg.mp4").string();
+    const std::vector<std::string> cliCommon = {"-p", kJobProfile, "--set", kJobSize, "-o", out};
+    const auto compareOne = [&](const char* what, std::vector<std::string> command) {
+        command.insert(command.end(), cliCommon.begin(), cliCommon.end());
+        Side ours;
+        Side ffmpeg;
+        std::vector<double> ratios;
+        for (int i = 0; i < runs; ++i) {
+            fs::remove_all(out);
+            fs::create_directories(out);
+            // Alternating which side goes first evens out a machine that slows over a run.
+            Run kestrel{};
+            Run other{};
+            if (i % 2 == 0) {
+                kestrel = runChild(command);
+                other = runChild(ffmpegJob(vob, theirs));
+            } else {
+                other = runChild(ffmpegJob(vob, theirs));
+                kestrel = runChild(command);
+            }
+            ours.add(kestrel);
+            ffmpeg.add(other);
+            ratios.push_back(kestrel.seconds / other.seconds);
+            printPair(what, i + 1, kestrel, other, ratios.back());
+        }
+        printSummary(what, ours, ffmpeg, ratios);
+    };
+    compareOne("dvd", {cli.string(), "dvd", "rip", root, "-t", "1"});
+    compareOne("file", {cli.string(), "convert", vob});
+
+    const std::string hooked = (work / "hook.mp4").string();
+    std::vector<double> ratios;
+    for (int i = 0; i < runs; ++i) {
+        // The engine never replaces a file, so each run starts without one.
+        fs::remove(hooked);
+        const Run with = runChild({self, "convert-job-hook", vob, hooked});
+        fs::remove(hooked);
+        const Run without = runChild({self, "convert-job", vob, hooked});
+        ratios.push_back(with.seconds / without.seconds);
+        std::printf("hook run %d: with %.2f s (cpu %.2f s), without %.2f s (cpu %.2f s), ratio "
+                    "%.3f\n",
+                    i + 1, with.seconds, with.cpuSeconds, without.seconds, without.cpuSeconds,
+                    ratios.back());
+        std::fflush(stdout);
+    }
+    std::printf("hook: median time ratio with/without %.3f\n", median(ratios));
+    std::printf("load average after: %s\n", loadAverage().c_str());
+    fs::remove_all(work);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -251,6 +500,15 @@ int main(int argc, char** argv) {
     }
     if (argc == 4 && std::strcmp(argv[1], "convert-hook") == 0) {
         return convert(argv[2], argv[3], true);
+    }
+    if (argc == 4 && std::strcmp(argv[1], "convert-job") == 0) {
+        return convertJob(argv[2], argv[3], false);
+    }
+    if (argc == 4 && std::strcmp(argv[1], "convert-job-hook") == 0) {
+        return convertJob(argv[2], argv[3], true);
+    }
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "job") == 0) {
+        return job(argv[0], argv[2], argc == 4 ? std::atoi(argv[3]) : 5);
     }
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "compare") == 0) {
         return compare(argv[0], argv[2], argc == 4 ? std::atoi(argv[3]) : 5);
@@ -262,8 +520,8 @@ int main(int argc, char** argv) {
         return compareDvd(argv[0], argv[2], argc == 4 ? std::atoi(argv[3]) : 5);
     }
     std::fprintf(stderr,
-                 "usage: %s compare|compare-hook INPUT [RUNS] | compare-dvd ROOT [RUNS] | "
-                 "convert|convert-hook INPUT OUTPUT\n",
+                 "usage: %s job MEDIA [RUNS] | compare|compare-hook INPUT [RUNS] | compare-dvd "
+                 "ROOT [RUNS] | convert|convert-hook|convert-job|convert-job-hook INPUT OUTPUT\n",
                  argv[0]);
     return 2;
 }

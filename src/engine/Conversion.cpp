@@ -60,6 +60,7 @@ void TConversion::Transcode() {
         }
     }
 
+    startEncoderThreads();
     StartClock = av().util.av_gettime_relative();
     LastReport = StartClock;
     mainLoop();
@@ -821,7 +822,35 @@ void TConversion::flush() {
     flushEncoders();
 }
 
+void TConversion::startEncoderThreads() {
+    for (TOutputStream& ost : Outputs) {
+        const bool video = ost.Spec->Kind == AVMEDIA_TYPE_VIDEO;
+        // The video statistics file counts frames as they are written: kept inline.
+        if (!ost.Encoding() || !ost.EncoderOpen ||
+            (!video && ost.Spec->Kind != AVMEDIA_TYPE_AUDIO) ||
+            (video && !Task.m_pending.VStatsFileName.empty())) {
+            continue;
+        }
+        // A few pictures ahead (or about as long in audio frames): enough to keep the encoder
+        // busy while the next one is decoded, few enough that a stop or pause is reached at once.
+        const std::size_t depth = video ? 4 : 8;
+        auto scratch = std::make_shared<PacketPtr>(av().codec.av_packet_alloc());
+        if (!*scratch) {
+            throw EngineException("av_mallocz fail");
+        }
+        ost.EncoderThread = std::make_unique<TEncoderThread>(
+            [&ost, scratch](AVFrame* frame, const TEncoderThread::TEmit& emit) {
+                encodeFrame(ost, frame, scratch->get(), emit);
+            },
+            depth);
+    }
+}
+
 void TConversion::CloseCodecs() {
+    // The encoder threads end before their encoders go.
+    for (TOutputStream& ost : Outputs) {
+        ost.EncoderThread.reset();
+    }
     // The codec-context deleter holds the codec lock while it closes.
     for (TOutputStream& ost : Outputs) {
         ost.Graph.reset();

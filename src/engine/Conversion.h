@@ -1,6 +1,7 @@
 // The tables of one running conversion: input and output streams and what connects them.
 #pragma once
 
+#include "EncoderThread.h"
 #include "FFmpegPtr.h"
 #include "SubtitleBurner.h"
 #include "Transcoder.h"
@@ -77,6 +78,8 @@ struct TOutputStream {
     std::vector<int> JoinSources; // joining: the source stream in each input, in order
     std::unique_ptr<std::FILE, FileCloser> PassLog;
     bool EncoderOpen = false;
+    // Encoding on a thread of its own; none when encoding runs inline.
+    std::unique_ptr<TEncoderThread> EncoderThread;
 };
 
 struct TConversion {
@@ -154,7 +157,17 @@ private:
     void audioOut(TOutputStream& ost, TInputStream& ist, AVFrame* frame);
     void encodeAudioFrames(TOutputStream& ost, bool draining);
     void copyPacket(TOutputStream& ost, TInputStream& ist, const AVPacket* packet);
+    // Encodes the frame (with nullptr, drains the encoder) and writes what comes out, on the
+    // stream's encoder thread when it has one.
     void encodeAndWrite(TOutputStream& ost, AVFrame* frame);
+    // The encoder's part, safe on the encoder thread: it touches only the encoder, the pass log
+    // and the scratch packet, and hands each packet with its output time stamps to emit.
+    static void encodeFrame(TOutputStream& ost, AVFrame* frame, AVPacket* packet,
+                            const TEncoderThread::TEmit& emit);
+    // The writing thread's part: statistics, then the muxer.
+    void packetEncoded(TOutputStream& ost, AVPacket* packet);
+    // Starts the encoder threads of the video and audio outputs.
+    void startEncoderThreads();
     void writePacket(TOutputStream& ost, AVPacket* packet);
     void writeVideoStatistics(TOutputStream& ost, const AVPacket* packet);
     void flushEncoders();

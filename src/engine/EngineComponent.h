@@ -40,7 +40,8 @@ using TPreviewBitmapEvent = std::function<void(TEngine& sender, const TPreviewIn
 //   2. m_terminateLock (recursive: a task that cannot start terminates inside startNext);
 //   3. leaves, under which nothing else is taken and nothing is called: m_listMutex,
 //      m_handlerMutex, m_gateMutex, m_reportMutex, each task's m_previewMutex, m_errorMutex and
-//      m_threadMutex, and the process-wide codec lock (CodecLock.h).
+//      m_threadMutex, the mutex of each queue between a conversion's stages (BoundedQueue.h),
+//      and the process-wide codec lock (CodecLock.h).
 // No event is raised, nothing is handed to the main thread (runSync) and no other thread is
 // waited for while any of 2 or 3 is held; TEngineLockGuard counts them and debug builds assert
 // it at every hand-over. Condition waits release their lock while they wait.

@@ -572,14 +572,33 @@ void TConversion::copyPacket(TOutputStream& ost, TInputStream& ist, const AVPack
 }
 
 void TConversion::encodeAndWrite(TOutputStream& ost, AVFrame* frame) {
+    if (!ost.EncoderThread) {
+        encodeFrame(ost, frame, EncodedPacket.get(),
+                    [&](AVPacket* packet) { packetEncoded(ost, packet); });
+        return;
+    }
+    const TEncoderThread::TEmit write = [&](AVPacket* packet) { packetEncoded(ost, packet); };
+    if (frame == nullptr) {
+        ost.EncoderThread->Finish();
+        ost.EncoderThread->TakePackets(true, write);
+        return;
+    }
+    if (!ost.EncoderThread->Send(frame)) {
+        // The encoder's thread has ended by a failure, which this raises.
+        ost.EncoderThread->TakePackets(true, write);
+    }
+    ost.EncoderThread->TakePackets(false, write);
+}
+
+void TConversion::encodeFrame(TOutputStream& ost, AVFrame* frame, AVPacket* packet,
+                              const TEncoderThread::TEmit& emit) {
     AVCodecContext* encoder = ost.Encoder();
-    const bool video = ost.Spec->Kind == AVMEDIA_TYPE_VIDEO;
-    const char* failure = video ? "Video encoding failed" : "Audio encoding failed";
+    const char* failure =
+        ost.Spec->Kind == AVMEDIA_TYPE_VIDEO ? "Video encoding failed" : "Audio encoding failed";
     int result = av().codec.avcodec_send_frame(encoder, frame);
     if (result < 0 && result != AVERROR_EOF) {
         throw EngineException(failure);
     }
-    AVPacket* packet = EncodedPacket.get();
     for (;;) {
         result = av().codec.avcodec_receive_packet(encoder, packet);
         if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
@@ -588,26 +607,32 @@ void TConversion::encodeAndWrite(TOutputStream& ost, AVFrame* frame) {
         if (result < 0) {
             throw EngineException(failure);
         }
-        if (video) {
-            std::size_t size = 0;
-            const std::uint8_t* stats =
-                av().codec.av_packet_get_side_data(packet, AV_PKT_DATA_QUALITY_STATS, &size);
-            if (stats != nullptr && size >= 4) {
-                const int quality = stats[0] | stats[1] << 8 | stats[2] << 16 | stats[3] << 24;
-                ost.LastQuality = static_cast<float>(quality) / FF_QP2LAMBDA;
-            }
-        }
-        (video ? VideoBytes : AudioBytes) += packet->size;
         if (ost.PassLog && encoder->stats_out != nullptr) {
             std::fputs(encoder->stats_out, ost.PassLog.get());
         }
-        if (video && !Task.m_pending.VStatsFileName.empty()) {
-            writeVideoStatistics(ost, packet);
-        }
         packet->stream_index = ost.Stream()->index;
         av().codec.av_packet_rescale_ts(packet, encoder->time_base, ost.Stream()->time_base);
-        writePacket(ost, packet);
+        emit(packet);
+        av().codec.av_packet_unref(packet);
     }
+}
+
+void TConversion::packetEncoded(TOutputStream& ost, AVPacket* packet) {
+    const bool video = ost.Spec->Kind == AVMEDIA_TYPE_VIDEO;
+    if (video) {
+        std::size_t size = 0;
+        const std::uint8_t* stats =
+            av().codec.av_packet_get_side_data(packet, AV_PKT_DATA_QUALITY_STATS, &size);
+        if (stats != nullptr && size >= 4) {
+            const int quality = stats[0] | stats[1] << 8 | stats[2] << 16 | stats[3] << 24;
+            ost.LastQuality = static_cast<float>(quality) / FF_QP2LAMBDA;
+        }
+    }
+    (video ? VideoBytes : AudioBytes) += packet->size;
+    if (video && !Task.m_pending.VStatsFileName.empty()) {
+        writeVideoStatistics(ost, packet);
+    }
+    writePacket(ost, packet);
 }
 
 void TConversion::writeVideoStatistics(TOutputStream& ost, const AVPacket* packet) {

@@ -18,11 +18,13 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr int kSector = DVD_VIDEO_LB_LEN; // 2048
+constexpr int kCachedSectors = 32;        // read at once: the demuxer's buffer is 64 KiB
 
 std::atomic<TDVDLogCallback> g_log{nullptr};
 // Each thread's own: a caller asks for the message right after its call failed.
@@ -366,12 +368,14 @@ public:
         int done = 0;
         while (done < size && m_position < size64()) {
             const std::int64_t sector = m_position / kSector;
-            if (sector != m_cachedSector && !load(sector)) {
+            if ((sector < m_cachedFirst || sector >= m_cachedFirst + m_cachedCount) &&
+                !load(sector)) {
                 return done > 0 ? done : -1;
             }
-            const int offset = static_cast<int>(m_position % kSector);
-            const int take = std::min(size - done, kSector - offset);
-            std::memcpy(buffer + done, m_sector + offset, static_cast<std::size_t>(take));
+            const std::int64_t offset = m_position - m_cachedFirst * kSector;
+            const int take = static_cast<int>(
+                std::min<std::int64_t>(size - done, m_cachedCount * kSector - offset));
+            std::memcpy(buffer + done, m_cache.data() + offset, static_cast<std::size_t>(take));
             done += take;
             m_position += take;
         }
@@ -398,48 +402,66 @@ private:
         std::uint32_t last;
     };
 
-    // The disc sector of a stream sector.
-    std::int64_t discSector(std::int64_t sector) const {
+    // The disc sector of a stream sector and how many follow it on the disc in the same range.
+    std::pair<std::int64_t, std::int64_t> discSector(std::int64_t sector) const {
         for (const TRange& range : m_ranges) {
             const std::int64_t length = range.last - range.first + 1;
             if (sector < length) {
-                return range.first + sector;
+                return {range.first + sector, length - sector};
             }
             sector -= length;
         }
-        return -1;
+        return {-1, 0};
     }
 
+    // Reads a run of sectors at once (one lock and one library call for many small reads of
+    // the demuxer); a run that fails is read again sector by sector, so everything before a bad
+    // sector is still delivered.
     bool load(std::int64_t sector) {
-        const std::int64_t disc = discSector(sector);
-        if (disc < 0 || !readSector(disc)) {
+        const auto [disc, following] = discSector(sector);
+        m_cachedCount = 0;
+        if (disc < 0) {
             t_lastMessage = "a sector of the title cannot be read";
             return false;
         }
-        keepChosenStreams();
-        m_cachedSector = sector;
+        const int count = static_cast<int>(std::min<std::int64_t>(following, kCachedSectors));
+        int read = readSectors(disc, count);
+        if (read <= 0 && count > 1) {
+            read = readSectors(disc, 1);
+        }
+        if (read <= 0) {
+            t_lastMessage = "a sector of the title cannot be read";
+            return false;
+        }
+        for (int i = 0; i < read; ++i) {
+            keepChosenStreams(m_cache.data() + static_cast<std::ptrdiff_t>(i) * kSector);
+        }
+        m_cachedFirst = sector;
+        m_cachedCount = read;
         return true;
     }
 
-    bool readSector(std::int64_t disc) {
+    int readSectors(std::int64_t disc, int count) {
         TPlugInLock lock(m_disc->io);
-        return DVDReadBlocks(m_file, static_cast<int>(disc), 1, m_sector) == 1;
+        return static_cast<int>(DVDReadBlocks(m_file, static_cast<int>(disc),
+                                              static_cast<std::size_t>(count), m_cache.data()));
     }
 
     // Scrambled PES packets in the first sectors mean the data is still encrypted.
     bool encrypted() {
+        const std::uint8_t* data = m_cache.data();
         for (std::int64_t sector = 0; sector < std::min<std::int64_t>(m_sectors, 16); ++sector) {
-            const std::int64_t disc = discSector(sector);
-            if (!readSector(disc)) {
+            const std::int64_t disc = discSector(sector).first;
+            if (disc < 0 || readSectors(disc, 1) != 1) {
                 return false;
             }
-            int position = packHeaderLength();
-            while (position + 9 <= kSector && m_sector[position] == 0 &&
-                   m_sector[position + 1] == 0 && m_sector[position + 2] == 1) {
-                const int id = m_sector[position + 3];
-                const int length = (m_sector[position + 4] << 8) | m_sector[position + 5];
+            int position = packHeaderLength(data);
+            while (position + 9 <= kSector && data[position] == 0 && data[position + 1] == 0 &&
+                   data[position + 2] == 1) {
+                const int id = data[position + 3];
+                const int length = (data[position + 4] << 8) | data[position + 5];
                 if ((id == 0xE0 || id == 0xBD || (id >= 0xC0 && id <= 0xDF)) &&
-                    (m_sector[position + 6] & 0x30) != 0) {
+                    (data[position + 6] & 0x30) != 0) {
                     return true;
                 }
                 position += 6 + length;
@@ -448,18 +470,18 @@ private:
         return false;
     }
 
-    int packHeaderLength() const {
-        if (m_sector[0] != 0 || m_sector[1] != 0 || m_sector[2] != 1 || m_sector[3] != 0xBA) {
+    static int packHeaderLength(const std::uint8_t* sector) {
+        if (sector[0] != 0 || sector[1] != 0 || sector[2] != 1 || sector[3] != 0xBA) {
             return kSector; // not a pack: nothing to look at
         }
-        return (m_sector[4] & 0xC0) == 0x40 ? 14 + (m_sector[13] & 7) : 12;
+        return (sector[4] & 0xC0) == 0x40 ? 14 + (sector[13] & 7) : 12;
     }
 
-    void keepChosenStreams() {
-        int position = packHeaderLength();
-        while (position + 6 <= kSector && m_sector[position] == 0 && m_sector[position + 1] == 0 &&
-               m_sector[position + 2] == 1) {
-            std::uint8_t* packet = m_sector + position;
+    void keepChosenStreams(std::uint8_t* sector) const {
+        int position = packHeaderLength(sector);
+        while (position + 6 <= kSector && sector[position] == 0 && sector[position + 1] == 0 &&
+               sector[position + 2] == 1) {
+            std::uint8_t* packet = sector + position;
             const int id = packet[3];
             const int length = (packet[4] << 8) | packet[5];
             if (position + 6 + length > kSector) {
@@ -487,8 +509,10 @@ private:
     std::vector<TRange> m_ranges;
     std::int64_t m_sectors = 0;
     std::int64_t m_position = 0;
-    std::int64_t m_cachedSector = -1;
-    std::uint8_t m_sector[kSector]{};
+    // The sectors read last: m_cachedCount of them from stream sector m_cachedFirst.
+    std::int64_t m_cachedFirst = 0;
+    std::int64_t m_cachedCount = 0;
+    std::vector<std::uint8_t> m_cache = std::vector<std::uint8_t>(kCachedSectors * kSector);
     TDiscPtr m_disc;
     dvd_file_t* m_file = nullptr; // read under m_disc->io
     int m_audio = 0;
