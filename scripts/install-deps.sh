@@ -23,6 +23,8 @@ genisoimage
 locales
 libgtest-dev
 libgmock-dev
+nlohmann-json3-dev
+parallel
 xvfb
 xdotool
 imagemagick

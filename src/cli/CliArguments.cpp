@@ -26,8 +26,8 @@ const char* UsageText() {
            "  kestrel-cli probe FILE...\n"
            "      Show what a media file holds.\n"
            "  kestrel-cli convert [-p CODE] [-o DIR] [--set KEY=VALUE]... [--start SEC]\n"
-           "                      [--length SEC] FILE...\n"
-           "      Convert each file with an output profile, one after another.\n"
+           "                      [--length SEC] [--jobs N] [--progress=json] FILE...\n"
+           "      Convert each file with an output profile.\n"
            "      -p CODE         profile code (default: the current profile of Kestrel)\n"
            "      -o DIR          output folder (default: Kestrel's output folder)\n"
            "      --set KEY=VALUE override one of the profile's stored choices for this run,\n"
@@ -35,16 +35,23 @@ const char* UsageText() {
            "                      settings file is not changed\n"
            "      --start SEC     begin this many seconds into each file\n"
            "      --length SEC    convert at most this many seconds\n"
+           "      --jobs N        convert up to N files at once (default 1)\n"
+           "      --progress=json report on standard output as one JSON object per line:\n"
+           "                      \"state\" (started, progress, finished or failed), \"task\"\n"
+           "                      and \"tasks\", \"input\", \"output\"; progress adds\n"
+           "                      \"percent\", \"fps\", \"speed\", \"elapsed\", \"left\" and\n"
+           "                      \"bytes\"; finished adds \"elapsed\" and \"bytes\"; failed\n"
+           "                      adds \"message\"\n"
            "      Each finished output's path goes to standard output, progress to standard\n"
-           "      error. Ctrl-C stops the running conversion, keeps what it wrote, and skips\n"
-           "      the rest.\n"
+           "      error. Ctrl-C stops the running conversions, keeps what they wrote, and\n"
+           "      skips the rest.\n"
            "  kestrel-cli dvd titles ROOT\n"
            "      List a DVD's titles: number, length, frame size, video type, audio and\n"
            "      subtitle stream ids with their languages, chapter count. ROOT is a drive\n"
            "      (/dev/sr0), a folder holding VIDEO_TS, or an ISO image.\n"
            "  kestrel-cli dvd rip ROOT [-t N] [-a AUDIO_ID] [-s SUBTITLE_ID] [-c FROM-TO]\n"
            "                      [-p CODE] [-o DIR] [--set KEY=VALUE]... [--start SEC]\n"
-           "                      [--length SEC]\n"
+           "                      [--length SEC] [--progress=json]\n"
            "      Convert one title: -t its number as listed (default 1), -a the audio stream\n"
            "      id (default the title's first), -s the subtitle id (0: none), -c the\n"
            "      chapters (default all); the other options as for convert.\n"
@@ -135,6 +142,21 @@ TArguments ParseArguments(const std::vector<std::string>& arguments) {
             result.StartSeconds = seconds(argument, value());
         } else if (argument == "--length") {
             result.LengthSeconds = seconds(argument, value());
+        } else if (argument == "--progress" || argument.rfind("--progress=", 0) == 0) {
+            const std::string format = argument == "--progress"
+                                           ? value()
+                                           : argument.substr(std::string("--progress=").size());
+            if (format != "json" && format != "text") {
+                throw UsageError("--progress takes json or text, not '" + format + "'");
+            }
+            result.JsonProgress = format == "json";
+        } else if (!rip && argument == "--jobs") {
+            const std::string& text = value();
+            const auto jobs = ParseInt32(text);
+            if (!jobs || *jobs < 1 || *jobs > 64) {
+                throw UsageError("--jobs needs a number from 1 to 64, not '" + text + "'");
+            }
+            result.Jobs = *jobs;
         } else if (rip && argument == "-t") {
             result.Title = number(argument, value());
         } else if (rip && argument == "-a") {

@@ -13,16 +13,18 @@ enum class TCommand { Help, Version, Profiles, Probe, Convert, DVDTitles, DVDRip
 
 struct TArguments {
     TCommand Command = TCommand::Help;
-    std::optional<int> ProfileCode;                         // -p
-    std::string OutputFolder;                               // -o
+    std::optional<int> ProfileCode;                        // -p
+    std::string OutputFolder;                              // -o
     std::vector<std::pair<std::string, std::string>> Sets; // --set KEY=VALUE
-    std::optional<double> StartSeconds;                     // --start
-    std::optional<double> LengthSeconds;                    // --length
-    std::vector<std::string> Files;   // for the DVD commands: the root alone
-    std::optional<int> Title;         // dvd rip -t, from 1
-    std::optional<int> AudioId;       // dvd rip -a
-    std::optional<int> SubtitleId;    // dvd rip -s
-    std::optional<int> ChapterFrom;   // dvd rip -c FROM-TO
+    std::optional<double> StartSeconds;                    // --start
+    std::optional<double> LengthSeconds;                   // --length
+    bool JsonProgress = false;                             // --progress=json
+    int Jobs = 1;                                          // convert --jobs
+    std::vector<std::string> Files;                        // for the DVD commands: the root alone
+    std::optional<int> Title;                              // dvd rip -t, from 1
+    std::optional<int> AudioId;                            // dvd rip -a
+    std::optional<int> SubtitleId;                         // dvd rip -s
+    std::optional<int> ChapterFrom;                        // dvd rip -c FROM-TO
     std::optional<int> ChapterTo;
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CliArguments.h"
+#include "ProgressReport.h"
 #include "app/FileBatch.h"
 #include "app/GlobalUnit.h"
 #include "common/MainThreadDispatcher.h"
@@ -60,7 +61,10 @@ public:
     TBatchBuilder& Batch() { return *m_batch; }
     // A record with --start and --length as its trim.
     TlvFilesRecord Source() const;
-    // Runs the planned tasks one after another and returns the exit status (status: what went
+    // A source that cannot be converted, before or without a task: the message on standard
+    // error and in the report.
+    void ReportFailure(const std::string& input, const std::string& message);
+    // Runs the planned tasks, --jobs at a time, and returns the exit status (status: what went
     // wrong before).
     int Run(int status);
 
@@ -74,6 +78,8 @@ private:
     std::string m_folder;
     std::optional<double> m_start;
     std::optional<double> m_length;
+    int m_jobs = 1;
+    std::unique_ptr<TProgressReport> m_report = MakeTextReport();
     TConsoleMessages m_messages;
     std::unique_ptr<TBatchBuilder> m_batch;
 };

@@ -38,11 +38,6 @@ void error(const std::string& text) {
     PrintError(text);
 }
 
-std::string shortName(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 bool loadLibraries(TEngine& engine) {
     if (!engine.LoadLibraries(LibraryFolder())) {
         error(engine.LastError());
@@ -187,6 +182,10 @@ bool TCliSession::Prepare(const TArguments& arguments) {
     m_store = std::make_unique<TProfileStore>(m_global.FormatFile(), m_choices->path());
     m_start = arguments.StartSeconds;
     m_length = arguments.LengthSeconds;
+    m_jobs = arguments.Jobs;
+    if (arguments.JsonProgress) {
+        m_report = MakeJsonReport();
+    }
     m_batch =
         std::make_unique<TBatchBuilder>(*m_engine, *m_store, m_code, m_folder, m_messages,
                                         [](const std::string& line) { error("warning: " + line); });
@@ -215,11 +214,17 @@ int RunConvert(const TArguments& arguments) {
         source.SourceFile = file;
         if (const auto failure = session.Batch().AddFile(0, source)) {
             // The probe's messages name the file already.
-            error(failure->find(file) == std::string::npos ? file + ": " + *failure : *failure);
+            session.ReportFailure(
+                file, failure->find(file) == std::string::npos ? file + ": " + *failure : *failure);
             status = 1;
         }
     }
     return session.Run(status);
+}
+
+void TCliSession::ReportFailure(const std::string& input, const std::string& message) {
+    m_report->Failed(TReportTask{-1, -1, input, {}}, message);
+    error(message);
 }
 
 int TCliSession::Run(int status) {
@@ -227,56 +232,65 @@ int TCliSession::Run(int status) {
     if (planned.empty()) {
         return status == 0 ? 1 : status;
     }
+    using Clock = std::chrono::steady_clock;
     TEngine& engine = *m_engine;
-    TQueueDispatcher& dispatcher = m_dispatcher;
-    const bool terminal = ::isatty(STDERR_FILENO) != 0;
+    TProgressReport& report = *m_report;
     std::mutex reportMutex;
     std::deque<TTerminateInfo> reports; // handed from the report threads to this one
-    const auto taskStart =
-        std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
-    int currentTask = 0;
+    // Per task, when it started, set at its first event: tasks without one never ran. Tasks
+    // start in order, each in the slot the oldest ended task freed, so that end is its start.
+    std::vector<std::optional<Clock::time_point>> started(planned.size());
+    std::deque<Clock::time_point> freeSlots(static_cast<std::size_t>(m_jobs), Clock::now());
+    const auto reportTask = [&](int index) {
+        const TBatchTask& task = planned[static_cast<std::size_t>(index)];
+        return TReportTask{index, static_cast<int>(planned.size()), task.Source, task.Output};
+    };
+    const auto start = [&](int index) -> Clock::time_point {
+        auto& first = started[static_cast<std::size_t>(index)];
+        if (!first) {
+            {
+                std::lock_guard lock(reportMutex);
+                first = freeSlots.empty() ? Clock::now() : freeSlots.front();
+                if (!freeSlots.empty()) {
+                    freeSlots.pop_front();
+                }
+            }
+            report.Started(reportTask(index));
+        }
+        return *first;
+    };
     engine.SetOnProgress([&](TEngine&, const TProgressInfo& info) {
-        if (info.TaskIndex != currentTask) {
-            currentTask = info.TaskIndex;
-            *taskStart = std::chrono::steady_clock::now();
-        }
         const double elapsed =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - *taskStart).count();
-        const double percent =
-            info.TotalDuration > 0
-                ? std::min(100.0, 100.0 * static_cast<double>(info.CurrentDuration) /
-                                      static_cast<double>(info.TotalDuration))
-                : 0.0;
-        const std::string left =
-            percent > 0.5
-                ? FormatDuration(static_cast<std::int64_t>(elapsed * (100 - percent) / percent))
-                : "?";
-        std::string line = "[" + std::to_string(info.TaskIndex + 1) + "/" +
-                           std::to_string(planned.size()) + "] " +
-                           shortName(planned[static_cast<std::size_t>(info.TaskIndex)].Source) +
-                           "  " + std::to_string(static_cast<int>(percent)) + "%";
-        if (info.FPS >= 0) {
-            line += "  " + std::to_string(info.FPS) + " fps";
+            std::chrono::duration<double>(Clock::now() - start(info.TaskIndex)).count();
+        TReportProgress progress;
+        progress.Percent = info.TotalDuration > 0
+                               ? std::min(100.0, 100.0 * static_cast<double>(info.CurrentDuration) /
+                                                     static_cast<double>(info.TotalDuration))
+                               : 0.0;
+        progress.Fps = info.FPS;
+        progress.ElapsedSeconds = elapsed;
+        if (elapsed > 0) {
+            progress.Speed = static_cast<double>(info.CurrentDuration) / 1e6 / elapsed;
         }
-        line +=
-            "  elapsed " + FormatDuration(static_cast<std::int64_t>(elapsed)) + "  left " + left;
-        if (terminal) {
-            std::fprintf(stderr, "\r%-78s", line.c_str());
-        } else {
-            std::fprintf(stderr, "%s\n", line.c_str());
+        if (progress.Percent > 0.5) {
+            progress.LeftSeconds = elapsed * (100 - progress.Percent) / progress.Percent;
         }
-        std::fflush(stderr);
+        progress.Bytes = info.CurrentSize;
+        report.Progress(reportTask(info.TaskIndex), progress);
     });
     engine.SetOnTerminate([&](TEngine&, const TTerminateInfo& info) {
         std::lock_guard lock(reportMutex);
         reports.push_back(info);
+        if (info.TaskIndex >= 0) {
+            freeSlots.push_back(Clock::now());
+        }
     });
 
-    engine.StartTask(1);
+    engine.StartTask(m_jobs);
     bool ended = false;
     bool stopping = false;
     while (!ended) {
-        dispatcher.pumpUntil(
+        m_dispatcher.pumpUntil(
             [&] {
                 std::lock_guard lock(reportMutex);
                 return !reports.empty() || (StopSignalReceived() && !stopping);
@@ -284,9 +298,6 @@ int TCliSession::Run(int status) {
             std::chrono::milliseconds(200));
         if (StopSignalReceived() && !stopping) {
             stopping = true;
-            if (terminal) {
-                std::fprintf(stderr, "\n");
-            }
             engine.Stop(true);
         }
         std::deque<TTerminateInfo> batch;
@@ -299,24 +310,29 @@ int TCliSession::Run(int status) {
                 ended = true;
                 continue;
             }
-            if (terminal) {
-                std::fprintf(stderr, "\n");
-            }
             const TBatchTask& task = planned[static_cast<std::size_t>(info.TaskIndex)];
+            const bool ran = started[static_cast<std::size_t>(info.TaskIndex)].has_value();
             if (info.Finished && !info.Exception) {
-                std::printf("%s\n", task.Output.c_str());
-                std::fflush(stdout);
-            } else if (info.Exception) {
-                error(task.Source + ": " + info.ExceptionMsg);
-                status = 1;
-            } else if (info.TaskIndex <= currentTask &&
-                       GetFileState(task.Output) != FileState::Missing) {
-                error(task.Source + ": stopped; the partial output is kept: " + task.Output);
-                status = 1;
-            } else {
-                error(task.Source + ": skipped");
-                status = 1;
+                const double elapsed =
+                    std::chrono::duration<double>(Clock::now() - start(info.TaskIndex)).count();
+                std::error_code sizeError;
+                const auto bytes = std::filesystem::file_size(task.Output, sizeError);
+                report.Finished(reportTask(info.TaskIndex), elapsed,
+                                sizeError ? 0 : static_cast<std::int64_t>(bytes));
+                continue;
             }
+            status = 1;
+            std::string message;
+            if (info.Exception) {
+                start(info.TaskIndex);
+                message = task.Source + ": " + info.ExceptionMsg;
+            } else if (ran && GetFileState(task.Output) != FileState::Missing) {
+                message = task.Source + ": stopped; the partial output is kept: " + task.Output;
+            } else {
+                message = task.Source + ": skipped";
+            }
+            report.Failed(reportTask(info.TaskIndex), message);
+            error(message);
         }
     }
     return status;

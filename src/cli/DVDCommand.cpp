@@ -83,12 +83,12 @@ int RunDVDRip(const TArguments& arguments) {
     const int title = arguments.Title.value_or(1);
     TDVDTitleInfo info;
     if (title < 1 || title > count) {
-        PrintError(root + ": there is no title " + std::to_string(title) + " (the disc has " +
-                   std::to_string(count) + ")");
+        session.ReportFailure(root, root + ": there is no title " + std::to_string(title) +
+                                        " (the disc has " + std::to_string(count) + ")");
         return 1;
     }
     if (!DVDGetTitle(title - 1, info)) {
-        PrintError(root + ": " + DVDLastMessage());
+        session.ReportFailure(root, root + ": " + DVDLastMessage());
         return 1;
     }
     int audio = arguments.AudioId.value_or(info.AudioCount > 0 ? info.Audio[0].StreamId : 0);
@@ -97,8 +97,8 @@ int RunDVDRip(const TArguments& arguments) {
         known = known || info.Audio[i].StreamId == audio;
     }
     if (!known) {
-        PrintError("title " + std::to_string(title) + " has no audio stream " +
-                   std::to_string(audio));
+        session.ReportFailure(root, "title " + std::to_string(title) + " has no audio stream " +
+                                        std::to_string(audio));
         return 1;
     }
     const int subtitle = arguments.SubtitleId.value_or(0);
@@ -107,15 +107,15 @@ int RunDVDRip(const TArguments& arguments) {
         subtitleKnown = subtitleKnown || info.Subtitle[i].StreamId == subtitle;
     }
     if (!subtitleKnown) {
-        PrintError("title " + std::to_string(title) + " has no subtitle stream " +
-                   std::to_string(subtitle));
+        session.ReportFailure(root, "title " + std::to_string(title) + " has no subtitle stream " +
+                                        std::to_string(subtitle));
         return 1;
     }
     const int from = arguments.ChapterFrom.value_or(0);
     const int to = arguments.ChapterTo.value_or(0);
     if (from > info.ChapterCount || to > info.ChapterCount) {
-        PrintError("title " + std::to_string(title) + " has " + std::to_string(info.ChapterCount) +
-                   " chapters");
+        session.ReportFailure(root, "title " + std::to_string(title) + " has " +
+                                        std::to_string(info.ChapterCount) + " chapters");
         return 1;
     }
     const std::string caption = "DVD Title " + std::to_string(title);
@@ -126,7 +126,7 @@ int RunDVDRip(const TArguments& arguments) {
     source.ChapterFrom = from;
     source.ChapterTo = to;
     if (const auto failure = session.Batch().AddDVDTitle(0, caption, source, root)) {
-        PrintError(caption + ": " + *failure);
+        session.ReportFailure(root, caption + ": " + *failure);
         return 1;
     }
     return session.Run(0);

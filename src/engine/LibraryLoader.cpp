@@ -228,6 +228,20 @@ bool TLibraryLoader::AreLibsLoaded(TLibrarySet libs) const {
     return true;
 }
 
+// Under AddressSanitizer the libraries stay mapped: memory that their globals still point to
+// would otherwise be reported as leaked once they are gone.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeepLibrariesMapped = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kKeepLibrariesMapped = true;
+#else
+constexpr bool kKeepLibrariesMapped = false;
+#endif
+#else
+constexpr bool kKeepLibrariesMapped = false;
+#endif
+
 void TLibraryLoader::UnloadLib(TLibraries lib) {
     Status& status = m_status[static_cast<std::size_t>(lib)];
     if (status.resolved) {
@@ -235,7 +249,9 @@ void TLibraryLoader::UnloadLib(TLibraries lib) {
         status.resolved = false;
     }
     if (status.handle != nullptr) {
-        ::dlclose(status.handle);
+        if (!kKeepLibrariesMapped) {
+            ::dlclose(status.handle);
+        }
         status.handle = nullptr;
     }
 }

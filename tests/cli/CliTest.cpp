@@ -282,6 +282,11 @@ INSTANTIATE_TEST_SUITE_P(
                               "--set paraVideoSize: \"640x0\" has a side that is not between 2 "
                               "and 8192"},
                     UsageCase{"convert --length soon x.avi", 2, "--length needs a number"},
+                    UsageCase{"convert --jobs 0 x.avi", 2, "--jobs needs a number from 1 to 64"},
+                    UsageCase{"convert --jobs many x.avi", 2, "--jobs needs a number"},
+                    UsageCase{"convert --progress=xml x.avi", 2,
+                              "--progress takes json or text, not 'xml'"},
+                    UsageCase{"dvd rip --jobs 2 /dev/sr0", 2, "unknown option '--jobs'"},
                     UsageCase{"convert", 2, "convert needs at least one file"},
                     UsageCase{"convert /nonexistent/clip.avi", 1,
                               "/nonexistent/clip.avi: No such file or directory"}));
@@ -290,7 +295,8 @@ TEST_F(CliTest, HelpExplainsEveryOption) {
     const test::CliRun result = run("--help");
     EXPECT_EQ(result.status, 0);
     for (const char* option : {"-p CODE", "-o DIR", "--set KEY=VALUE", "--start SEC",
-                               "--length SEC", "profiles", "probe FILE"}) {
+                               "--length SEC", "--jobs N", "--progress=json", "profiles",
+                               "probe FILE"}) {
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
     }
 }

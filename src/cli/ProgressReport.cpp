@@ -1,0 +1,185 @@
+#include "ProgressReport.h"
+
+#include "common/TimeText.h"
+
+#include <cmath>
+#include <cstdio>
+#include <unistd.h>
+
+namespace kestrel::cli {
+namespace {
+
+std::string shortName(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The length of the UTF-8 sequence starting at text[i], or 0 when it is not one.
+std::size_t utf8Length(const std::string& text, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    std::size_t length = 0;
+    std::uint32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07u;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size()) {
+        return 0;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0u) != 0x80u) {
+            return 0;
+        }
+        code = (code << 6) | (byte(i + k) & 0x3Fu);
+    }
+    // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
+    const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+    if (overlong || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
+        return 0;
+    }
+    return length;
+}
+
+std::string number(double value, int decimals) {
+    if (!std::isfinite(value)) {
+        return "null";
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+class TTextReport : public TProgressReport {
+public:
+    void Started(const TReportTask&) override {}
+
+    void Progress(const TReportTask& task, const TReportProgress& progress) override {
+        std::string line = "[" + std::to_string(task.Index + 1) + "/" + std::to_string(task.Count) +
+                           "] " + shortName(task.Input) + "  " +
+                           std::to_string(static_cast<int>(progress.Percent)) + "%";
+        if (progress.Fps >= 0) {
+            line += "  " + std::to_string(progress.Fps) + " fps";
+        }
+        line += "  elapsed " + FormatDuration(static_cast<std::int64_t>(progress.ElapsedSeconds)) +
+                "  left " +
+                (progress.LeftSeconds >= 0
+                     ? FormatDuration(static_cast<std::int64_t>(progress.LeftSeconds))
+                     : std::string("?"));
+        if (m_terminal) {
+            std::fprintf(stderr, "\r%-78s", line.c_str());
+            m_lineOpen = true;
+        } else {
+            std::fprintf(stderr, "%s\n", line.c_str());
+        }
+        std::fflush(stderr);
+    }
+
+    void Finished(const TReportTask& task, double, std::int64_t) override {
+        endLine();
+        std::printf("%s\n", task.Output.c_str());
+        std::fflush(stdout);
+    }
+
+    void Failed(const TReportTask&, const std::string&) override { endLine(); }
+
+private:
+    void endLine() {
+        if (m_lineOpen) {
+            std::fprintf(stderr, "\n");
+            m_lineOpen = false;
+        }
+    }
+
+    bool m_terminal = ::isatty(STDERR_FILENO) != 0;
+    bool m_lineOpen = false;
+};
+
+class TJsonReport : public TProgressReport {
+public:
+    void Started(const TReportTask& task) override { write(head("started", task) + "}"); }
+
+    void Progress(const TReportTask& task, const TReportProgress& progress) override {
+        write(head("progress", task) + ",\"percent\":" + number(progress.Percent, 1) +
+              ",\"fps\":" + (progress.Fps >= 0 ? std::to_string(progress.Fps) : "null") +
+              ",\"speed\":" + (progress.Speed >= 0 ? number(progress.Speed, 3) : "null") +
+              ",\"elapsed\":" + number(progress.ElapsedSeconds, 3) + ",\"left\":" +
+              (progress.LeftSeconds >= 0 ? number(progress.LeftSeconds, 3) : "null") +
+              ",\"bytes\":" + std::to_string(progress.Bytes) + "}");
+    }
+
+    void Finished(const TReportTask& task, double elapsedSeconds, std::int64_t bytes) override {
+        write(head("finished", task) + ",\"elapsed\":" + number(elapsedSeconds, 3) +
+              ",\"bytes\":" + std::to_string(bytes) + "}");
+    }
+
+    void Failed(const TReportTask& task, const std::string& message) override {
+        write(head("failed", task) + ",\"message\":" + JsonString(message) + "}");
+    }
+
+private:
+    static std::string head(const char* state, const TReportTask& task) {
+        std::string text = std::string("{\"state\":\"") + state + "\"";
+        text += ",\"task\":" + (task.Index >= 0 ? std::to_string(task.Index + 1) : "null");
+        text += ",\"tasks\":" + (task.Count >= 0 ? std::to_string(task.Count) : "null");
+        text += ",\"input\":" + JsonString(task.Input);
+        text += ",\"output\":" + (task.Output.empty() ? "null" : JsonString(task.Output));
+        return text;
+    }
+
+    static void write(const std::string& line) {
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    }
+};
+
+} // namespace
+
+std::unique_ptr<TProgressReport> MakeTextReport() {
+    return std::make_unique<TTextReport>();
+}
+
+std::unique_ptr<TProgressReport> MakeJsonReport() {
+    return std::make_unique<TJsonReport>();
+}
+
+std::string JsonString(const std::string& text) {
+    std::string quoted = "\"";
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += static_cast<char>(c);
+        } else if (c == '\n') {
+            quoted += "\\n";
+        } else if (c == '\t') {
+            quoted += "\\t";
+        } else if (c == '\r') {
+            quoted += "\\r";
+        } else if (c < 0x20 || c == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            quoted += escaped;
+        } else if (c < 0x80) {
+            quoted += static_cast<char>(c);
+        } else if (const std::size_t length = utf8Length(text, i); length > 0) {
+            quoted.append(text, i, length);
+            i += length;
+            continue;
+        } else {
+            quoted += "\\ufffd";
+        }
+        ++i;
+    }
+    return quoted + "\"";
+}
+
+} // namespace kestrel::cli

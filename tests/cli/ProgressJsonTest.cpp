@@ -1,0 +1,145 @@
+// kestrel-cli for scripts: the JSON progress report and parallel jobs.
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace kestrel {
+namespace {
+
+using nlohmann::json;
+using test::MediaPath;
+using test::RunCommand;
+
+std::vector<json> jsonLines(const std::string& out) {
+    std::vector<json> lines;
+    std::istringstream stream(out);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(json::parse(line)); // throws on anything that is not one JSON object
+        EXPECT_TRUE(lines.back().is_object()) << line;
+    }
+    return lines;
+}
+
+bool decodesToTheEnd(const std::string& path) {
+    return RunCommand("ffmpeg -v error -xerror -i '" + path + "' -f null - 2>&1; echo $?") == "0\n";
+}
+
+class ProgressJsonTest : public testing::Test {
+protected:
+    test::CliRun run(const std::string& arguments) {
+        return test::RunCli(KESTREL_CLI, m_dir, arguments);
+    }
+    std::string file(const std::string& name) const { return m_dir.file(name); }
+
+    test::TempDir m_dir;
+};
+
+TEST_F(ProgressJsonTest, EachTaskStartsProgressesAndEndsOnOneObjectPerLine) {
+    // A name a JSON writer must escape: quotes, a backslash, a control byte and a byte that is
+    // not UTF-8.
+    const std::string odd = file(std::string("say \"hi\" \\ \x01 \xff.mp4"));
+    std::filesystem::copy_file(MediaPath("sample.mp4"), odd);
+    const std::string corrupt = file("corrupt.mp4");
+    test::WriteFile(corrupt, "not a media file at all");
+
+    const test::CliRun result =
+        run("convert -p 2 --progress=json -o '" + file("out") + "' '" + MediaPath("sample.mp4") +
+            "' '" + corrupt + "' \"$(printf '" + file("") +
+            "say \"hi\" \\\\ \\001 \\377.mp4')\"");
+    EXPECT_EQ(result.status, 1) << result.err;
+    std::vector<json> lines;
+    ASSERT_NO_THROW(lines = jsonLines(result.out)) << result.out;
+
+    std::map<int, std::vector<json>> byTask;
+    int failedInputs = 0;
+    for (const json& line : lines) {
+        if (line["task"].is_null()) {
+            EXPECT_EQ(line["state"], "failed");
+            EXPECT_EQ(line["input"], corrupt);
+            EXPECT_NE(line["message"].get<std::string>().find("corrupt.mp4"), std::string::npos);
+            ++failedInputs;
+        } else {
+            EXPECT_EQ(line["tasks"], 2);
+            byTask[line["task"].get<int>()].push_back(line);
+        }
+    }
+    EXPECT_EQ(failedInputs, 1);
+    ASSERT_EQ(byTask.size(), 2u);
+    std::set<std::string> outputs;
+    for (const auto& [task, events] : byTask) {
+        ASSERT_GE(events.size(), 2u) << task;
+        EXPECT_EQ(events.front()["state"], "started");
+        EXPECT_EQ(events.back()["state"], "finished");
+        double percent = 0;
+        for (std::size_t i = 1; i + 1 < events.size(); ++i) {
+            EXPECT_EQ(events[i]["state"], "progress");
+            EXPECT_GE(events[i]["percent"].get<double>(), percent);
+            percent = events[i]["percent"].get<double>();
+            EXPECT_LE(percent, 100.0);
+            EXPECT_GE(events[i]["bytes"].get<long long>(), 0);
+        }
+        const std::string output = events.back()["output"];
+        outputs.insert(output);
+        if (output.find("\xEF\xBF\xBD") != std::string::npos) {
+            continue; // a name JSON cannot carry byte for byte
+        }
+        EXPECT_EQ(events.back()["bytes"].get<long long>(),
+                  static_cast<long long>(std::filesystem::file_size(output)));
+        EXPECT_TRUE(decodesToTheEnd(output)) << output;
+    }
+    EXPECT_EQ(outputs.size(), 2u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file("out")),
+                            std::filesystem::directory_iterator()),
+              2);
+    // The odd name arrives intact but for the byte that cannot be told in JSON.
+    EXPECT_EQ(byTask[2].front()["input"], file("say \"hi\" \\ \x01 \xEF\xBF\xBD.mp4"));
+}
+
+TEST_F(ProgressJsonTest, ATaskFailingWhileItConvertsEndsOnAFailedLine) {
+    // A file size limit makes the output's writes fail, as on a full disk.
+    const test::CliRun result =
+        test::RunCli("/bin/sh", m_dir,
+                     "-c 'trap \"\" XFSZ; ulimit -f 40; exec \"$0\" \"$@\"' '" KESTREL_CLI
+                     "' convert -p 2 --progress=json -o '" +
+                         file("out") + "' '" + MediaPath("sample.mp4") + "'");
+    EXPECT_EQ(result.status, 1) << result.err;
+    std::vector<json> lines;
+    ASSERT_NO_THROW(lines = jsonLines(result.out)) << result.out;
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front()["state"], "started");
+    const json& last = lines.back();
+    EXPECT_EQ(last["state"], "failed");
+    EXPECT_EQ(last["task"], 1);
+    EXPECT_NE(last["message"].get<std::string>().find("File too large"), std::string::npos) << last;
+}
+
+TEST_F(ProgressJsonTest, ParallelJobsGiveDistinctValidOutputs) {
+    // Two sources of one name in two folders, and a third: three tasks, two at a time.
+    std::filesystem::create_directories(file("a"));
+    std::filesystem::create_directories(file("b"));
+    std::filesystem::copy_file(MediaPath("sample.mp4"), file("a/clip.mp4"));
+    std::filesystem::copy_file(MediaPath("sample.mp4"), file("b/clip.mp4"));
+    const test::CliRun result =
+        run("convert -p 2 --jobs 2 -o '" + file("out") + "' '" + file("a/clip.mp4") + "' '" +
+            file("b/clip.mp4") + "' '" + MediaPath("video_only.mp4") + "'");
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::istringstream paths(result.out);
+    std::set<std::string> outputs;
+    for (std::string path; std::getline(paths, path);) {
+        EXPECT_TRUE(decodesToTheEnd(path)) << path;
+        outputs.insert(path);
+    }
+    EXPECT_EQ(outputs.size(), 3u) << result.out;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file("out")),
+                            std::filesystem::directory_iterator()),
+              3);
+}
+
+} // namespace
+} // namespace kestrel
