@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test package clean
+.PHONY: all deps configure build run test package fuzz clean
 
 all: build
 
@@ -25,6 +25,13 @@ test: build
 # The Debian package, in $(BUILD_DIR): kestrel_<version>_<architecture>.deb.
 package: build
 	cmake --build $(BUILD_DIR) --target package
+
+# Every fuzz target for FUZZ_SECONDS each, built with clang in build-fuzz (the fuzz preset).
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz --parallel $(JOBS)
+	./fuzz/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD_DIR)

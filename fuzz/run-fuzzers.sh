@@ -1,0 +1,38 @@
+#!/bin/sh
+# Runs each fuzz target of a fuzz build for the given number of seconds, one after the other.
+# New inputs that reach new code go to <build>/fuzz-corpus/<target> (the seed corpus in the
+# repository is only read); a crashing input is kept in <build>/fuzz-crashes/<target>. Once
+# its fault is fixed, copy it into fuzz/regressions/<target> so the tests replay it.
+# Usage: run-fuzzers.sh BUILD_DIR SECONDS [TARGET...]
+set -u
+cd "$(dirname "$0")/.."
+build=$(realpath "$1")
+seconds=$2
+shift 2
+targets=${*:-"ini options probe dvd"}
+
+failed=""
+for target in $targets; do
+    corpus="$build/fuzz-corpus/$target"
+    crashes="$build/fuzz-crashes/$target"
+    mkdir -p "$corpus" "$crashes"
+    echo "== $target: $seconds s"
+    # The DVD plug-in's checking child may ask for a huge block on damaged tables, where the
+    # program's own reading would too; the fuzzer's malloc limit would only report the child.
+    limit=""
+    if [ "$target" = dvd ]; then
+        limit="-malloc_limit_mb=16384"
+    fi
+    if ! "$build/bin/fuzz_$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 $limit \
+        -print_final_stats=1 -artifact_prefix="$crashes/" "$corpus" "$PWD/fuzz/corpus/$target" \
+        2>"$build/fuzz-$target.log"; then
+        failed="$failed $target"
+    fi
+    grep -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|stat::peak_rss_mb)' \
+        "$build/fuzz-$target.log"
+done
+
+if [ -n "$failed" ]; then
+    echo "Crashed:$failed; inputs in $build/fuzz-crashes, logs in $build/fuzz-<target>.log"
+    exit 1
+fi
