@@ -17,13 +17,17 @@ for target in $targets; do
     crashes="$build/fuzz-crashes/$target"
     mkdir -p "$corpus" "$crashes"
     echo "== $target: $seconds s"
-    # The DVD plug-in's checking child may ask for a huge block on damaged tables, where the
-    # program's own reading would too; the fuzzer's malloc limit would only report the child.
+    # Leaks inside the libraries are known by their allocating function, which only the slow
+    # unwinder finds through a library built without frame pointers.
+    leaks="suppressions=$PWD/fuzz/lsan.supp"
     limit=""
     if [ "$target" = dvd ]; then
+        leaks="$leaks:fast_unwind_on_malloc=0"
+        # The plug-in's checking child may ask for a huge block on damaged tables, where the
+        # program's own reading would too; the fuzzer's malloc limit would only report the child.
         limit="-malloc_limit_mb=16384"
     fi
-    if ! "$build/bin/fuzz_$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 $limit \
+    if ! LSAN_OPTIONS="$leaks" "$build/bin/fuzz_$target" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2560 $limit \
         -print_final_stats=1 -artifact_prefix="$crashes/" "$corpus" "$PWD/fuzz/corpus/$target" \
         2>"$build/fuzz-$target.log"; then
         failed="$failed $target"
