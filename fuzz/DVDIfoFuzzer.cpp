@@ -18,7 +18,10 @@
 #include <unistd.h>
 #include <vector>
 
+// Present only in a sanitizer build.
 extern "C" __attribute__((weak)) void __sanitizer_set_death_callback(void (*callback)(void));
+extern "C" __attribute__((weak)) void __sanitizer_symbolize_pc(void* pc, const char* format,
+                                                               char* text, std::size_t size);
 
 namespace kestrel {
 namespace {
@@ -55,6 +58,12 @@ void prepareOnce() {
         TEngineLogger::GlobalLogger().SetOnLog(
             [](TMediaComponent*, std::uint32_t, TLogLevel, const std::string&) {});
         ::pthread_atfork(nullptr, nullptr, quietChild);
+        // Starts the sanitizers' symbolizer here, so that the children share it instead of
+        // starting one each for their reports, and leaks are still told apart by function.
+        if (__sanitizer_symbolize_pc != nullptr) {
+            char text[256];
+            __sanitizer_symbolize_pc(__builtin_return_address(0), "%F", text, sizeof text);
+        }
         return true;
     }();
     (void)prepared;
