@@ -20,15 +20,17 @@ for target in $targets; do
     # Leaks inside the libraries are known by their allocating function, which only the slow
     # unwinder finds through a library built without frame pointers.
     leaks="suppressions=$PWD/fuzz/lsan.supp"
-    limit=""
+    memory=""
     if [ "$target" = dvd ]; then
         leaks="$leaks:fast_unwind_on_malloc=0"
-        # The plug-in's checking child may ask for a huge block on damaged tables, where the
-        # program's own reading would too; the fuzzer's malloc limit would only report the child.
-        limit="-malloc_limit_mb=16384"
+        # libdvdread sizes a table by what the file says (gigabytes on a damaged disc) and takes
+        # a refusal as a damaged table; without one, the sanitizer's bookkeeping for such a block
+        # takes seconds, and the fuzzer's malloc limit would report the plug-in's checking child.
+        memory="allocator_may_return_null=1:max_allocation_size_mb=64"
     fi
-    if ! LSAN_OPTIONS="$leaks" "$build/bin/fuzz_$target" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2560 $limit \
-        -print_final_stats=1 -artifact_prefix="$crashes/" "$corpus" "$PWD/fuzz/corpus/$target" \
+    if ! LSAN_OPTIONS="$leaks" ASAN_OPTIONS="$memory" "$build/bin/fuzz_$target" \
+        -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2560 -print_final_stats=1 \
+        -artifact_prefix="$crashes/" "$corpus" "$PWD/fuzz/corpus/$target" \
         2>"$build/fuzz-$target.log"; then
         failed="$failed $target"
     fi
