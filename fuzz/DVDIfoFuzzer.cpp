@@ -114,6 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         DVDSetParam(
             TDVDParam{index, 0, 0, 0, described && info.SubtitleCount > 0 ? 0x20 : 0, 0, 0});
         DVDSubtitlePalette();
+        if (!described) {
+            continue; // the program opens only titles it could describe
+        }
         // The last chapter alone, then a range past the end: the stream picks its cells.
         for (const auto& [from, to] : {std::pair{info.ChapterCount, 0}, std::pair{2, 1000}}) {
             DVDSetChapters(from, to);
