@@ -10,7 +10,7 @@ SANITIZER_ENV = QT_QPA_PLATFORM=offscreen \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	TSAN_OPTIONS=suppressions=$(CURDIR)/tests/tsan.supp:halt_on_error=1
 
-.PHONY: all deps configure build run test test-asan test-tsan package clean
+.PHONY: all deps configure build run test test-asan test-tsan package fuzz clean
 
 all: build
 
@@ -47,5 +47,12 @@ test-tsan: deps
 package: build
 	cmake --build $(BUILD_DIR) --target package
 
+# Every fuzz target for FUZZ_SECONDS each, built with clang in build-fuzz (the fuzz preset).
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz --parallel $(JOBS)
+	./fuzz/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD_DIR) build-asan build-tsan
+	rm -rf $(BUILD_DIR) build-asan build-tsan build-fuzz

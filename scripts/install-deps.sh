@@ -34,6 +34,8 @@ appstream
 shared-mime-info
 man-db
 dpkg-dev
+clang
+libclang-rt-14-dev
 "
 
 missing=""

@@ -119,7 +119,7 @@ void TfrmMain::AddFiles(const std::vector<std::string>& names) {
         messages().Show("These files could not be opened and were not added:" + failures, "Warning",
                         TMessageButtons::Ok, TMessageIcon::Warning);
     }
-    if (m_playAfterAdd && lvFiles->RowCount() > before) {
+    if (m_playAfterAdd && added) {
         m_playAfterAdd = false; // play pressed on the empty list
         imgbtnPlayClick();
     }

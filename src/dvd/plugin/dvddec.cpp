@@ -279,14 +279,27 @@ bool openTitle(const TDiscPtr& disc, int index, TTitle& title) {
         TPlugInLock lock(disc->io);
         title.vts = ifoOpen(disc->dvd, info.title_set_nr);
     }
-    if (title.vts == nullptr || title.vts->vts_ptt_srpt == nullptr ||
-        title.vts->vts_pgcit == nullptr) {
+    const auto unreadable = [&] {
         t_lastMessage = "title " + std::to_string(index + 1) + " cannot be read";
         return false;
+    };
+    if (title.vts == nullptr || title.vts->vts_ptt_srpt == nullptr ||
+        title.vts->vts_pgcit == nullptr) {
+        return unreadable();
     }
-    const ptt_info_t& first = title.vts->vts_ptt_srpt->title[title.titleInSet - 1].ptt[0];
-    title.pgc = title.vts->vts_pgcit->pgci_srp[first.pgcn - 1].pgc;
-    return title.pgc != nullptr;
+    // The manager's table and the title set's must agree before one indexes the other.
+    const vts_ptt_srpt_t& parts = *title.vts->vts_ptt_srpt;
+    if (title.titleInSet < 1 || title.titleInSet > parts.nr_of_srpts) {
+        return unreadable();
+    }
+    const ttu_t& ttu = parts.title[title.titleInSet - 1];
+    title.chapters = std::min<int>(title.chapters, ttu.nr_of_ptts);
+    if (title.chapters < 1 || ttu.ptt[0].pgcn < 1 ||
+        ttu.ptt[0].pgcn > title.vts->vts_pgcit->nr_of_pgci_srp) {
+        return unreadable();
+    }
+    title.pgc = title.vts->vts_pgcit->pgci_srp[ttu.ptt[0].pgcn - 1].pgc;
+    return title.pgc != nullptr || unreadable();
 }
 
 void copyName(char (&field)[64], const std::string& text) {
@@ -328,9 +341,19 @@ public:
         const int from = std::clamp(chapterFrom > 0 ? chapterFrom : 1, 1, title.chapters);
         const int to = std::clamp(chapterTo > 0 ? chapterTo : title.chapters, from, title.chapters);
         const ptt_info_t* ptts = title.vts->vts_ptt_srpt->title[title.titleInSet - 1].ptt;
-        const int firstCell = title.pgc->program_map[ptts[from - 1].pgn - 1];
-        const int lastCell = to < title.chapters ? title.pgc->program_map[ptts[to].pgn - 1] - 1
-                                                 : title.pgc->nr_of_cells;
+        // A chapter's first cell, or 0 when the tables do not hold it.
+        const auto firstCellOf = [&](int chapter) {
+            const int program = ptts[chapter - 1].pgn;
+            return program >= 1 && program <= title.pgc->nr_of_programs
+                       ? title.pgc->program_map[program - 1]
+                       : 0;
+        };
+        const int firstCell = firstCellOf(from);
+        const int lastCell = to < title.chapters ? firstCellOf(to + 1) - 1 : title.pgc->nr_of_cells;
+        if (firstCell < 1 || lastCell > title.pgc->nr_of_cells) {
+            t_lastMessage = "title " + std::to_string(param.TitleIndex + 1) + " cannot be read";
+            return false;
+        }
         for (int cell = firstCell; cell <= lastCell; ++cell) {
             const cell_playback_t& playback = title.pgc->cell_playback[cell - 1];
             // Of an angle block only the first angle plays.
