@@ -246,10 +246,7 @@ TEST_F(PreviewPanelTest, AFailedOpenShowsTheReasonAndReturnsToStopped) {
 
 TEST_F(PreviewPanelTest, PlayOnAnEmptyListOpensTheAddDVDMenuAndTheNextFileAddPlaysOnce) {
     start();
-    auto* addDVD = child<QPushButton>("BtnAddDVD");
-    auto* menu = new QMenu(addDVD);
-    menu->addAction(QStringLiteral("/dev/sr0"));
-    addDVD->setMenu(menu);
+    QMenu* menu = m_window->AddDVDMenu();
     int shown = 0;
     QObject::connect(menu, &QMenu::aboutToShow, [&] {
         ++shown;
