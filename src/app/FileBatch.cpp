@@ -13,6 +13,12 @@ bool NeedsCustomHook(const TlvFilesRecord& source) {
            source.Exposure != 0;
 }
 
+void TakeProfileZoom(TlvFilesRecord& source, const TProfileStore& store, int profileCode) {
+    if (!source.ZoomChosen) {
+        source.Zoom = store.Choice(profileCode, "parazoom", "lbox");
+    }
+}
+
 std::int64_t PlannedLength(const TlvFilesRecord& source, std::int64_t sourceDurationUs) {
     const std::int64_t start = std::max<std::int64_t>(source.TrimStart, 0);
     const std::int64_t rest =
@@ -57,7 +63,7 @@ std::optional<std::string> TBatchBuilder::AddFile(int row, const TlvFilesRecord&
     probe.Close();
 
     TlvFilesRecord source = record;
-    source.Zoom = m_store.Choice(m_code, "parazoom", "lbox");
+    TakeProfileZoom(source, m_store, m_code);
     TInputOptions input;
     input.FileName = source.SourceFile;
     TOutputOptions output;

@@ -14,6 +14,8 @@
 #include "common/IniFile.h"
 #include "common/TextUtil.h"
 #include "dialogs/directory.h"
+#include "editing/WinCrop.h"
+#include "editing/WinTrim.h"
 #include "engine/LibraryLoader.h"
 #include "ui/LogindPowerControl.h"
 #include "ui/ProfileListBox.h"
@@ -134,6 +136,9 @@ TfrmMain::TfrmMain(TMainWindowServices services, QWidget* parent)
 
 TfrmMain::~TfrmMain() {
     qApp->removeEventFilter(this);
+    // Their players hand events over through the dispatcher until they are gone.
+    delete m_frmCrop;
+    delete m_frmTrim;
     if (CCAVC) {
         CCAVC->SetOnProgress(nullptr);
         CCAVC->SetOnTerminate(nullptr);
@@ -166,6 +171,8 @@ void TfrmMain::buildMenus() {
     Edit2->setObjectName(QStringLiteral("Edit2"));
     m_editGoverned = {item(Edit2, "Crop1", tr("&Crop")), item(Edit2, "Trim1", tr("&Trim")),
                       item(Edit2, "WaterMark1", tr("&Video Effect && Water Mark"))};
+    connect(m_editGoverned[0], &QAction::triggered, this, &TfrmMain::Crop1Click);
+    connect(m_editGoverned[1], &QAction::triggered, this, &TfrmMain::Trim1Click);
     Edit2->addSeparator();
     const auto editItem = [this](const char* name, const QString& caption,
                                  void (TfrmMain::*handler)()) {
@@ -186,6 +193,8 @@ void TfrmMain::buildMenus() {
     m_popupGoverned = {item(suiPopupMenu1, "Crop2", tr("&Crop")),
                        item(suiPopupMenu1, "Trim2", tr("&Trim")),
                        item(suiPopupMenu1, "WaterMark2", tr("&Video Effect && Water Mark"))};
+    connect(m_popupGoverned[0], &QAction::triggered, this, &TfrmMain::Crop2Click);
+    connect(m_popupGoverned[1], &QAction::triggered, this, &TfrmMain::Trim2Click);
     suiPopupMenu1->addSeparator();
     item(suiPopupMenu1, "Add2", tr("Add"));
     QAction* remove = item(suiPopupMenu1, "Remove2", tr("Remove"));
@@ -648,6 +657,8 @@ void TfrmMain::btnSettingsClick() {
     }
     m_frmSettings->open();
 }
+
+void TfrmMain::imgbtnStopClick() {}
 
 void TfrmMain::btnOptionsClick() {
     btnSettingsClick();

@@ -35,8 +35,10 @@ class TProfileListBox;
 class TQtDispatcher;
 class TSourceList;
 class TfmDirectory;
+class TfrmCrop;
 class TfrmProgress;
 class TfrmSettings;
+class TfrmTrim;
 
 // What the window asks of the desktop; tests replace each.
 struct TMainWindowServices {
@@ -80,6 +82,18 @@ public:
     void btnPauseClick();
     void btnResumeClick();
     void btnStopClick();
+    // Stops the preview player.
+    void imgbtnStopClick();
+    // Stop the preview, then show the crop (made anew) or the trim dialog (kept) for the
+    // selected row; nothing without a selection.
+    void Crop1Click();
+    void Crop2Click() { Crop1Click(); }
+    void Trim1Click();
+    void Trim2Click() { Trim1Click(); }
+    TfrmCrop* CropDialog() const { return m_frmCrop; }
+    TfrmTrim* TrimDialog() const { return m_frmTrim; }
+    // The root of the disc whose titles the list holds.
+    std::string DVDRoot;
     TSourceList* SourceList() const { return lvFiles; }
     TEngine& Engine() { return *CCAVC; }
     TBatchRun& BatchRun() { return *m_run; }
@@ -142,6 +156,8 @@ private:
     bool m_shown = false;
     TfmDirectory* m_directory = nullptr;
     TfrmSettings* m_frmSettings = nullptr;
+    TfrmCrop* m_frmCrop = nullptr;
+    TfrmTrim* m_frmTrim = nullptr;
 
     QMenu* m_skinMenu = nullptr;
     QList<QAction*> m_skinItems;

@@ -2,6 +2,7 @@
 #include "DVDCommand.h"
 
 #include "CliSession.h"
+#include "app/FileBatch.h"
 #include "app/OutputNaming.h"
 #include "app/Platform.h"
 #include "app/RowSource.h"
@@ -128,7 +129,7 @@ int RunDVDRip(const TArguments& arguments) {
     source.SubtitleStreamId = subtitle;
     source.ChapterFrom = from;
     source.ChapterTo = to;
-    source.Zoom = session.Store().Choice(session.Code(), "parazoom", "lbox");
+    TakeProfileZoom(source, session.Store(), session.Code());
     TSourcePicture picture{1, info.Width, info.Height, 0};
     const TRowInput prepared = PrepareRowSource(source, root);
     TInputOptions input;
