@@ -19,6 +19,21 @@ void TakeProfileZoom(TlvFilesRecord& source, const TProfileStore& store, int pro
     }
 }
 
+std::optional<std::string> CropProblem(const TlvFilesRecord& source, int width, int height) {
+    constexpr int kLeast = 10;
+    if (width <= 0 || height <= 0) {
+        return std::nullopt;
+    }
+    const int keptWidth = width - source.CropLeft - source.CropRight;
+    const int keptHeight = height - source.CropTop - source.CropBottom;
+    if (keptWidth >= kLeast && keptHeight >= kLeast) {
+        return std::nullopt;
+    }
+    return "the crop leaves " + std::to_string(keptWidth) + "x" + std::to_string(keptHeight) +
+           " of the " + std::to_string(width) + "x" + std::to_string(height) +
+           " picture; at least 10x10 must be left";
+}
+
 std::int64_t PlannedLength(const TlvFilesRecord& source, std::int64_t sourceDurationUs) {
     const std::int64_t start = std::max<std::int64_t>(source.TrimStart, 0);
     const std::int64_t rest =
@@ -61,6 +76,9 @@ std::optional<std::string> TBatchBuilder::AddFile(int row, const TlvFilesRecord&
     TFileStreamInfo file;
     probe.GetFileStreamInfo(file);
     probe.Close();
+    if (const auto problem = CropProblem(record, picture.Width, picture.Height)) {
+        return record.SourceFile + ": " + *problem;
+    }
 
     TlvFilesRecord source = record;
     TakeProfileZoom(source, m_store, m_code);

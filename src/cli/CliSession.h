@@ -74,6 +74,7 @@ private:
     std::string m_folder;
     std::optional<double> m_start;
     std::optional<double> m_length;
+    std::optional<TCropMargins> m_crop;
     TConsoleMessages m_messages;
     std::unique_ptr<TBatchBuilder> m_batch;
 };

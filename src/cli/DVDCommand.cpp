@@ -130,6 +130,10 @@ int RunDVDRip(const TArguments& arguments) {
     source.ChapterFrom = from;
     source.ChapterTo = to;
     TakeProfileZoom(source, session.Store(), session.Code());
+    if (const auto problem = CropProblem(source, info.Width, info.Height)) {
+        PrintError(caption + ": --crop: " + *problem);
+        return 2;
+    }
     TSourcePicture picture{1, info.Width, info.Height, 0};
     const TRowInput prepared = PrepareRowSource(source, root);
     TInputOptions input;
