@@ -235,6 +235,7 @@ void TfrmCrop::FormShow() {
     imgbtnPlay->setEnabled(false);
     imgbtnpause->setEnabled(false);
     RectTracker->setEnabled(false);
+    RectTracker->hide();
     for (QSpinBox* box : {spedUp, spedDown, spedLeft, spedRight}) {
         box->setEnabled(false);
     }
@@ -256,7 +257,6 @@ void TfrmCrop::FormShow() {
 
     TMediaProbe& probe = m_player.Probe();
     if (probe.VideoStreamCount() == 0) {
-        RectTracker->hide();
         m_picture = {};
         m_sourceWidth = m_sourceHeight = 0;
         m_updating = true;

@@ -226,8 +226,8 @@ void TfrmTrim::PlayerState(TPlayState state) {
     imgbtnpause->setEnabled(false);
     trcPreview->ClearSelection();
     trcPreview->setEnabled(false);
-    lblPTS->setText(QStringLiteral("00:00:00"));
-    lblLength->setText(QStringLiteral("00:00:00"));
+    // The length stays: playing again shows the same source.
+    lblPTS->setText(QStringLiteral("Time:    ") + timeText(0));
 }
 
 void TfrmTrim::trcPreviewPressed() {
