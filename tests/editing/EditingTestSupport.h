@@ -67,6 +67,8 @@ protected:
     TempDir m_dir;
     ScopedEnv m_config{"KESTREL_CONFIG_DIR", m_dir.file("config")};
     ScopedEnv m_home{"HOME", m_dir.file("home")};
+    // Set here too: ctest hands a discovered test only the first of the listed variables.
+    ScopedEnv m_audio{"SDL_AUDIODRIVER", std::string("dummy")};
     RecordingMessages m_messages{TMessageResult::Ok};
     std::vector<std::string> m_chosen;
     std::unique_ptr<TfrmMain> m_window;
