@@ -20,7 +20,6 @@ public:
 
     // The area, in the parent's coordinates, that drags may not leave; empty: no limit.
     void SetLimits(const QRect& limits) { m_limits = limits; }
-    QRect Limits() const { return m_limits; }
     // The bounds inset by 2 pixels: what the dotted line encloses.
     QRect InnerRect() const { return geometry().adjusted(2, 2, -2, -2); }
 

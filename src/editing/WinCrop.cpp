@@ -202,10 +202,6 @@ TfrmCrop::~TfrmCrop() {
     m_player.Stop(true);
 }
 
-QWidget* TfrmCrop::PictureArea() const {
-    return imgPreview;
-}
-
 void TfrmCrop::SetSource(TSourceList* list, std::string dvdRoot, int skin) {
     m_list = list;
     m_dvdRoot = std::move(dvdRoot);

@@ -54,7 +54,6 @@ public:
     // In the picture area's coordinates: where the picture is drawn, inset by 1 pixel.
     TPixelRect PictureRect() const { return m_picture; }
     TRectTracker* Tracker() const { return RectTracker; }
-    QWidget* PictureArea() const;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -104,6 +104,8 @@ TEST_P(CropDragTest, ADragPastAnEdgeStaysInsideThePicture) {
     const QPoint centre = rect->rect().center();
     const QPoint grab = centre + QPoint(std::clamp(GetParam().grab.x(), -centre.x(), centre.x()),
                                         std::clamp(GetParam().grab.y(), -centre.y(), centre.y()));
+    std::vector<QRect> changes;
+    rect->OnChange = [&](const QRect& inner) { changes.push_back(inner); };
     QTest::mousePress(rect, Qt::LeftButton, Qt::NoModifier, grab);
     const QPoint pressedAt = rect->mapToParent(grab);
     // In steps, as a hand would move; the rectangle moves under the pointer meanwhile.
@@ -122,6 +124,9 @@ TEST_P(CropDragTest, ADragPastAnEdgeStaysInsideThePicture) {
     EXPECT_GE(moved.Height, kMinCropSize);
     EXPECT_NE(spins(dialog), (TMargins{60, 60, 60, 60})) << "the drag did nothing";
     EXPECT_EQ(spins(dialog), MarginsOf(moved, picture));
+    // One change, told at the release, with the rectangle inside the dotted line.
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0], rect->geometry().adjusted(2, 2, -2, -2));
     dialog.btnCancelClick();
 }
 

@@ -2,6 +2,7 @@
 // buttons, a source that cannot be opened, and the stored trim reaching a conversion.
 #include "EditingTestSupport.h"
 #include "app/FileBatch.h"
+#include "editing/SelectionSlider.h"
 #include "editing/WinTrim.h"
 #include "engine/EngineComponent.h"
 #include "profiles/ProfileStore.h"
@@ -41,6 +42,12 @@ TEST_F(TrimDialogTest, AFileRowPlaysItsFileAndShowsItsStoredMarksAgain) {
     EXPECT_EQ(dialog.Marks().End, kSecond * 3 / 2);
     EXPECT_EQ(text(dialog, "edtStart"), "00:00:00.500");
     EXPECT_EQ(text(dialog, "edtTrimLength"), "00:00:01.500");
+    // The seek bar marks the same part.
+    const auto* bar = dialog.findChild<TSelectionSlider*>(QStringLiteral("trcPreview"));
+    const std::int64_t barWidth = bar->maximum();
+    EXPECT_EQ(bar->SelStart(), barWidth * (kSecond / 2) / dialog.Duration());
+    EXPECT_EQ(bar->SelEnd(), barWidth * (kSecond * 3 / 2) / dialog.Duration());
+    EXPECT_GT(barWidth, 500);
     EXPECT_TRUE(waitFor([&] { return dialog.Player().CurrentPosition() > 0; }));
     dialog.btnOkClick();
     EXPECT_FALSE(dialog.isVisible());
