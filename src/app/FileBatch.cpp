@@ -15,6 +15,27 @@ bool NeedsCustomHook(const TlvFilesRecord& source) {
            source.Exposure != 0;
 }
 
+void TakeProfileZoom(TlvFilesRecord& source, const TProfileStore& store, int profileCode) {
+    if (!source.ZoomChosen) {
+        source.Zoom = store.Choice(profileCode, "parazoom", "lbox");
+    }
+}
+
+std::optional<std::string> CropProblem(const TlvFilesRecord& source, int width, int height) {
+    constexpr int kLeast = 10;
+    if (width <= 0 || height <= 0) {
+        return std::nullopt;
+    }
+    const int keptWidth = width - source.CropLeft - source.CropRight;
+    const int keptHeight = height - source.CropTop - source.CropBottom;
+    if (keptWidth >= kLeast && keptHeight >= kLeast) {
+        return std::nullopt;
+    }
+    return "the crop leaves " + std::to_string(keptWidth) + "x" + std::to_string(keptHeight) +
+           " of the " + std::to_string(width) + "x" + std::to_string(height) +
+           " picture; at least 10x10 must be left";
+}
+
 std::int64_t PlannedLength(const TlvFilesRecord& source, std::int64_t sourceDurationUs) {
     const std::int64_t start = std::max<std::int64_t>(source.TrimStart, 0);
     const std::int64_t rest =
@@ -57,9 +78,12 @@ std::optional<std::string> TBatchBuilder::AddFile(int row, const TlvFilesRecord&
     TFileStreamInfo file;
     probe.GetFileStreamInfo(file);
     probe.Close();
+    if (const auto problem = CropProblem(record, picture.Width, picture.Height)) {
+        return record.SourceFile + ": " + *problem;
+    }
 
     TlvFilesRecord source = record;
-    source.Zoom = m_store.Choice(m_code, "parazoom", "lbox");
+    TakeProfileZoom(source, m_store, m_code);
     TInputOptions input;
     input.FileName = source.SourceFile;
     TOutputOptions output;
@@ -82,8 +106,11 @@ std::optional<std::string> TBatchBuilder::AddDVDTitle(int row, const std::string
         return "Title #" + std::to_string(record.TitleIndex + 1) + " is invalid" +
                (why.empty() ? std::string() : ": " + why);
     }
+    if (const auto problem = CropProblem(record, info.Width, info.Height)) {
+        return problem;
+    }
     TlvFilesRecord source = record;
-    source.Zoom = m_store.Choice(m_code, "parazoom", "lbox");
+    TakeProfileZoom(source, m_store, m_code);
     const TSourcePicture picture{1, info.Width, info.Height, 0};
     // Sets the plug-in to this title right before its task opens it, in Queue.
     const TRowInput prepared = PrepareRowSource(source, root);

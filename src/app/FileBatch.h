@@ -27,6 +27,14 @@ struct TBatchTask {
 // draw, since hooked frames cost a picture conversion each way.
 bool NeedsCustomHook(const TlvFilesRecord& source);
 
+// Sets the zoom a batch converts the source with: the profile's "parazoom", unless the zoom was
+// chosen for this source in the crop dialog. Every batch start calls it before building options.
+void TakeProfileZoom(TlvFilesRecord& source, const TProfileStore& store, int profileCode);
+
+// Why the record's crop leaves less than 10 x 10 pixels of a width x height picture; nothing
+// when it leaves enough or the size is unknown.
+std::optional<std::string> CropProblem(const TlvFilesRecord& source, int width, int height);
+
 // The length a task converts: the trim length, else what follows the trim start; -1 when the
 // source's length is unknown and there is no trim length.
 std::int64_t PlannedLength(const TlvFilesRecord& source, std::int64_t sourceDurationUs);

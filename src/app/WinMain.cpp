@@ -14,6 +14,8 @@
 #include "common/IniFile.h"
 #include "common/TextUtil.h"
 #include "dialogs/directory.h"
+#include "editing/WinCrop.h"
+#include "editing/WinTrim.h"
 #include "engine/LibraryLoader.h"
 #include "player/MediaPlayer.h"
 #include "ui/LogindPowerControl.h"
@@ -136,6 +138,9 @@ TfrmMain::TfrmMain(TMainWindowServices services, QWidget* parent)
 
 TfrmMain::~TfrmMain() {
     qApp->removeEventFilter(this);
+    // Their players hand events over through the dispatcher until they are gone.
+    delete m_frmCrop;
+    delete m_frmTrim;
     shutdownPreview();
     if (CCAVC) {
         CCAVC->SetOnProgress(nullptr);
@@ -169,6 +174,8 @@ void TfrmMain::buildMenus() {
     Edit2->setObjectName(QStringLiteral("Edit2"));
     m_editGoverned = {item(Edit2, "Crop1", tr("&Crop")), item(Edit2, "Trim1", tr("&Trim")),
                       item(Edit2, "WaterMark1", tr("&Video Effect && Water Mark"))};
+    connect(m_editGoverned[0], &QAction::triggered, this, &TfrmMain::Crop1Click);
+    connect(m_editGoverned[1], &QAction::triggered, this, &TfrmMain::Trim1Click);
     Edit2->addSeparator();
     const auto editItem = [this](const char* name, const QString& caption,
                                  void (TfrmMain::*handler)()) {
@@ -189,6 +196,8 @@ void TfrmMain::buildMenus() {
     m_popupGoverned = {item(suiPopupMenu1, "Crop2", tr("&Crop")),
                        item(suiPopupMenu1, "Trim2", tr("&Trim")),
                        item(suiPopupMenu1, "WaterMark2", tr("&Video Effect && Water Mark"))};
+    connect(m_popupGoverned[0], &QAction::triggered, this, &TfrmMain::Crop2Click);
+    connect(m_popupGoverned[1], &QAction::triggered, this, &TfrmMain::Trim2Click);
     suiPopupMenu1->addSeparator();
     connect(item(suiPopupMenu1, "Add2", tr("Add")), &QAction::triggered, this,
             &TfrmMain::BtnAddDVDClick);

@@ -42,8 +42,10 @@ class TMediaPlayer;
 class TVideoWidget;
 class TfrmFileInfo;
 class TfrmPreference;
+class TfrmCrop;
 class TfrmProgress;
 class TfrmSettings;
+class TfrmTrim;
 
 // What the window asks of the desktop; tests replace each.
 struct TMainWindowServices {
@@ -95,6 +97,14 @@ public:
     // (files beside it are left out, as titles and files never share the list); else the files
     // are added.
     void OpenArguments(const std::vector<std::string>& arguments);
+    // Stop the preview, then show the crop (made anew) or the trim dialog (kept) for the
+    // selected row; nothing without a selection.
+    void Crop1Click();
+    void Crop2Click() { Crop1Click(); }
+    void Trim1Click();
+    void Trim2Click() { Trim1Click(); }
+    TfrmCrop* CropDialog() const { return m_frmCrop; }
+    TfrmTrim* TrimDialog() const { return m_frmTrim; }
     TSourceList* SourceList() const { return lvFiles; }
 
     // The DVD: the "&Add DVD" menu below its button (also the context menu's "Add").
@@ -208,6 +218,8 @@ private:
     bool m_shown = false;
     TfmDirectory* m_directory = nullptr;
     TfrmSettings* m_frmSettings = nullptr;
+    TfrmCrop* m_frmCrop = nullptr;
+    TfrmTrim* m_frmTrim = nullptr;
 
     QMenu* m_skinMenu = nullptr;
     QList<QAction*> m_skinItems;

@@ -179,14 +179,14 @@ void TfrmMain::Uncheck1Click() {
 void TfrmMain::Edit2Click() {
     const bool enabled = lvFiles->RowCount() > 0 && lvFiles->SelectedRow() >= 0;
     for (QAction* action : m_editGoverned) {
-        action->setEnabled(enabled && action->objectName() != QLatin1String("Trim1"));
+        action->setEnabled(enabled);
     }
 }
 
 void TfrmMain::suiPopupMenu1Popup() {
     const bool enabled = lvFiles->RowCount() > 0 && lvFiles->SelectedRow() >= 0;
     for (QAction* action : m_popupGoverned) {
-        action->setEnabled(enabled && action->objectName() != QLatin1String("Trim2"));
+        action->setEnabled(enabled);
     }
 }
 

@@ -16,6 +16,31 @@ double seconds(const std::string& option, const std::string& text) {
     return *value;
 }
 
+// TOP,BOTTOM,LEFT,RIGHT, each made even by dropping an odd pixel, as the crop dialog stores
+// them.
+TCropMargins cropMargins(const std::string& text) {
+    int values[4] = {};
+    std::size_t from = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t comma = text.find(',', from);
+        if ((comma == std::string::npos) != (i == 3)) {
+            throw UsageError("--crop needs TOP,BOTTOM,LEFT,RIGHT, not '" + text + "'");
+        }
+        const std::string part =
+            text.substr(from, comma == std::string::npos ? comma : comma - from);
+        const auto value = ParseInt32(part);
+        if (!value) {
+            throw UsageError("--crop needs four whole numbers of pixels, not '" + text + "'");
+        }
+        if (*value < 0) {
+            throw UsageError("--crop margins cannot be negative: '" + text + "'");
+        }
+        values[i] = *value / 2 * 2;
+        from = comma + 1;
+    }
+    return {values[0], values[1], values[2], values[3]};
+}
+
 } // namespace
 
 const char* UsageText() {
@@ -26,7 +51,8 @@ const char* UsageText() {
            "  kestrel-cli probe FILE...\n"
            "      Show what a media file holds.\n"
            "  kestrel-cli convert [-p CODE] [-o DIR] [--set KEY=VALUE]... [--start SEC]\n"
-           "                      [--length SEC] [--jobs N] [--progress=json] FILE...\n"
+           "                      [--length SEC] [--crop T,B,L,R] [--jobs N] [--progress=json]\n"
+           "                      FILE...\n"
            "      Convert each file with an output profile.\n"
            "      -p CODE         profile code (default: the current profile of Kestrel)\n"
            "      -o DIR          output folder (default: Kestrel's output folder)\n"
@@ -35,6 +61,9 @@ const char* UsageText() {
            "                      settings file is not changed\n"
            "      --start SEC     begin this many seconds into each file\n"
            "      --length SEC    convert at most this many seconds\n"
+           "      --crop T,B,L,R  cut this many source pixels off the top, bottom, left\n"
+           "                      and right of the picture (an odd number loses one\n"
+           "                      pixel); at least 10 x 10 must be left\n"
            "      --jobs N        convert up to N files at once (default 1)\n"
            "      --progress=json report on standard output as one JSON object per line:\n"
            "                      \"state\" (started, progress, finished or failed), \"task\"\n"
@@ -51,7 +80,7 @@ const char* UsageText() {
            "      (/dev/sr0), a folder holding VIDEO_TS, or an ISO image.\n"
            "  kestrel-cli dvd rip ROOT [-t N] [-a AUDIO_ID] [-s SUBTITLE_ID] [-c FROM-TO]\n"
            "                      [-p CODE] [-o DIR] [--set KEY=VALUE]... [--start SEC]\n"
-           "                      [--length SEC] [--progress=json]\n"
+           "                      [--length SEC] [--crop T,B,L,R] [--progress=json]\n"
            "      Convert one title: -t its number as listed (default 1), -a the audio stream\n"
            "      id (default the title's first), -s the subtitle id (0: none), -c the\n"
            "      chapters (default all); the other options as for convert.\n"
@@ -142,6 +171,8 @@ TArguments ParseArguments(const std::vector<std::string>& arguments) {
             result.StartSeconds = seconds(argument, value());
         } else if (argument == "--length") {
             result.LengthSeconds = seconds(argument, value());
+        } else if (argument == "--crop") {
+            result.Crop = cropMargins(value());
         } else if (argument == "--progress" || argument.rfind("--progress=", 0) == 0) {
             const std::string format = argument == "--progress"
                                            ? value()

@@ -11,6 +11,14 @@ namespace kestrel::cli {
 
 enum class TCommand { Help, Version, Profiles, Probe, Convert, DVDTitles, DVDRip };
 
+// Source pixels cut off each side of the picture.
+struct TCropMargins {
+    int Top = 0;
+    int Bottom = 0;
+    int Left = 0;
+    int Right = 0;
+};
+
 struct TArguments {
     TCommand Command = TCommand::Help;
     std::optional<int> ProfileCode;                        // -p
@@ -26,6 +34,8 @@ struct TArguments {
     std::optional<int> SubtitleId;                         // dvd rip -s
     std::optional<int> ChapterFrom;                        // dvd rip -c FROM-TO
     std::optional<int> ChapterTo;
+    // --crop TOP,BOTTOM,LEFT,RIGHT, each made even
+    std::optional<TCropMargins> Crop;
 };
 
 // A command line that cannot be used; its text is one line for the user.

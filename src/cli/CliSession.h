@@ -80,6 +80,7 @@ private:
     std::optional<double> m_length;
     int m_jobs = 1;
     std::unique_ptr<TProgressReport> m_report = MakeTextReport();
+    std::optional<TCropMargins> m_crop;
     TConsoleMessages m_messages;
     std::unique_ptr<TBatchBuilder> m_batch;
 };

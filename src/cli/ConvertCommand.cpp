@@ -186,6 +186,7 @@ bool TCliSession::Prepare(const TArguments& arguments) {
     if (arguments.JsonProgress) {
         m_report = MakeJsonReport();
     }
+    m_crop = arguments.Crop;
     m_batch =
         std::make_unique<TBatchBuilder>(*m_engine, *m_store, m_code, m_folder, m_messages,
                                         [](const std::string& line) { error("warning: " + line); });
@@ -200,6 +201,12 @@ TlvFilesRecord TCliSession::Source() const {
     if (m_length) {
         source.TrimLength = static_cast<std::int64_t>(*m_length * 1e6);
     }
+    if (m_crop) {
+        source.CropTop = m_crop->Top;
+        source.CropBottom = m_crop->Bottom;
+        source.CropLeft = m_crop->Left;
+        source.CropRight = m_crop->Right;
+    }
     return source;
 }
 
@@ -207,6 +214,20 @@ int RunConvert(const TArguments& arguments) {
     TCliSession session;
     if (!session.Prepare(arguments)) {
         return 1;
+    }
+    if (arguments.Crop) {
+        // A crop too large for any file is a usage error: nothing is converted.
+        for (const std::string& file : arguments.Files) {
+            TMediaProbe probe;
+            TVideoStreamInfo video;
+            if (probe.LoadFile(file) && probe.VideoStreamCount() > 0) {
+                probe.GetVideoStreamInfo(-1, video);
+                if (const auto problem = CropProblem(session.Source(), video.Width, video.Height)) {
+                    error(file + ": --crop: " + *problem);
+                    return 2;
+                }
+            }
+        }
     }
     int status = 0;
     for (const std::string& file : arguments.Files) {

@@ -2,6 +2,7 @@
 #include "DVDCommand.h"
 
 #include "CliSession.h"
+#include "app/FileBatch.h"
 #include "app/Platform.h"
 #include "common/SourceRecord.h"
 #include "common/TimeText.h"
@@ -125,6 +126,10 @@ int RunDVDRip(const TArguments& arguments) {
     source.SubtitleStreamId = subtitle;
     source.ChapterFrom = from;
     source.ChapterTo = to;
+    if (const auto problem = CropProblem(source, info.Width, info.Height)) {
+        PrintError(caption + ": --crop: " + *problem);
+        return 2;
+    }
     if (const auto failure = session.Batch().AddDVDTitle(0, caption, source, root)) {
         session.ReportFailure(root, caption + ": " + *failure);
         return 1;

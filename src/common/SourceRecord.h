@@ -16,6 +16,7 @@ struct TlvFilesRecord {
     std::int64_t TrimStart = 0;       // microseconds
     std::int64_t TrimLength = 0;      // microseconds; 0 = to the end
     std::string Zoom;                 // "full", "lbox", "pan" or "center"
+    bool ZoomChosen = false;          // Zoom was chosen in the crop dialog: batches keep it
     std::int32_t CropTop = 0;         // source pixels, even
     std::int32_t CropLeft = 0;
     std::int32_t CropBottom = 0;

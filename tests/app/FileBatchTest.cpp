@@ -142,5 +142,37 @@ TEST_F(BatchBuilderTest, FailingSourcesAreNotQueuedAndNamesStayUnique) {
     EXPECT_EQ(batch.Tasks()[1].Output, m_dir.file("out/sample_(new_1).mp4"));
 }
 
+TEST(TakeProfileZoomTest, AZoomChosenInTheCropDialogOutlivesTheBatchStart) {
+    test::TempDir dir;
+    test::WriteFile(dir.file("format.ini"), "[formatInfo5]\nFileExt=mp4\nFormat=mp4\n");
+    test::WriteFile(dir.file("settings.ini"),
+                    "[formatInfo5]\nparaVideoEncoder=libx264\nparaVideoSize=320x240\n"
+                    "paraZoom=lbox\n");
+    const TProfileStore store(dir.file("format.ini"), dir.file("settings.ini"));
+    test::RecordingMessages messages;
+    // A wide picture into 4:3: letterboxing pads, full screen does not.
+    const auto filters = [&](const TlvFilesRecord& record) {
+        TlvFilesRecord source = record;
+        TakeProfileZoom(source, store, 5);
+        TOutputOptions output;
+        TInputOptions input;
+        BuildOutputOptions(source, 5, output, TSourcePicture{1, 640, 360, 0}, input, store,
+                           messages);
+        return std::make_pair(source.Zoom, output.VideoFilters);
+    };
+    TlvFilesRecord chosen;
+    chosen.Zoom = "full";
+    chosen.ZoomChosen = true;
+    const auto [chosenZoom, chosenFilters] = filters(chosen);
+    EXPECT_EQ(chosenZoom, "full");
+    EXPECT_EQ(chosenFilters.find("pad"), std::string::npos) << chosenFilters;
+
+    TlvFilesRecord untouched;
+    untouched.Zoom = "full";
+    const auto [zoom, untouchedFilters] = filters(untouched);
+    EXPECT_EQ(zoom, "lbox");
+    EXPECT_NE(untouchedFilters.find("pad"), std::string::npos) << untouchedFilters;
+}
+
 } // namespace
 } // namespace kestrel

@@ -228,6 +228,52 @@ TEST_F(CliTest, StartAndLength) {
     EXPECT_NEAR(seconds, 1.0, 0.15);
 }
 
+// The clip's outer 16 pixels are red; cropped away at full screen, no red is left, and an odd
+// margin loses its odd pixel as the crop dialog's do. A crop that leaves too little is refused
+// before anything converts.
+TEST_F(CliTest, CropCutsTheMarginsOff) {
+    const std::string clip = m_dir.file("border.mp4");
+    RunCommand("ffmpeg -v error -nostdin -f lavfi -i color=c=red:size=320x240:rate=25:duration=1 "
+               "-vf drawbox=x=16:y=16:w=288:h=208:color=0x808080:t=fill -c:v libx264 "
+               "-pix_fmt yuv420p '" +
+               clip + "'");
+    const auto redPixels = [](const std::string& path) {
+        const std::string rgb = RunCommand("ffmpeg -v error -i '" + path +
+                                           "' -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
+        int count = 0;
+        for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
+            const auto r = static_cast<unsigned char>(rgb[i]);
+            const auto g = static_cast<unsigned char>(rgb[i + 1]);
+            const auto b = static_cast<unsigned char>(rgb[i + 2]);
+            count += r > 150 && g < 90 && b < 90 ? 1 : 0;
+        }
+        return count;
+    };
+    ASSERT_GT(redPixels(clip), 1000);
+    const test::CliRun result =
+        run("convert -p 104 -o '" + out() +
+            "' --set paraVideoSize=320x240 --set paraZoom=full --crop 16,17,16,17 '" + clip + "'");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(redPixels(result.out.substr(0, result.out.size() - 1)), 0);
+
+    const test::CliRun tooMuch =
+        run("convert -p 104 -o '" + out() + "' --crop 116,116,0,0 '" + clip + "'");
+    EXPECT_EQ(tooMuch.status, 2);
+    EXPECT_NE(tooMuch.err.find("the crop leaves 320x8 of the 320x240 picture"), std::string::npos)
+        << tooMuch.err;
+    EXPECT_EQ(std::count(tooMuch.err.begin(), tooMuch.err.end(), '\n'), 1) << tooMuch.err;
+
+    const std::pair<const char*, const char*> usage[] = {
+        {"1,2,3", "--crop needs TOP,BOTTOM,LEFT,RIGHT"},
+        {"8,8,-2,8", "--crop margins cannot be negative"},
+        {"8,8,wide,8", "--crop needs four whole numbers"}};
+    for (const auto& [margins, message] : usage) {
+        const test::CliRun refused = run("convert --crop " + std::string(margins) + " x.avi");
+        EXPECT_EQ(refused.status, 2) << margins;
+        EXPECT_NE(refused.err.find(message), std::string::npos) << refused.err;
+    }
+}
+
 TEST_F(CliTest, ProfilesMarkTheCurrentOne) {
     const test::CliRun result = run("profiles");
     ASSERT_EQ(result.status, 0);
@@ -295,8 +341,8 @@ TEST_F(CliTest, HelpExplainsEveryOption) {
     const test::CliRun result = run("--help");
     EXPECT_EQ(result.status, 0);
     for (const char* option : {"-p CODE", "-o DIR", "--set KEY=VALUE", "--start SEC",
-                               "--length SEC", "--jobs N", "--progress=json", "profiles",
-                               "probe FILE"}) {
+                               "--length SEC", "--crop T,B,L,R", "--jobs N", "--progress=json",
+                               "profiles", "probe FILE"}) {
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
     }
 }

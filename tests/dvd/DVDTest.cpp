@@ -231,6 +231,8 @@ TEST(DVDCliTest, RipErrors) {
     EXPECT_EQ(cli(dir, "dvd rip '" + kDisc + "' -t 9").status, 1);
     EXPECT_EQ(cli(dir, "dvd rip '" + kDisc + "' -a 140").status, 1);
     EXPECT_EQ(cli(dir, "dvd rip '" + kDisc + "' -c 3-1").status, 2);
+    // The title's 720 x 480 picture would keep nothing.
+    EXPECT_EQ(cli(dir, "dvd rip '" + kDisc + "' --crop 240,240,0,0").status, 2);
     const test::CliRun subtitles = cli(dir, "dvd rip '" + kDisc + "' -t 2 -s 32");
     EXPECT_EQ(subtitles.status, 1);
     EXPECT_NE(subtitles.err.find("title 2 has no subtitle stream 32"), std::string::npos)

@@ -147,7 +147,7 @@ TEST_F(SourceListTest, CheckCommands) {
     EXPECT_EQ(checks(), (std::vector<bool>{false, false, false}));
 }
 
-TEST_F(SourceListTest, MenusEnableTheirItemsForASelectedRowButNeverTrim) {
+TEST_F(SourceListTest, MenusEnableTheirItemsForASelectedRow) {
     for (const auto& [name, enabled] : enabledItems("Edit2")) {
         EXPECT_FALSE(enabled) << name;
     }
@@ -158,7 +158,7 @@ TEST_F(SourceListTest, MenusEnableTheirItemsForASelectedRowButNeverTrim) {
             if (name == "Add2") {
                 continue; // adds a disc, not governed
             }
-            EXPECT_EQ(enabled, name != "Trim1" && name != "Trim2") << menu << " " << name;
+            EXPECT_TRUE(enabled) << menu << " " << name;
         }
     }
 }

@@ -1,0 +1,43 @@
+// A seek bar that also shows a marked part of its range.
+#include "SelectionSlider.h"
+
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionSlider>
+
+namespace kestrel {
+
+TSelectionSlider::TSelectionSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
+    setTickPosition(QSlider::NoTicks);
+    setMinimumHeight(sizeHint().height() + 6);
+}
+
+void TSelectionSlider::SetSelection(int start, int end) {
+    m_selStart = start;
+    m_selEnd = end;
+    update();
+}
+
+void TSelectionSlider::paintEvent(QPaintEvent* event) {
+    QSlider::paintEvent(event);
+    if (m_selEnd > m_selStart && maximum() > minimum()) {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect groove =
+            style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+        const QRect handle =
+            style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+        // Positions map onto the span the handle's centre travels.
+        const int span = groove.width() - handle.width();
+        const auto x = [&](int value) {
+            return groove.left() + handle.width() / 2 +
+                   QStyle::sliderPositionFromValue(minimum(), maximum(), value, span);
+        };
+        QPainter painter(this);
+        // Under the groove, where the handle does not cover it.
+        const QRect band(QPoint(x(m_selStart), height() - 4), QPoint(x(m_selEnd), height() - 1));
+        painter.fillRect(band, palette().color(QPalette::Highlight));
+    }
+}
+
+} // namespace kestrel

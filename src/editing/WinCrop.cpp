@@ -1,0 +1,505 @@
+// The crop dialog: shows the selected row's picture with a rectangle over it and stores the
+// margins it leaves, with the zoom mode.
+#include "WinCrop.h"
+
+#include "CropPictureArea.h"
+#include "RectTracker.h"
+#include "RowPlayer.h"
+#include "common/TextUtil.h"
+#include "common/TimeText.h"
+#include "ui/Skins.h"
+#include "ui/SourceList.h"
+#include "ui/VideoWidget.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace kestrel {
+namespace {
+
+// The margins in preview pixels are kept with the row, so the area keeps one size.
+constexpr int kAreaWidth = 370;
+constexpr int kAreaHeight = 253;
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
+    auto* result = new QPushButton(caption, parent);
+    result->setObjectName(QLatin1String(name));
+    return result;
+}
+
+QSpinBox* spin(QWidget* parent, const char* name) {
+    auto* box = new QSpinBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setRange(0, 9999);
+    box->setSingleStep(1);
+    // Only the arrows change it.
+    box->findChild<QLineEdit*>()->setReadOnly(true);
+    return box;
+}
+
+// The zoom box's item for a stored word; -1 shows no selection.
+int zoomItem(const std::string& zoom) {
+    if (zoom == "lbox") {
+        return 1;
+    }
+    if (zoom == "orig" || zoom == "cent" || zoom == "center") {
+        return -1;
+    }
+    return 0;
+}
+
+QRect toQRect(const TPixelRect& rect) {
+    return {rect.Left, rect.Top, rect.Width, rect.Height};
+}
+
+TPixelRect toPixels(const QRect& rect) {
+    return {rect.left(), rect.top(), rect.width(), rect.height()};
+}
+
+} // namespace
+
+TfrmCrop::TfrmCrop(IMessageBoxes& messages, QWidget* parent)
+    : QDialog(parent), m_messages(messages) {
+    setObjectName(QStringLiteral("frmCrop"));
+    setWindowTitle(tr("Crop"));
+    setModal(true);
+    auto* layout = new QHBoxLayout(this);
+
+    auto* left = new QVBoxLayout;
+    imgPreview = new TCropPictureArea(this);
+    imgPreview->setObjectName(QStringLiteral("imgPreview"));
+    imgPreview->setFixedSize(kAreaWidth, kAreaHeight);
+    RectTracker = new TRectTracker(imgPreview);
+    RectTracker->setObjectName(QStringLiteral("RectTracker"));
+    RectTracker->OnMouseMove = [this](QMouseEvent*) { RectTrackerMouseMove(); };
+    left->addWidget(imgPreview);
+    auto* name = new QHBoxLayout;
+    name->addWidget(new QLabel(tr("Source File:"), this));
+    lblSourceName = new QLabel(this);
+    lblSourceName->setObjectName(QStringLiteral("lblSourceName"));
+    lblSourceName->setFixedWidth(290);
+    name->addWidget(lblSourceName, 1);
+    left->addLayout(name);
+    auto* times = new QHBoxLayout;
+    times->addWidget(new QLabel(tr("Time:"), this));
+    lblPTS = new QLabel(this);
+    lblPTS->setObjectName(QStringLiteral("lblPTS"));
+    times->addWidget(lblPTS, 1);
+    times->addWidget(new QLabel(tr("Length:"), this));
+    lblLength = new QLabel(this);
+    lblLength->setObjectName(QStringLiteral("lblLength"));
+    times->addWidget(lblLength, 1);
+    left->addLayout(times);
+    trcPreview = new QSlider(Qt::Horizontal, this);
+    trcPreview->setObjectName(QStringLiteral("trcPreview"));
+    trcPreview->setTickPosition(QSlider::NoTicks);
+    trcPreview->setFixedWidth(kAreaWidth);
+    connect(trcPreview, &QSlider::valueChanged, this, &TfrmCrop::trcPreviewChange);
+    connect(trcPreview, &QSlider::sliderReleased, this, &TfrmCrop::trcPreviewChange);
+    left->addWidget(trcPreview);
+    auto* transport = new QHBoxLayout;
+    imgbtnPlay = button(this, "imgbtnPlay", QString());
+    imgbtnPlay->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    imgbtnPlay->setToolTip(tr("play"));
+    imgbtnpause = button(this, "imgbtnpause", QString());
+    imgbtnpause->setIcon(style()->standardIcon(QStyle::SP_MediaPause));
+    imgbtnpause->setToolTip(tr("pause"));
+    connect(imgbtnPlay, &QPushButton::clicked, this, &TfrmCrop::imgbtnPlayClick);
+    connect(imgbtnpause, &QPushButton::clicked, this, &TfrmCrop::imgbtnpauseClick);
+    transport->addWidget(imgbtnPlay);
+    transport->addWidget(imgbtnpause);
+    transport->addStretch(1);
+    left->addLayout(transport);
+    // The player draws here too; the user sees the hooked copy in the picture area.
+    pan1 = new TVideoWidget(this);
+    pan1->setObjectName(QStringLiteral("pan1"));
+    pan1->setFixedSize(33, 41);
+    pan1->hide();
+    left->addStretch(1);
+    layout->addLayout(left);
+
+    auto* right = new QVBoxLayout;
+    auto* pages = new QTabWidget(this);
+    auto* page = new QWidget(pages);
+    auto* pageLayout = new QVBoxLayout(page);
+    cmbZoom = new QComboBox(page);
+    cmbZoom->setObjectName(QStringLiteral("cmbZoom"));
+    cmbZoom->addItems({tr("Full screen"), tr("Letterbox")});
+    pageLayout->addWidget(cmbZoom);
+    auto* size = new QGroupBox(tr("Crop Size"), page);
+    auto* grid = new QGridLayout(size);
+    spedUp = spin(size, "spedUp");
+    spedDown = spin(size, "spedDown");
+    spedLeft = spin(size, "spedLeft");
+    spedRight = spin(size, "spedRight");
+    grid->addWidget(new QLabel(tr("Up"), size), 0, 0);
+    grid->addWidget(spedUp, 0, 1);
+    grid->addWidget(new QLabel(tr("Down"), size), 1, 0);
+    grid->addWidget(spedDown, 1, 1);
+    grid->addWidget(new QLabel(tr("Left"), size), 2, 0);
+    grid->addWidget(spedLeft, 2, 1);
+    grid->addWidget(new QLabel(tr("Right"), size), 3, 0);
+    grid->addWidget(spedRight, 3, 1);
+    QPushButton* reset = button(size, "btnReset", tr("Reset"));
+    connect(reset, &QPushButton::clicked, this, &TfrmCrop::btnResetClick);
+    grid->addWidget(reset, 4, 1);
+    connect(spedUp, &QSpinBox::valueChanged, this, [this] { spinChange(TSide::Up); });
+    connect(spedDown, &QSpinBox::valueChanged, this, [this] { spinChange(TSide::Down); });
+    connect(spedLeft, &QSpinBox::valueChanged, this, [this] { spinChange(TSide::Left); });
+    connect(spedRight, &QSpinBox::valueChanged, this, [this] { spinChange(TSide::Right); });
+    pageLayout->addWidget(size);
+    pageLayout->addStretch(1);
+    pages->addTab(page, tr("Crop"));
+    right->addWidget(pages, 1);
+    auto* closing = new QHBoxLayout;
+    QPushButton* byDefault = button(this, "btnDefault", tr("&Default"));
+    QPushButton* ok = button(this, "btnOk", tr("Ok"));
+    QPushButton* cancel = button(this, "btnCancel", tr("Cancel"));
+    ok->setDefault(true);
+    connect(byDefault, &QPushButton::clicked, this, &TfrmCrop::btnDefaultClick);
+    connect(ok, &QPushButton::clicked, this, &TfrmCrop::btnOkClick);
+    connect(cancel, &QPushButton::clicked, this, &TfrmCrop::btnCancelClick);
+    closing->addWidget(byDefault);
+    closing->addWidget(ok);
+    closing->addWidget(cancel);
+    right->addLayout(closing);
+    layout->addLayout(right, 1);
+
+    Timer = new QTimer(this);
+    Timer->setInterval(100);
+    connect(Timer, &QTimer::timeout, this, &TfrmCrop::TimerTimer);
+
+    m_player.SetHook(true);
+    m_player.SetOnFileOpen([this](TMediaPlayer&, std::int64_t duration, int, int, int&, int&) {
+        PlayerFileOpen(duration);
+    });
+    m_player.SetOnPosition(
+        [this](TMediaPlayer&, std::int64_t position) { PlayerPosition(position); });
+    m_player.SetOnState([this](TMediaPlayer&, TPlayState state) { PlayerState(state); });
+    m_player.SetOnHook(
+        [this](TMediaPlayer&, TBgrPicture& picture, std::int64_t) { PlayerHook(picture); });
+}
+
+TfrmCrop::~TfrmCrop() {
+    m_player.SetOnHook(nullptr);
+    m_player.SetOnFileOpen(nullptr);
+    m_player.SetOnPosition(nullptr);
+    m_player.SetOnState(nullptr);
+    m_player.Stop(true);
+}
+
+void TfrmCrop::SetSource(TSourceList* list, std::string dvdRoot, int skin) {
+    m_list = list;
+    m_dvdRoot = std::move(dvdRoot);
+    m_skin = skin;
+}
+
+void TfrmCrop::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Deferred: the window shows at once, and a slow open does not hold up its first paint.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible()) {
+            FormShow();
+        }
+    });
+}
+
+void TfrmCrop::FormShow() {
+    resize(615, 435);
+    setStyleSheet(SkinStyleSheet(m_skin));
+    lblSourceName->clear();
+    lblPTS->clear();
+    lblLength->clear();
+    m_paused = true;
+    m_stopped = true;
+    m_barUpdating = false;
+    m_open = false;
+    imgbtnPlay->setEnabled(false);
+    imgbtnpause->setEnabled(false);
+    RectTracker->setEnabled(false);
+    RectTracker->hide();
+    for (QSpinBox* box : {spedUp, spedDown, spedLeft, spedRight}) {
+        box->setEnabled(false);
+    }
+    m_row = m_list != nullptr ? m_list->SelectedRow() : -1;
+    if (m_row < 0) {
+        return;
+    }
+    const TlvFilesRecord& record = m_list->Record(m_row);
+    cmbZoom->setCurrentIndex(zoomItem(record.Zoom));
+    imgPreview->Clear();
+    lblSourceName->setText(QString::fromStdString(
+        ShortenedSourceName(RowSourceName(record, m_list->Caption(m_row).toStdString()), 50, 44)));
+    if (!openSource()) {
+        return;
+    }
+    m_open = true;
+    imgbtnPlay->setEnabled(false);
+    imgbtnpause->setEnabled(true);
+
+    TMediaProbe& probe = m_player.Probe();
+    if (probe.VideoStreamCount() == 0) {
+        m_picture = {};
+        m_sourceWidth = m_sourceHeight = 0;
+        m_updating = true;
+        setSpins({});
+        m_updating = false;
+        m_last = {};
+    } else {
+        TVideoStreamInfo video;
+        probe.GetVideoStreamInfo(-1, video);
+        m_sourceWidth = video.Width;
+        m_sourceHeight = video.Height;
+        const TPixelRect drawn = FitPicture(m_sourceWidth, m_sourceHeight, kAreaWidth, kAreaHeight);
+        imgPreview->SetPlace(toQRect(drawn));
+        m_picture = Inset(drawn, 1);
+        RectTracker->SetLimits(toQRect(m_picture));
+        spedUp->setMaximum(m_picture.Height);
+        spedDown->setMaximum(m_picture.Height);
+        spedLeft->setMaximum(m_picture.Width);
+        spedRight->setMaximum(m_picture.Width);
+        const TMargins stored{record.CropUpValue, record.CropDownValue, record.CropLeftValue,
+                              record.CropRightValue};
+        m_updating = true;
+        setSpins(stored);
+        m_updating = false;
+        m_last = spinValues();
+        placeTracker(m_last);
+        RectTracker->show();
+        RectTracker->raise();
+        RectTracker->setEnabled(true);
+        for (QSpinBox* box : {spedUp, spedDown, spedLeft, spedRight}) {
+            box->setEnabled(true);
+        }
+    }
+    TFileStreamInfo file;
+    probe.GetFileStreamInfo(file);
+    const std::int64_t milliseconds = file.Duration > 0 ? file.Duration / 1000 : 0;
+    lblLength->setText(
+        QString::fromStdString(StrFormat("%d.%.3d Second", static_cast<int>(milliseconds / 1000),
+                                         static_cast<int>(milliseconds % 1000))));
+    Timer->start();
+}
+
+bool TfrmCrop::openSource() {
+    std::string error;
+    if (!OpenRowSource(m_player, pan1, m_list->Record(m_row), m_dvdRoot, error)) {
+        imgbtnPlay->setEnabled(false);
+        imgbtnpause->setEnabled(false);
+        m_messages.Show(error, "Warning", TMessageButtons::Ok, TMessageIcon::Warning);
+        return false;
+    }
+    m_paused = false;
+    m_stopped = false;
+    return true;
+}
+
+void TfrmCrop::setSpins(const TMargins& margins) {
+    spedUp->setValue(margins.Up);
+    spedDown->setValue(margins.Down);
+    spedLeft->setValue(margins.Left);
+    spedRight->setValue(margins.Right);
+}
+
+TMargins TfrmCrop::spinValues() const {
+    return {spedUp->value(), spedDown->value(), spedLeft->value(), spedRight->value()};
+}
+
+void TfrmCrop::placeTracker(const TMargins& margins) {
+    const TPixelRect crop = CropRectOf(margins, m_picture);
+    RectTracker->setGeometry(toQRect(crop));
+    RectTracker->update();
+}
+
+void TfrmCrop::RectTrackerMouseMove() {
+    m_updating = true;
+    const TMargins margins = MarginsOf(toPixels(RectTracker->geometry()), m_picture);
+    setSpins(margins);
+    m_last = margins;
+    m_updating = false;
+}
+
+void TfrmCrop::spinChange(TSide side) {
+    if (m_updating) {
+        return;
+    }
+    TMargins next = m_last;
+    int* value = nullptr;
+    int last = 0;
+    QSpinBox* box = nullptr;
+    switch (side) {
+    case TSide::Up:
+        value = &next.Up, last = m_last.Up, box = spedUp;
+        break;
+    case TSide::Down:
+        value = &next.Down, last = m_last.Down, box = spedDown;
+        break;
+    case TSide::Left:
+        value = &next.Left, last = m_last.Left, box = spedLeft;
+        break;
+    case TSide::Right:
+        value = &next.Right, last = m_last.Right, box = spedRight;
+        break;
+    }
+    *value = std::max(box->value(), 0);
+    const TPixelRect crop = CropRectOf(next, m_picture);
+    const bool vertical = side == TSide::Up || side == TSide::Down;
+    const int remaining = vertical ? crop.Height : crop.Width;
+    if (remaining < kMinCropSize && *value >= last) {
+        // The rectangle cannot get smaller than its minimum.
+        m_updating = true;
+        box->setValue(last);
+        m_updating = false;
+        return;
+    }
+    m_last = next;
+    placeTracker(next);
+}
+
+void TfrmCrop::btnResetClick() {
+    m_updating = true;
+    setSpins({});
+    m_updating = false;
+    m_last = {};
+    if (m_picture.Width > 0) {
+        placeTracker(m_last);
+    }
+}
+
+void TfrmCrop::btnOkClick() {
+    // Without the source the values mean nothing: the row keeps what it had.
+    if (m_open && m_row >= 0 && m_row < m_list->RowCount()) {
+        TlvFilesRecord& record = m_list->Record(m_row);
+        const TMargins values = spinValues();
+        record.CropUpValue = values.Up;
+        record.CropLeftValue = values.Left;
+        record.CropDownValue = values.Down;
+        record.CropRightValue = values.Right;
+        record.CropTop = SourceMargin(values.Up, m_sourceHeight, m_picture.Height);
+        record.CropBottom = SourceMargin(values.Down, m_sourceHeight, m_picture.Height);
+        record.CropLeft = SourceMargin(values.Left, m_sourceWidth, m_picture.Width);
+        record.CropRight = SourceMargin(values.Right, m_sourceWidth, m_picture.Width);
+        if (cmbZoom->currentIndex() == 0 || cmbZoom->currentIndex() == 1) {
+            record.Zoom = cmbZoom->currentIndex() == 0 ? "full" : "lbox";
+            record.ZoomChosen = true;
+        }
+    }
+    accept();
+}
+
+void TfrmCrop::btnCancelClick() {
+    reject();
+}
+
+void TfrmCrop::imgbtnpauseClick() {
+    m_paused = true;
+    m_stopped = false;
+    m_player.Pause();
+    imgbtnPlay->setEnabled(true);
+    imgbtnpause->setEnabled(false);
+}
+
+void TfrmCrop::imgbtnPlayClick() {
+    if (m_paused && !m_stopped) {
+        m_player.Resume();
+        m_paused = false;
+        imgbtnPlay->setEnabled(false);
+        imgbtnpause->setEnabled(true);
+    } else if (m_stopped) {
+        // After the end the source is opened again, as the row would be converted.
+        const bool opened = openSource();
+        imgbtnPlay->setEnabled(false);
+        imgbtnpause->setEnabled(opened);
+    }
+}
+
+void TfrmCrop::PlayerFileOpen(std::int64_t duration) {
+    m_duration = duration > 0 ? duration : 0;
+    lblLength->setText(QString::fromStdString(FormatDuration(m_duration / 1000000)));
+    lblPTS->setText(QStringLiteral("0.0"));
+    trcPreview->setMaximum(trcPreview->width());
+    trcPreview->setVisible(m_duration > 0);
+    m_barUpdating = true;
+    trcPreview->setValue(0);
+    m_barUpdating = false;
+}
+
+void TfrmCrop::PlayerPosition(std::int64_t position) {
+    lblPTS->setText(QString::fromStdString(
+        FormatDuration(static_cast<std::int64_t>(std::llround(position / 1e6)))));
+    if (m_duration > 0 && !trcPreview->isSliderDown()) {
+        m_barUpdating = true;
+        trcPreview->setValue(static_cast<int>(static_cast<std::int64_t>(trcPreview->maximum()) *
+                                              position / m_duration));
+        m_barUpdating = false;
+    }
+}
+
+void TfrmCrop::PlayerState(TPlayState state) {
+    if (state == TPlayState::psPause) {
+        m_paused = true;
+        imgbtnPlay->setEnabled(true);
+        imgbtnpause->setEnabled(false);
+    } else if (state == TPlayState::psEnd) {
+        imgbtnPlay->setEnabled(true);
+        imgbtnpause->setEnabled(false);
+        m_stopped = true;
+        m_player.Seek(0, false, 0);
+        m_player.Pause();
+    }
+}
+
+void TfrmCrop::PlayerHook(const TBgrPicture& picture) {
+    if (m_paused || m_stopped) {
+        return;
+    }
+    QImage copy(picture.Data(), picture.Width(), picture.Height(), picture.Stride(),
+                QImage::Format_BGR888);
+    std::lock_guard lock(m_pictureMutex);
+    m_latest = copy.copy();
+}
+
+void TfrmCrop::TimerTimer() {
+    QImage latest;
+    {
+        std::lock_guard lock(m_pictureMutex);
+        latest = m_latest;
+    }
+    if (!latest.isNull()) {
+        imgPreview->SetPicture(std::move(latest));
+    }
+}
+
+void TfrmCrop::trcPreviewChange() {
+    if (m_barUpdating || trcPreview->isSliderDown() || !m_open || trcPreview->maximum() <= 0) {
+        return;
+    }
+    const double fraction = static_cast<double>(trcPreview->value()) / trcPreview->maximum();
+    if (m_duration * fraction > 0) {
+        m_player.Seek(0, false, static_cast<std::int64_t>(fraction * m_duration));
+    }
+}
+
+void TfrmCrop::done(int result) {
+    m_stopped = true;
+    Timer->stop();
+    m_player.Stop(true);
+    m_open = false;
+    QDialog::done(result);
+}
+
+} // namespace kestrel

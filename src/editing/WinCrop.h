@@ -1,0 +1,118 @@
+// The crop dialog: shows the selected row's picture with a rectangle over it and stores the
+// margins it leaves, with the zoom mode.
+#pragma once
+
+#include "CropGeometry.h"
+#include "common/MessageBoxes.h"
+#include "player/MediaPlayer.h"
+
+#include <QDialog>
+#include <QImage>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class QTimer;
+
+namespace kestrel {
+
+class TCropPictureArea;
+class TRectTracker;
+class TSourceList;
+class TVideoWidget;
+
+// Made anew for every use. UI thread only, except the hook handler, which runs on the player's
+// decoding thread and only copies the picture under m_pictureMutex (a leaf).
+class TfrmCrop : public QDialog {
+    Q_OBJECT
+public:
+    TfrmCrop(IMessageBoxes& messages, QWidget* parent = nullptr);
+    ~TfrmCrop() override;
+
+    // What the showing works on: the list's selected row, the root of the disc whose titles
+    // the list holds, and the window theme.
+    void SetSource(TSourceList* list, std::string dvdRoot, int skin);
+
+    // Handlers, public for tests.
+    void btnResetClick();
+    void btnDefaultClick() { btnResetClick(); }
+    void btnOkClick();
+    void btnCancelClick();
+    void imgbtnPlayClick();
+    void imgbtnpauseClick();
+    void TimerTimer();
+
+    TMediaPlayer& Player() { return m_player; }
+    bool SourceOpen() const { return m_open; }
+    // In the picture area's coordinates: where the picture is drawn, inset by 1 pixel.
+    TPixelRect PictureRect() const { return m_picture; }
+    TRectTracker* Tracker() const { return RectTracker; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+
+private:
+    enum class TSide { Up, Down, Left, Right };
+
+    void FormShow();
+    void RectTrackerMouseMove();
+    void spinChange(TSide side);
+    void PlayerFileOpen(std::int64_t duration);
+    void PlayerPosition(std::int64_t position);
+    void PlayerState(TPlayState state);
+    void PlayerHook(const TBgrPicture& picture);
+    void trcPreviewChange();
+    bool openSource();
+    void setSpins(const TMargins& margins);
+    TMargins spinValues() const;
+    void placeTracker(const TMargins& margins);
+
+    IMessageBoxes& m_messages;
+    TSourceList* m_list = nullptr;
+    std::string m_dvdRoot;
+    int m_skin = 0;
+    int m_row = -1;
+    bool m_open = false;
+
+    TPixelRect m_picture;
+    int m_sourceWidth = 0;
+    int m_sourceHeight = 0;
+    TMargins m_last;
+    bool m_updating = false;
+    bool m_barUpdating = false;
+    std::atomic<bool> m_paused{true};
+    std::atomic<bool> m_stopped{true};
+    std::int64_t m_duration = 0;
+
+    std::mutex m_pictureMutex; // guards m_latest
+    QImage m_latest;
+
+    QComboBox* cmbZoom = nullptr;
+    QSpinBox* spedUp = nullptr;
+    QSpinBox* spedDown = nullptr;
+    QSpinBox* spedLeft = nullptr;
+    QSpinBox* spedRight = nullptr;
+    TCropPictureArea* imgPreview = nullptr;
+    TRectTracker* RectTracker = nullptr;
+    TVideoWidget* pan1 = nullptr;
+    QLabel* lblSourceName = nullptr;
+    QLabel* lblPTS = nullptr;
+    QLabel* lblLength = nullptr;
+    QSlider* trcPreview = nullptr;
+    QPushButton* imgbtnPlay = nullptr;
+    QPushButton* imgbtnpause = nullptr;
+    QTimer* Timer = nullptr;
+
+    // Last: it stops, and its events end, before the controls above go.
+    TMediaPlayer m_player;
+};
+
+} // namespace kestrel
