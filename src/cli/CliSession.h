@@ -3,10 +3,12 @@
 #pragma once
 
 #include "CliArguments.h"
+#include "app/EffectHook.h"
 #include "app/FileBatch.h"
 #include "app/GlobalUnit.h"
 #include "common/MainThreadDispatcher.h"
 #include "common/MessageBoxes.h"
+#include "editing/MediaLayerSource.h"
 #include "engine/EngineComponent.h"
 #include "profiles/ProfileStore.h"
 
@@ -58,7 +60,7 @@ public:
     const TProfileStore& Store() const { return *m_store; }
     int Code() const { return m_code; }
     TBatchBuilder& Batch() { return *m_batch; }
-    // A record with --start and --length as its trim.
+    // A record with --start and --length as its trim, --effects and the --watermark-image layer.
     TlvFilesRecord Source() const;
     // Runs the planned tasks one after another and returns the exit status (status: what went
     // wrong before).
@@ -74,6 +76,10 @@ private:
     std::string m_folder;
     std::optional<double> m_start;
     std::optional<double> m_length;
+    std::optional<std::array<int, 4>> m_effects;
+    std::optional<TWmRec> m_watermark;
+    TMediaLayerSource m_layerSource;
+    TEffectHook m_hook;
     TConsoleMessages m_messages;
     std::unique_ptr<TBatchBuilder> m_batch;
 };
