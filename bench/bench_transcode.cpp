@@ -6,9 +6,15 @@
 //                                                      returns (both colour conversions run)
 //   kestrel-bench-transcode compare INPUT [RUNS]        alternate with the ffmpeg CLI
 //   kestrel-bench-transcode compare-hook INPUT [RUNS]   alternate with and without the hook
+//   kestrel-bench-transcode compare-effects INPUT [RUNS] alternate effects and two layers drawn by
+//                                                      the hook with no hook, and print the
+//                                                      ffmpeg CLI's eq + drawtext + overlay too
 //   kestrel-bench-transcode compare-dvd ROOT [RUNS]     rip title 1 with kestrel-cli to the Xbox
 //                                                      MP4 profile, alternate with the ffmpeg CLI
 //                                                      converting the title's VOB the same way
+#ifdef KESTREL_BENCH_EFFECTS
+#include "bench_effects.h"
+#endif
 #include "engine/EngineLogger.h"
 #include "engine/LibraryLoader.h"
 #include "engine/Transcoder.h"
@@ -110,6 +116,36 @@ int compareHook(const char* self, const char* input, int runs) {
     ::unlink(output.c_str());
     return 0;
 }
+
+#ifdef KESTREL_BENCH_EFFECTS
+int compareEffects(const char* self, const char* input, int runs) {
+    const std::string output = "/tmp/kestrel-bench-effects.mp4";
+    const std::string theirs = "/tmp/kestrel-bench-effects-ffmpeg.mp4";
+    std::vector<double> ratios;
+    std::vector<double> theirRatios;
+    for (int i = 0; i < runs; ++i) {
+        const Run effects = runChild({self, "convert-effects", input, output});
+        const Run plain = runChild({self, "convert", input, output});
+        const Run ffmpegPlain =
+            runChild({"ffmpeg", "-v", "error", "-y", "-i", input, "-vf",
+                      "crop=720:480:0:0,scale=320:212,pad=320:240:0:14", "-c:v", "libx264", "-b:v",
+                      "1000k", "-c:a", "aac", "-b:a", "128k", theirs});
+        const Run ffmpegEffects = runChild(bench::FfmpegEffects(input, theirs));
+        ratios.push_back(effects.seconds / plain.seconds);
+        theirRatios.push_back(ffmpegEffects.seconds / ffmpegPlain.seconds);
+        std::printf("run %d: with effects %.2f s, without %.2f s, ratio %.3f; ffmpeg %.2f s / "
+                    "%.2f s, ratio %.3f\n",
+                    i + 1, effects.seconds, plain.seconds, ratios.back(), ffmpegEffects.seconds,
+                    ffmpegPlain.seconds, theirRatios.back());
+    }
+    std::printf("median time ratio with/without effects %.3f (ffmpeg CLI eq+drawtext+overlay "
+                "%.3f)\n",
+                median(ratios), median(theirRatios));
+    ::unlink(output.c_str());
+    ::unlink(theirs.c_str());
+    return 0;
+}
+#endif
 
 int compare(const char* self, const char* input, int runs) {
     const std::string ours = "/tmp/kestrel-bench-ours.mp4";
@@ -258,11 +294,20 @@ int main(int argc, char** argv) {
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "compare-hook") == 0) {
         return compareHook(argv[0], argv[2], argc == 4 ? std::atoi(argv[3]) : 5);
     }
+#ifdef KESTREL_BENCH_EFFECTS
+    if (argc == 4 && std::strcmp(argv[1], "convert-effects") == 0) {
+        return bench::ConvertWithEffects(argc, argv, argv[2], argv[3], kKestrelOptions,
+                                         kKestrelFilters);
+    }
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "compare-effects") == 0) {
+        return compareEffects(argv[0], argv[2], argc == 4 ? std::atoi(argv[3]) : 5);
+    }
+#endif
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "compare-dvd") == 0) {
         return compareDvd(argv[0], argv[2], argc == 4 ? std::atoi(argv[3]) : 5);
     }
     std::fprintf(stderr,
-                 "usage: %s compare|compare-hook INPUT [RUNS] | compare-dvd ROOT [RUNS] | "
+                 "usage: %s compare|compare-hook|compare-effects INPUT [RUNS] | compare-dvd ROOT [RUNS] | "
                  "convert|convert-hook INPUT OUTPUT\n",
                  argv[0]);
     return 2;

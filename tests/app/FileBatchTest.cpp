@@ -34,7 +34,29 @@ INSTANTIATE_TEST_SUITE_P(
                     HookCase{"Contrast", [](TlvFilesRecord& r) { r.Contrast = -1; }, true},
                     HookCase{"Saturation", [](TlvFilesRecord& r) { r.Saturation = 0; }, true},
                     HookCase{"Exposure", [](TlvFilesRecord& r) { r.Exposure = 10; }, true},
-                    HookCase{"CropAlone", [](TlvFilesRecord& r) { r.CropTop = 8; }, false}),
+                    HookCase{"CropAlone", [](TlvFilesRecord& r) { r.CropTop = 8; }, false},
+                    HookCase{"BlankLayers", [](TlvFilesRecord& r) { r.WaterMarks.resize(3); },
+                             false},
+                    HookCase{"ImageKindWithOnlyAText",
+                             [](TlvFilesRecord& r) {
+                                 r.WaterMarks.resize(1);
+                                 r.WaterMarks[0].Kind = 1;
+                                 r.WaterMarks[0].Text = "x";
+                             },
+                             false},
+                    HookCase{"TextLayer",
+                             [](TlvFilesRecord& r) {
+                                 r.WaterMarks.resize(1);
+                                 r.WaterMarks[0].Text = "x";
+                             },
+                             true},
+                    HookCase{"ImageAfterABlankLayer",
+                             [](TlvFilesRecord& r) {
+                                 r.WaterMarks.resize(2);
+                                 r.WaterMarks[1].Kind = 1;
+                                 r.WaterMarks[1].ImageFile = "logo.bmp";
+                             },
+                             true}),
     [](const auto& param) { return std::string(param.param.name); });
 
 struct LengthCase {
