@@ -306,9 +306,10 @@ int main(int argc, char** argv) {
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "compare-dvd") == 0) {
         return compareDvd(argv[0], argv[2], argc == 4 ? std::atoi(argv[3]) : 5);
     }
-    std::fprintf(stderr,
-                 "usage: %s compare|compare-hook|compare-effects INPUT [RUNS] | compare-dvd ROOT [RUNS] | "
-                 "convert|convert-hook INPUT OUTPUT\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s compare|compare-hook|compare-effects INPUT [RUNS] | compare-dvd ROOT [RUNS] | "
+        "convert|convert-hook INPUT OUTPUT\n",
+        argv[0]);
     return 2;
 }

@@ -285,8 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"convert", 2, "convert needs at least one file"},
                     UsageCase{"convert --effects 300,0,255 x.avi", 2, "--effects needs B,C,S,E"},
                     UsageCase{"convert --effects 300,a,255,0 x.avi", 2, "--effects needs B,C,S,E"},
-                    UsageCase{"convert --effects 300,0,255,0, x.avi", 2,
-                              "--effects needs B,C,S,E"},
+                    UsageCase{"convert --effects 300,0,255,0, x.avi", 2, "--effects needs B,C,S,E"},
                     UsageCase{"convert --effects 600,0,255,0 x.avi", 2,
                               "--effects: brightness 600 is outside 0 to 512"},
                     UsageCase{"convert --effects 255,-101,255,0 x.avi", 2,
@@ -308,10 +307,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CliTest, HelpExplainsEveryOption) {
     const test::CliRun result = run("--help");
     EXPECT_EQ(result.status, 0);
-    for (const char* option : {"-p CODE", "-o DIR", "--set KEY=VALUE", "--start SEC",
-                               "--length SEC", "profiles", "probe FILE", "--effects B,C,S,E",
-                               "--watermark-image FILE", "--watermark-pos X,Y",
-                               "--watermark-opacity N"}) {
+    for (const char* option :
+         {"-p CODE", "-o DIR", "--set KEY=VALUE", "--start SEC", "--length SEC", "profiles",
+          "probe FILE", "--effects B,C,S,E", "--watermark-image FILE", "--watermark-pos X,Y",
+          "--watermark-opacity N"}) {
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
     }
 }
