@@ -45,7 +45,7 @@ TlvFilesRecord benchRecord() {
     text.Font.Color = 0x0000FFFF;
     text.TextLeft = 20;
     text.TextTop = 400;
-    text.TextWidth = 320;
+    text.TextWidth = 400;
     text.TextHeight = 48;
     text.TextOpacity = 200;
     text.EndSecond = 3600;

@@ -124,7 +124,10 @@ int compareEffects(const char* self, const char* input, int runs) {
     std::vector<double> ratios;
     std::vector<double> theirRatios;
     for (int i = 0; i < runs; ++i) {
+        // The engine never replaces a file that appeared under its output's name.
+        ::unlink(output.c_str());
         const Run effects = runChild({self, "convert-effects", input, output});
+        ::unlink(output.c_str());
         const Run plain = runChild({self, "convert", input, output});
         const Run ffmpegPlain =
             runChild({"ffmpeg", "-v", "error", "-y", "-i", input, "-vf",
