@@ -14,22 +14,24 @@ enum class TCommand { Help, Version, Profiles, Probe, Convert, DVDTitles, DVDRip
 
 struct TArguments {
     TCommand Command = TCommand::Help;
-    std::optional<int> ProfileCode;                        // -p
-    std::string OutputFolder;                              // -o
+    std::optional<int> ProfileCode;                         // -p
+    std::string OutputFolder;                               // -o
     std::vector<std::pair<std::string, std::string>> Sets; // --set KEY=VALUE
-    std::optional<double> StartSeconds;                    // --start
-    std::optional<double> LengthSeconds;                   // --length
-    std::vector<std::string> Files;                        // for the DVD commands: the root alone
-    std::optional<int> Title;                              // dvd rip -t, from 1
-    std::optional<int> AudioId;                            // dvd rip -a
-    std::optional<int> SubtitleId;                         // dvd rip -s
-    std::optional<int> ChapterFrom;                        // dvd rip -c FROM-TO
+    std::optional<double> StartSeconds;                     // --start
+    std::optional<double> LengthSeconds;                    // --length
+    std::vector<std::string> Files;   // for the DVD commands: the root alone
+    std::optional<int> Title;         // dvd rip -t, from 1
+    std::optional<int> AudioId;       // dvd rip -a
+    std::optional<int> SubtitleId;    // dvd rip -s
+    std::optional<int> ChapterFrom;   // dvd rip -c FROM-TO
     std::optional<int> ChapterTo;
-    std::optional<std::array<int, 4>> Effects;      // --effects: brightness, contrast, saturation,
-                                                    // exposure in the record's units
-    std::string WatermarkImage;                     // --watermark-image
-    std::optional<std::array<int, 2>> WatermarkPos; // --watermark-pos X,Y in frame pixels
-    std::optional<int> WatermarkOpacity;            // --watermark-opacity 0..255
+
+    // Effects in the record's units: brightness, contrast, saturation, exposure (--effects).
+    std::optional<std::array<int, 4>> Effects;
+    // One picture layer over the whole video (--watermark-image, -pos X,Y, -opacity 0..255).
+    std::string WatermarkImage;
+    std::optional<std::array<int, 2>> WatermarkPos;
+    std::optional<int> WatermarkOpacity;
 };
 
 // A command line that cannot be used; its text is one line for the user.
