@@ -6,6 +6,9 @@
 //                                                      returns (both colour conversions run)
 //   kestrel-bench-transcode compare INPUT [RUNS]        alternate with the ffmpeg CLI
 //   kestrel-bench-transcode compare-hook INPUT [RUNS]   alternate with and without the hook
+//   kestrel-bench-transcode compare-effects INPUT [RUNS] alternate effects and two layers drawn by
+//                                                      the hook with no hook, and print the
+//                                                      ffmpeg CLI's eq + drawtext + overlay too
 //   kestrel-bench-transcode compare-dvd ROOT [RUNS]     rip title 1 with kestrel-cli to the Xbox
 //                                                      MP4 profile, alternate with the ffmpeg CLI
 //                                                      converting the title's VOB the same way
@@ -13,6 +16,9 @@
 //                                                      title and its VOB as a file) against the
 //                                                      ffmpeg CLI, and the frame hook's cost
 //   kestrel-bench-transcode convert-job[-hook] IN OUT  the job through the engine alone
+#ifdef KESTREL_BENCH_EFFECTS
+#include "bench_effects.h"
+#endif
 #include "engine/EngineLogger.h"
 #include "engine/LibraryLoader.h"
 #include "engine/Transcoder.h"
@@ -171,6 +177,39 @@ int compareHook(const char* self, const char* input, int runs) {
     ::unlink(output.c_str());
     return 0;
 }
+
+#ifdef KESTREL_BENCH_EFFECTS
+int compareEffects(const char* self, const char* input, int runs) {
+    const std::string output = "/tmp/kestrel-bench-effects.mp4";
+    const std::string theirs = "/tmp/kestrel-bench-effects-ffmpeg.mp4";
+    std::vector<double> ratios;
+    std::vector<double> theirRatios;
+    for (int i = 0; i < runs; ++i) {
+        // The engine never replaces a file that appeared under its output's name.
+        ::unlink(output.c_str());
+        const Run effects = runChild({self, "convert-effects", input, output});
+        ::unlink(output.c_str());
+        const Run plain = runChild({self, "convert", input, output});
+        const Run ffmpegPlain =
+            runChild({"ffmpeg", "-v", "error", "-y", "-i", input, "-vf",
+                      "crop=720:480:0:0,scale=320:212,pad=320:240:0:14", "-c:v", "libx264", "-b:v",
+                      "1000k", "-c:a", "aac", "-b:a", "128k", theirs});
+        const Run ffmpegEffects = runChild(bench::FfmpegEffects(input, theirs));
+        ratios.push_back(effects.seconds / plain.seconds);
+        theirRatios.push_back(ffmpegEffects.seconds / ffmpegPlain.seconds);
+        std::printf("run %d: with effects %.2f s, without %.2f s, ratio %.3f; ffmpeg %.2f s / "
+                    "%.2f s, ratio %.3f\n",
+                    i + 1, effects.seconds, plain.seconds, ratios.back(), ffmpegEffects.seconds,
+                    ffmpegPlain.seconds, theirRatios.back());
+    }
+    std::printf("median time ratio with/without effects %.3f (ffmpeg CLI eq+drawtext+overlay "
+                "%.3f)\n",
+                median(ratios), median(theirRatios));
+    ::unlink(output.c_str());
+    ::unlink(theirs.c_str());
+    return 0;
+}
+#endif
 
 int compare(const char* self, const char* input, int runs) {
     const std::string ours = "/tmp/kestrel-bench-ours.mp4";
@@ -516,12 +555,22 @@ int main(int argc, char** argv) {
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "compare-hook") == 0) {
         return compareHook(argv[0], argv[2], argc == 4 ? std::atoi(argv[3]) : 5);
     }
+#ifdef KESTREL_BENCH_EFFECTS
+    if (argc == 4 && std::strcmp(argv[1], "convert-effects") == 0) {
+        return bench::ConvertWithEffects(argc, argv, argv[2], argv[3], kKestrelOptions,
+                                         kKestrelFilters);
+    }
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "compare-effects") == 0) {
+        return compareEffects(argv[0], argv[2], argc == 4 ? std::atoi(argv[3]) : 5);
+    }
+#endif
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "compare-dvd") == 0) {
         return compareDvd(argv[0], argv[2], argc == 4 ? std::atoi(argv[3]) : 5);
     }
     std::fprintf(stderr,
-                 "usage: %s job MEDIA [RUNS] | compare|compare-hook INPUT [RUNS] | compare-dvd "
-                 "ROOT [RUNS] | convert|convert-hook|convert-job|convert-job-hook INPUT OUTPUT\n",
+                 "usage: %s job MEDIA [RUNS] | compare|compare-hook|compare-effects INPUT [RUNS] | "
+                 "compare-dvd ROOT [RUNS] | convert|convert-hook|convert-job|convert-job-hook "
+                 "INPUT OUTPUT\n",
                  argv[0]);
     return 2;
 }

@@ -10,9 +10,32 @@
 
 namespace kestrel {
 
+namespace {
+
+// For a builder that was given no layer source: layers cannot be made, so the source fails
+// rather than convert without them.
+ILayerSource& noLayers() {
+    class TNoLayers : public ILayerSource {
+    public:
+        bool RenderText(const TWmRec&, TOverlay&, std::string& reason) override {
+            reason = "watermark layers cannot be drawn here";
+            return false;
+        }
+        bool LoadImage(const std::string&, TOverlay&, std::string& reason) override {
+            reason = "watermark layers cannot be drawn here";
+            return false;
+        }
+    };
+    static TNoLayers none;
+    return none;
+}
+
+} // namespace
+
 bool NeedsCustomHook(const TlvFilesRecord& source) {
     return source.Brightness != 255 || source.Contrast != 0 || source.Saturation != 255 ||
-           source.Exposure != 0;
+           source.Exposure != 0 ||
+           std::any_of(source.WaterMarks.begin(), source.WaterMarks.end(), HasLayerContent);
 }
 
 void TakeProfileZoom(TlvFilesRecord& source, const TProfileStore& store, int profileCode) {
@@ -140,7 +163,16 @@ std::optional<std::string> TBatchBuilder::Queue(int row, const std::string& capt
     if (source.TrimLength > 0) {
         output.Duration = source.TrimLength;
     }
-    output.CustomHook = output.CustomHook || NeedsCustomHook(source);
+    std::shared_ptr<const TEffectPlan> plan;
+    if (NeedsCustomHook(source)) {
+        try {
+            plan = BuildEffectPlan(source, m_layers != nullptr ? *m_layers : noLayers());
+        } catch (const TEffectPlanError& failure) {
+            ReleaseOutputClaim(output.FileName);
+            return std::string(failure.what());
+        }
+        output.CustomHook = true;
+    }
     const int task = m_engine.AddTask(input.FileName, &input);
     if (task < 0) {
         ReleaseOutputClaim(output.FileName);
@@ -151,7 +183,8 @@ std::optional<std::string> TBatchBuilder::Queue(int row, const std::string& capt
         m_engine.RemoveTask(task);
         return reason;
     }
-    m_tasks.push_back({row, caption, output.FileName, PlannedLength(source, sourceDurationUs)});
+    m_tasks.push_back(
+        {row, caption, output.FileName, PlannedLength(source, sourceDurationUs), std::move(plan)});
     return std::nullopt;
 }
 

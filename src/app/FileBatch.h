@@ -4,11 +4,13 @@
 
 #include "common/MessageBoxes.h"
 #include "common/SourceRecord.h"
+#include "editing/EffectPlan.h"
 #include "engine/EngineComponent.h"
 #include "profiles/OptionBuilder.h"
 #include "profiles/ProfileStore.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,11 +22,13 @@ struct TBatchTask {
     int Row = -1; // the source's row in the caller's list
     std::string Source;
     std::string Output;
-    std::int64_t PlannedUs = -1; // the length the task converts; -1 when unknown
+    std::int64_t PlannedUs = -1;             // the length the task converts; -1 when unknown
+    std::shared_ptr<const TEffectPlan> Plan; // what the hook draws; set when it asked for one
 };
 
 // The frame hook draws effects and watermarks; a task asks for it only when it has something to
-// draw, since hooked frames cost a picture conversion each way.
+// draw (an effect off its neutral value, or any layer with a text or an image), since hooked
+// frames cost a picture conversion each way.
 bool NeedsCustomHook(const TlvFilesRecord& source);
 
 // Sets the zoom a batch converts the source with: the profile's "parazoom", unless the zoom was
@@ -53,7 +57,10 @@ public:
     // chapters; the reason when it was not queued. The plug-in must be loaded.
     std::optional<std::string> AddDVDTitle(int row, const std::string& caption,
                                            const TlvFilesRecord& source, const std::string& root);
-    // Queues a prepared input (a file or a DVD title) with the record's trim and hook request.
+    // Where the watermark layers' pictures come from; a source with layers fails without one.
+    void SetLayerSource(ILayerSource* source) { m_layers = source; }
+    // Queues a prepared input (a file or a DVD title) with the record's trim and hook request,
+    // and the effect plan the hook applies (a layer that cannot be made fails the source).
     std::optional<std::string> Queue(int row, const std::string& caption,
                                      const TlvFilesRecord& source, TInputOptions& input,
                                      TOutputOptions& output, std::int64_t sourceDurationUs);
@@ -72,6 +79,7 @@ private:
     std::string m_folder;
     IMessageBoxes& m_messages;
     TBuilderLog m_log;
+    ILayerSource* m_layers = nullptr;
     std::vector<TBatchTask> m_tasks;
 };
 

@@ -372,6 +372,7 @@ void TfrmMain::FormCreate() {
     CCAVC->SetOnTerminate([this](TEngine&, const TTerminateInfo& info) { CCAVCTerminate(info); });
     CCAVC->SetOnPreviewBitmap(
         [this](TEngine&, const TPreviewInfo& info) { CCAVCPreviewBitmap(info); });
+    CCAVC->SetOnCustomHook([this](TEngine&, THookInfo& info) { CCAVCCustomHook(info); });
     TBatchRunHost host;
     host.Messages = m_services.Messages;
     host.Power = m_services.Power;

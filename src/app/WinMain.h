@@ -2,6 +2,7 @@
 // selector and output folder.
 #pragma once
 
+#include "EffectHook.h"
 #include "FileBatch.h"
 #include "GlobalUnit.h"
 #include "OpticalDrives.h"
@@ -203,6 +204,9 @@ private:
     void CCAVCProgress(const TProgressInfo& info);
     void CCAVCTerminate(const TTerminateInfo& info);
     void CCAVCPreviewBitmap(const TPreviewInfo& info);
+    // On the engine's workers: the task's effect plan, made at the batch start, drawn on its
+    // frame.
+    void CCAVCCustomHook(THookInfo& info);
     IMessageBoxes& messages();
 
     TMainWindowServices m_services;
@@ -213,6 +217,7 @@ private:
     std::unique_ptr<TQtDispatcher> m_dispatcher;
     std::unique_ptr<TEngine> CCAVC;
     TBatchRun* m_run = nullptr;
+    TEffectHook m_effectHook;
     TProfileListModel m_profiles;
     int m_skin = 0;
     bool m_shown = false;

@@ -9,6 +9,7 @@
 #include "SettingsKeys.h"
 #include "common/FileAccess.h"
 #include "common/IniFile.h"
+#include "editing/QtLayerSource.h"
 #include "ui/SourceList.h"
 
 #include <QAction>
@@ -286,6 +287,8 @@ void TfrmMain::btnStartClick() {
     }
     const TProfileStore store(m_global->FormatFile(), m_global->SettingsFile());
     TBatchBuilder builder(*CCAVC, store, profileCode(m_global->SettingsFile()), folder, messages());
+    TQtLayerSource layers;
+    builder.SetLayerSource(&layers);
     for (int row : rows) {
         const TlvFilesRecord& record = lvFiles->Record(row);
         const auto failure =
@@ -299,6 +302,7 @@ void TfrmMain::btnStartClick() {
     }
     if (!builder.Tasks().empty()) {
         imgbtnStopClick(); // the preview does not play on while a batch converts
+        m_effectHook.SetTasks(builder.Tasks());
         m_run->Start(builder.Tasks());
     }
 }
@@ -335,6 +339,10 @@ void TfrmMain::CCAVCTerminate(const TTerminateInfo& info) {
 
 void TfrmMain::CCAVCPreviewBitmap(const TPreviewInfo& info) {
     m_run->PreviewBitmap(info);
+}
+
+void TfrmMain::CCAVCCustomHook(THookInfo& info) {
+    m_effectHook.Apply(info);
 }
 
 } // namespace kestrel

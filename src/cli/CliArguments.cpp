@@ -5,6 +5,8 @@
 #include "profiles/Catalogue.h"
 #include "profiles/ChoiceRanges.h"
 
+#include <algorithm>
+
 namespace kestrel::cli {
 namespace {
 
@@ -41,6 +43,52 @@ TCropMargins cropMargins(const std::string& text) {
     return {values[0], values[1], values[2], values[3]};
 }
 
+// A comma list of exactly count integers.
+std::vector<int> integers(const std::string& option, const std::string& text, std::size_t count,
+                          const char* shape) {
+    std::vector<int> values;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', start);
+        const auto value = ParseInt32(text.substr(start, comma - start));
+        if (!value) {
+            break;
+        }
+        values.push_back(*value);
+        if (comma == std::string::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    if (values.size() != count ||
+        std::count(text.begin(), text.end(), ',') + 1 != static_cast<std::ptrdiff_t>(count)) {
+        throw UsageError(option + " needs " + shape + ", not '" + text + "'");
+    }
+    return values;
+}
+
+std::array<int, 4> effects(const std::string& text) {
+    const std::vector<int> values = integers("--effects", text, 4, "B,C,S,E");
+    struct TRange {
+        const char* Name;
+        int Low;
+        int High;
+    };
+    static const TRange ranges[4] = {{"brightness", 0, 512},
+                                     {"contrast", -100, 100},
+                                     {"saturation", 0, 512},
+                                     {"exposure", -255, 512}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (values[i] < ranges[i].Low || values[i] > ranges[i].High) {
+            throw UsageError("--effects: " + std::string(ranges[i].Name) + " " +
+                             std::to_string(values[i]) + " is outside " +
+                             std::to_string(ranges[i].Low) + " to " +
+                             std::to_string(ranges[i].High));
+        }
+    }
+    return {values[0], values[1], values[2], values[3]};
+}
+
 } // namespace
 
 const char* UsageText() {
@@ -52,7 +100,8 @@ const char* UsageText() {
            "      Show what a media file holds.\n"
            "  kestrel-cli convert [-p CODE] [-o DIR] [--set KEY=VALUE]... [--start SEC]\n"
            "                      [--length SEC] [--crop T,B,L,R] [--jobs N] [--progress=json]\n"
-           "                      FILE...\n"
+           "                      [--effects B,C,S,E] [--watermark-image FILE\n"
+           "                      [--watermark-pos X,Y] [--watermark-opacity N]] FILE...\n"
            "      Convert each file with an output profile.\n"
            "      -p CODE         profile code (default: the current profile of Kestrel)\n"
            "      -o DIR          output folder (default: Kestrel's output folder)\n"
@@ -71,6 +120,17 @@ const char* UsageText() {
            "                      \"percent\", \"fps\", \"speed\", \"elapsed\", \"left\" and\n"
            "                      \"bytes\"; finished adds \"elapsed\" and \"bytes\"; failed\n"
            "                      adds \"message\"\n"
+           "      --effects B,C,S,E\n"
+           "                      picture effects: brightness 0..512 (255 unchanged),\n"
+           "                      contrast -100..100 (0), saturation 0..512 (255),\n"
+           "                      exposure -255..512 (0)\n"
+           "      --watermark-image FILE\n"
+           "                      draw a picture (BMP, PNG, JPEG; PNG alpha kept) over the\n"
+           "                      whole video at its own size\n"
+           "      --watermark-pos X,Y\n"
+           "                      its top left corner in pixels of the source (default 0,0)\n"
+           "      --watermark-opacity N\n"
+           "                      0 (invisible) to 255 (opaque, the default)\n"
            "      Each finished output's path goes to standard output, progress to standard\n"
            "      error. Ctrl-C stops the running conversions, keeps what they wrote, and\n"
            "      skips the rest.\n"
@@ -81,6 +141,7 @@ const char* UsageText() {
            "  kestrel-cli dvd rip ROOT [-t N] [-a AUDIO_ID] [-s SUBTITLE_ID] [-c FROM-TO]\n"
            "                      [-p CODE] [-o DIR] [--set KEY=VALUE]... [--start SEC]\n"
            "                      [--length SEC] [--crop T,B,L,R] [--progress=json]\n"
+           "                      [--effects ...] [--watermark-image ...]\n"
            "      Convert one title: -t its number as listed (default 1), -a the audio stream\n"
            "      id (default the title's first), -s the subtitle id (0: none), -c the\n"
            "      chapters (default all); the other options as for convert.\n"
@@ -188,6 +249,23 @@ TArguments ParseArguments(const std::vector<std::string>& arguments) {
                 throw UsageError("--jobs needs a number from 1 to 64, not '" + text + "'");
             }
             result.Jobs = *jobs;
+        } else if (argument == "--effects") {
+            result.Effects = effects(value());
+        } else if (argument == "--watermark-image") {
+            result.WatermarkImage = value();
+            if (result.WatermarkImage.empty()) {
+                throw UsageError("--watermark-image needs a file");
+            }
+        } else if (argument == "--watermark-pos") {
+            const std::vector<int> position = integers(argument, value(), 2, "X,Y");
+            result.WatermarkPos = std::array<int, 2>{position[0], position[1]};
+        } else if (argument == "--watermark-opacity") {
+            const std::string& text = value();
+            const auto opacity = ParseInt32(text);
+            if (!opacity || *opacity < 0 || *opacity > 255) {
+                throw UsageError("--watermark-opacity needs 0 to 255, not '" + text + "'");
+            }
+            result.WatermarkOpacity = *opacity;
         } else if (rip && argument == "-t") {
             result.Title = number(argument, value());
         } else if (rip && argument == "-a") {
@@ -214,6 +292,9 @@ TArguments ParseArguments(const std::vector<std::string>& arguments) {
         } else {
             result.Files.push_back(argument);
         }
+    }
+    if (result.WatermarkImage.empty() && (result.WatermarkPos || result.WatermarkOpacity)) {
+        throw UsageError("--watermark-pos and --watermark-opacity need --watermark-image");
     }
     if (result.Command == TCommand::DVDTitles) {
         if (result.Files.size() != 1 || arguments.size() != 3) {

@@ -1,6 +1,7 @@
 // The command line of kestrel-cli, parsed.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -36,6 +37,13 @@ struct TArguments {
     std::optional<int> ChapterTo;
     // --crop TOP,BOTTOM,LEFT,RIGHT, each made even
     std::optional<TCropMargins> Crop;
+
+    // Effects in the record's units: brightness, contrast, saturation, exposure (--effects).
+    std::optional<std::array<int, 4>> Effects;
+    // One picture layer over the whole video (--watermark-image, -pos X,Y, -opacity 0..255).
+    std::string WatermarkImage;
+    std::optional<std::array<int, 2>> WatermarkPos;
+    std::optional<int> WatermarkOpacity;
 };
 
 // A command line that cannot be used; its text is one line for the user.

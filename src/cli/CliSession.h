@@ -4,10 +4,12 @@
 
 #include "CliArguments.h"
 #include "ProgressReport.h"
+#include "app/EffectHook.h"
 #include "app/FileBatch.h"
 #include "app/GlobalUnit.h"
 #include "common/MainThreadDispatcher.h"
 #include "common/MessageBoxes.h"
+#include "editing/MediaLayerSource.h"
 #include "engine/EngineComponent.h"
 #include "profiles/ProfileStore.h"
 
@@ -59,7 +61,7 @@ public:
     const TProfileStore& Store() const { return *m_store; }
     int Code() const { return m_code; }
     TBatchBuilder& Batch() { return *m_batch; }
-    // A record with --start and --length as its trim.
+    // A record with --start and --length as its trim, --effects and the --watermark-image layer.
     TlvFilesRecord Source() const;
     // A source that cannot be converted, before or without a task: the message on standard
     // error and in the report.
@@ -81,6 +83,10 @@ private:
     int m_jobs = 1;
     std::unique_ptr<TProgressReport> m_report = MakeTextReport();
     std::optional<TCropMargins> m_crop;
+    std::optional<std::array<int, 4>> m_effects;
+    std::optional<TWmRec> m_watermark;
+    TMediaLayerSource m_layerSource;
+    TEffectHook m_hook;
     TConsoleMessages m_messages;
     std::unique_ptr<TBatchBuilder> m_batch;
 };

@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <sys/mman.h>
@@ -187,9 +188,31 @@ bool TCliSession::Prepare(const TArguments& arguments) {
         m_report = MakeJsonReport();
     }
     m_crop = arguments.Crop;
+    m_effects = arguments.Effects;
+    if (!arguments.WatermarkImage.empty()) {
+        // Read once here for its size; a file that cannot be read stops the run before any task.
+        TOverlay picture;
+        std::string reason;
+        if (!m_layerSource.LoadImage(arguments.WatermarkImage, picture, reason)) {
+            error("Cannot read the watermark image " + arguments.WatermarkImage + ": " + reason);
+            return false;
+        }
+        TWmRec layer;
+        layer.Kind = 1;
+        layer.ImageFile = arguments.WatermarkImage;
+        layer.ImageLeft = arguments.WatermarkPos ? (*arguments.WatermarkPos)[0] : 0;
+        layer.ImageTop = arguments.WatermarkPos ? (*arguments.WatermarkPos)[1] : 0;
+        layer.ImageWidth = picture.Width;
+        layer.ImageHeight = picture.Height;
+        layer.ImageOpacity = arguments.WatermarkOpacity.value_or(255);
+        layer.StartSecond = 0;
+        layer.EndSecond = std::numeric_limits<std::int32_t>::max();
+        m_watermark = layer;
+    }
     m_batch =
         std::make_unique<TBatchBuilder>(*m_engine, *m_store, m_code, m_folder, m_messages,
                                         [](const std::string& line) { error("warning: " + line); });
+    m_batch->SetLayerSource(&m_layerSource);
     return true;
 }
 
@@ -206,6 +229,15 @@ TlvFilesRecord TCliSession::Source() const {
         source.CropBottom = m_crop->Bottom;
         source.CropLeft = m_crop->Left;
         source.CropRight = m_crop->Right;
+    }
+    if (m_effects) {
+        source.Brightness = (*m_effects)[0];
+        source.Contrast = (*m_effects)[1];
+        source.Saturation = (*m_effects)[2];
+        source.Exposure = (*m_effects)[3];
+    }
+    if (m_watermark) {
+        source.WaterMarks.push_back(*m_watermark);
     }
     return source;
 }
@@ -299,6 +331,8 @@ int TCliSession::Run(int status) {
         progress.Bytes = info.CurrentSize;
         report.Progress(reportTask(info.TaskIndex), progress);
     });
+    m_hook.SetTasks(planned);
+    engine.SetOnCustomHook([this](TEngine&, THookInfo& info) { m_hook.Apply(info); });
     engine.SetOnTerminate([&](TEngine&, const TTerminateInfo& info) {
         std::lock_guard lock(reportMutex);
         reports.push_back(info);

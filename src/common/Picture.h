@@ -11,6 +11,18 @@ namespace kestrel {
 // who may touch it when; the canvas lock serialises drawing threads.
 class TBgrPicture {
 public:
+    TBgrPicture() = default;
+    // A copy has the pixels and a canvas lock of its own.
+    TBgrPicture(const TBgrPicture& other)
+        : m_width(other.m_width), m_height(other.m_height), m_stride(other.m_stride),
+          m_pixels(other.m_pixels) {}
+    TBgrPicture& operator=(const TBgrPicture& other) {
+        m_width = other.m_width;
+        m_height = other.m_height;
+        m_stride = other.m_stride;
+        m_pixels = other.m_pixels;
+        return *this;
+    }
     void Resize(int width, int height) {
         m_width = width;
         m_height = height;

@@ -5,8 +5,40 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kestrel {
+
+// A font as the records keep it, free of any toolkit.
+struct TWmFont {
+    enum Style : std::uint8_t { Bold = 1, Italic = 2, Underline = 4, StrikeOut = 8 };
+    std::string Name;
+    std::int32_t Size = 26;           // points
+    std::uint8_t Styles = 0;          // Style bits
+    std::uint32_t Color = 0x00FF0000; // 0x00BBGGRR
+};
+
+// One watermark layer: a text or a picture drawn over the frames of its time window.
+struct TWmRec {
+    std::int32_t Kind = 0; // 0 text, 1 image
+    std::string Text;
+    TWmFont Font;
+    std::int32_t TextLeft = 0; // frame pixels
+    std::int32_t TextTop = 0;
+    std::int32_t TextWidth = 0;
+    std::int32_t TextHeight = 0;
+    std::int32_t TextOpacity = 255; // blend weight, 255 opaque
+    bool HasBackColor = false;
+    std::uint32_t BackColor = 0; // 0x00BBGGRR
+    std::string ImageFile;
+    std::int32_t ImageLeft = 0;
+    std::int32_t ImageTop = 0;
+    std::int32_t ImageWidth = 0;
+    std::int32_t ImageHeight = 0;
+    std::int32_t ImageOpacity = 255;
+    std::int32_t StartSecond = 0; // seconds of the source, both ends drawn
+    std::int32_t EndSecond = 0;
+};
 
 struct TlvFilesRecord {
     std::int32_t TitleIndex = 0; // DVD: the plug-in's title index; file: position in its add
@@ -39,6 +71,7 @@ struct TlvFilesRecord {
     std::int32_t Exposure = 0;     // -255..512
     bool ProcessText = false;
     bool ProcessImage = false;
+    std::vector<TWmRec> WaterMarks; // drawing order: element 0 first
 };
 
 } // namespace kestrel

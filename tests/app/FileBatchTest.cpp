@@ -1,6 +1,7 @@
 // Building a batch's tasks: the hook request, the planned length, trims, names unique within the
 // batch and sources that fail without being queued.
 #include "app/FileBatch.h"
+#include "editing/MediaLayerSource.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,29 @@ INSTANTIATE_TEST_SUITE_P(
                     HookCase{"Contrast", [](TlvFilesRecord& r) { r.Contrast = -1; }, true},
                     HookCase{"Saturation", [](TlvFilesRecord& r) { r.Saturation = 0; }, true},
                     HookCase{"Exposure", [](TlvFilesRecord& r) { r.Exposure = 10; }, true},
-                    HookCase{"CropAlone", [](TlvFilesRecord& r) { r.CropTop = 8; }, false}),
+                    HookCase{"CropAlone", [](TlvFilesRecord& r) { r.CropTop = 8; }, false},
+                    HookCase{"BlankLayers", [](TlvFilesRecord& r) { r.WaterMarks.resize(3); },
+                             false},
+                    HookCase{"ImageKindWithOnlyAText",
+                             [](TlvFilesRecord& r) {
+                                 r.WaterMarks.resize(1);
+                                 r.WaterMarks[0].Kind = 1;
+                                 r.WaterMarks[0].Text = "x";
+                             },
+                             false},
+                    HookCase{"TextLayer",
+                             [](TlvFilesRecord& r) {
+                                 r.WaterMarks.resize(1);
+                                 r.WaterMarks[0].Text = "x";
+                             },
+                             true},
+                    HookCase{"ImageAfterABlankLayer",
+                             [](TlvFilesRecord& r) {
+                                 r.WaterMarks.resize(2);
+                                 r.WaterMarks[1].Kind = 1;
+                                 r.WaterMarks[1].ImageFile = "logo.bmp";
+                             },
+                             true}),
     [](const auto& param) { return std::string(param.param.name); });
 
 struct LengthCase {
@@ -121,6 +144,34 @@ TEST_F(BatchBuilderTest, AnEffectAsksForTheHookAndATrimCutsTheOutput) {
     EXPECT_EQ(second.Tasks()[0].Row, 4);
     EXPECT_EQ(second.Tasks()[0].PlannedUs, kSecond);
     EXPECT_NEAR(probedSeconds(second.Tasks()[0].Output), 1.0, 0.15);
+}
+
+// A layer picture that cannot be read fails its source with the file's name and claims no
+// output; the next source still converts.
+TEST_F(BatchBuilderTest, AnUnreadableLayerPictureFailsOnlyItsSource) {
+    TBatchBuilder batch = builder();
+    TMediaLayerSource layers;
+    batch.SetLayerSource(&layers);
+    TlvFilesRecord broken;
+    broken.SourceFile = test::MediaPath("sample.mp4");
+    broken.WaterMarks.resize(1);
+    broken.WaterMarks[0].Kind = 1;
+    broken.WaterMarks[0].ImageFile = m_dir.file("logo.png");
+    broken.WaterMarks[0].ImageWidth = 10;
+    broken.WaterMarks[0].ImageHeight = 10;
+    test::WriteFile(m_dir.file("logo.png"), "not a picture");
+    const auto failure = batch.AddFile(0, broken);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_NE(failure->find("Cannot read the watermark image " + m_dir.file("logo.png")),
+              std::string::npos)
+        << *failure;
+    EXPECT_TRUE(batch.Tasks().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(m_dir.file("out")));
+
+    TlvFilesRecord fine;
+    fine.SourceFile = test::MediaPath("sample.mp4");
+    ASSERT_EQ(batch.AddFile(1, fine), std::nullopt);
+    EXPECT_EQ(batch.Tasks().size(), 1u);
 }
 
 TEST_F(BatchBuilderTest, FailingSourcesAreNotQueuedAndNamesStayUnique) {

@@ -334,17 +334,59 @@ INSTANTIATE_TEST_SUITE_P(
                               "--progress takes json or text, not 'xml'"},
                     UsageCase{"dvd rip --jobs 2 /dev/sr0", 2, "unknown option '--jobs'"},
                     UsageCase{"convert", 2, "convert needs at least one file"},
+                    UsageCase{"convert --effects 300,0,255 x.avi", 2, "--effects needs B,C,S,E"},
+                    UsageCase{"convert --effects 300,a,255,0 x.avi", 2, "--effects needs B,C,S,E"},
+                    UsageCase{"convert --effects 300,0,255,0, x.avi", 2, "--effects needs B,C,S,E"},
+                    UsageCase{"convert --effects 600,0,255,0 x.avi", 2,
+                              "--effects: brightness 600 is outside 0 to 512"},
+                    UsageCase{"convert --effects 255,-101,255,0 x.avi", 2,
+                              "--effects: contrast -101 is outside -100 to 100"},
+                    UsageCase{"convert --effects 255,0,255,-300 x.avi", 2,
+                              "--effects: exposure -300 is outside -255 to 512"},
+                    UsageCase{"convert --watermark-pos 1,2 x.avi", 2,
+                              "--watermark-pos and --watermark-opacity need --watermark-image"},
+                    UsageCase{"convert --watermark-image a.png --watermark-pos 1 x.avi", 2,
+                              "--watermark-pos needs X,Y, not '1'"},
+                    UsageCase{"convert --watermark-image a.png --watermark-opacity 256 x.avi", 2,
+                              "--watermark-opacity needs 0 to 255, not '256'"},
+                    UsageCase{"convert --watermark-image /nonexistent/logo.png x.avi", 1,
+                              "Cannot read the watermark image /nonexistent/logo.png: No such "
+                              "file or directory"},
                     UsageCase{"convert /nonexistent/clip.avi", 1,
                               "/nonexistent/clip.avi: No such file or directory"}));
 
 TEST_F(CliTest, HelpExplainsEveryOption) {
     const test::CliRun result = run("--help");
     EXPECT_EQ(result.status, 0);
-    for (const char* option : {"-p CODE", "-o DIR", "--set KEY=VALUE", "--start SEC",
-                               "--length SEC", "--crop T,B,L,R", "--jobs N", "--progress=json",
-                               "profiles", "probe FILE"}) {
+    for (const char* option :
+         {"-p CODE", "-o DIR", "--set KEY=VALUE", "--start SEC", "--length SEC", "--crop T,B,L,R",
+          "--jobs N", "--progress=json", "profiles", "probe FILE", "--effects B,C,S,E",
+          "--watermark-image FILE", "--watermark-pos X,Y", "--watermark-opacity N"}) {
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
     }
+}
+
+// The picture is read through the media libraries, its alpha multiplying the opacity: a red
+// square at alpha 128 under opacity 255 lands halfway between the frame and red.
+TEST_F(CliTest, AWatermarkPictureKeepsItsAlpha) {
+    test::RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i color=c=red:size=40x30 -frames:v 1 "
+                     "-vf format=rgba,geq=r=255:g=0:b=0:a=128 '" +
+                     m_dir.file("half.png") + "'");
+    const test::CliRun result =
+        run("convert -p 102 --set paraVideoSize=160x120 --set paraZoom=full --watermark-image '" +
+            m_dir.file("half.png") + "' --watermark-pos 80,60 -o '" + out() + "' '" +
+            MediaPath("solid.mp4") + "'");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string output = result.out.substr(0, result.out.size() - 1);
+    const std::string rgb = test::RunCommand("ffmpeg -nostdin -v error -i '" + output +
+                                             "' -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
+    ASSERT_EQ(rgb.size(), 160u * 120 * 3);
+    const auto red = [&](int x, int y) {
+        return static_cast<unsigned char>(rgb[(static_cast<std::size_t>(y) * 160 + x) * 3]);
+    };
+    // The source's red is 32; halfway to 255 is about 143.
+    EXPECT_NEAR(red(40, 30), 32, 8);
+    EXPECT_NEAR(red(100, 75), 143, 12);
 }
 
 // Starts kestrel-cli with its own settings, its output going to files in the test's folder.
