@@ -214,8 +214,8 @@ TEST_F(CropDialogTest, ADVDTitleRowShowsItsOwnTitle) {
     EXPECT_EQ(dialog.PictureRect(), (TPixelRect{1, 4, 368, 245}));
     spin(dialog, "spedUp")->setValue(10);
     dialog.btnOkClick();
-    EXPECT_EQ(list().Record(0).CropTop, 20); // 10 x 480 / 245 = 19.6
-    EXPECT_EQ(list().Record(0).CropUpValue, 10);
+    EXPECT_EQ(list().Record(1).CropTop, 20); // 10 x 480 / 245 = 19.6
+    EXPECT_EQ(list().Record(1).CropUpValue, 10);
 }
 
 // How many pixels of the first picture are clearly red.
