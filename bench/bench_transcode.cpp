@@ -167,7 +167,10 @@ int compareHook(const char* self, const char* input, int runs) {
     const std::string output = "/tmp/kestrel-bench-hook.mp4";
     std::vector<double> ratios;
     for (int i = 0; i < runs; ++i) {
+        // The engine never replaces a file that appeared under its output's name.
+        ::unlink(output.c_str());
         const Run hooked = runChild({self, "convert-hook", input, output});
+        ::unlink(output.c_str());
         const Run plain = runChild({self, "convert", input, output});
         ratios.push_back(hooked.seconds / plain.seconds);
         std::printf("run %d: with hook %.2f s, without %.2f s, ratio %.3f\n", i + 1, hooked.seconds,
@@ -218,6 +221,7 @@ int compare(const char* self, const char* input, int runs) {
     std::vector<long> ourPeaks;
     std::vector<long> theirPeaks;
     for (int i = 0; i < runs; ++i) {
+        ::unlink(ours.c_str()); // never replaced by the engine
         const Run kestrel = runChild({self, "convert", input, ours});
         const Run ffmpeg =
             runChild({"ffmpeg", "-v", "error", "-y", "-i", input, "-vf",
