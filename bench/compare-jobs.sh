@@ -31,6 +31,7 @@ while [ "$i" -le "$pairs" ]; do
     ratios="$ratios $ratio"
     i=$((i + 1))
 done
-median=$(printf '%s\n' $ratios | sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}')
+median=$(printf '%s\n' $ratios | sort -n |
+    awk '{v[NR] = $1} END {print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}')
 printf 'median ratio (--jobs 2 / --jobs 1): %.3f; load average: %s\n' "$median" \
     "$(cut -d' ' -f1-3 /proc/loadavg)"
