@@ -149,20 +149,22 @@ void OutputFormatDeleter::operator()(AVFormatContext* context) const {
 
 InputFormatPtr OpenInput(const std::string& name, const AVInputFormat* format,
                          AVDictionary** options, const AVIOInterruptCB* interrupt) {
-    AVFormatContext* context = av().format.avformat_alloc_context();
-    if (context == nullptr) {
+    // Ours until the library takes it: opening the byte stream may throw.
+    FormatContextPtr owned(av().format.avformat_alloc_context());
+    if (!owned) {
         throw EngineException("Out of memory");
     }
     if (interrupt != nullptr) {
-        context->interrupt_callback = *interrupt;
+        owned->interrupt_callback = *interrupt;
     }
     IOContextPtr io;
     if (auto stream = OpenCustomStream(name, false)) {
         io = MakeIOContext(std::move(stream), false);
-        context->pb = io.get();
-        context->flags |= AVFMT_FLAG_CUSTOM_IO;
+        owned->pb = io.get();
+        owned->flags |= AVFMT_FLAG_CUSTOM_IO;
     }
     // On failure the library frees the context, but never a custom byte stream.
+    AVFormatContext* context = owned.release();
     const int result = av().format.avformat_open_input(&context, name.c_str(), format, options);
     if (result < 0) {
         throw EngineException(FromLibraryFileName(name) + ": " + LibraryErrorText(result));
