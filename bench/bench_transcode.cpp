@@ -243,22 +243,24 @@ int compare(const char* self, const char* input, int runs) {
     return 0;
 }
 
-// The ffmpeg equivalent of the Xbox MP4 profile's defaults for a 720x480 4:3 title: the
-// "libx264-mp4" preset, 1000 kbit/s video at 640x480, AAC at 128 kbit/s, 44.1 kHz stereo. The
-// x264 settings line both programs write into the stream is the same.
-std::vector<std::string> ffmpegXboxMp4(const std::string& vob, const std::string& output) {
+// The ffmpeg equivalent of the H.264 MP4 profile's settings ("libx264-mp4" preset, 1000 kbit/s,
+// AAC at 128 kbit/s, 44.1 kHz stereo) with the picture filter given; the x264 settings line both
+// programs write into the stream is the same.
+std::vector<std::string> ffmpegH264Mp4(const std::string& input, const std::string& filter,
+                                       const std::string& output) {
     return {"ffmpeg",
             "-v",
             "error",
+            "-nostdin",
             "-y",
             "-i",
-            vob,
+            input,
             "-map",
             "0:v:0",
             "-map",
             "0:a:0",
             "-vf",
-            "scale=640:480",
+            filter,
             "-c:v",
             "libx264",
             "-coder",
@@ -318,6 +320,11 @@ std::vector<std::string> ffmpegXboxMp4(const std::string& vob, const std::string
             "-ac",
             "2",
             output};
+}
+
+// The Xbox MP4 profile's defaults for a 720x480 4:3 title: 640x480.
+std::vector<std::string> ffmpegXboxMp4(const std::string& vob, const std::string& output) {
+    return ffmpegH264Mp4(vob, "scale=640:480", output);
 }
 
 int compareDvd(const char* self, const char* root, int runs) {
@@ -348,78 +355,7 @@ int compareDvd(const char* self, const char* root, int runs) {
 }
 
 std::vector<std::string> ffmpegJob(const std::string& input, const std::string& output) {
-    return {"ffmpeg",
-            "-v",
-            "error",
-            "-nostdin",
-            "-y",
-            "-i",
-            input,
-            "-map",
-            "0:v:0",
-            "-map",
-            "0:a:0",
-            "-vf",
-            "crop=720:480:0:0,scale=320:212,pad=320:240:0:14",
-            "-c:v",
-            "libx264",
-            "-coder",
-            "1",
-            "-level",
-            "30",
-            "-partitions",
-            "i4x4,i8x8,p8x8,b8x8",
-            "-motion-est",
-            "umh",
-            "-subq",
-            "7",
-            "-me_range",
-            "16",
-            "-g",
-            "250",
-            "-keyint_min",
-            "25",
-            "-sc_threshold",
-            "40",
-            "-i_qfactor",
-            "0.71",
-            "-b_strategy",
-            "1",
-            "-qcomp",
-            "0.6",
-            "-qmin",
-            "10",
-            "-qmax",
-            "51",
-            "-qdiff",
-            "4",
-            "-bf",
-            "3",
-            "-refs",
-            "1",
-            "-direct-pred",
-            "1",
-            "-trellis",
-            "2",
-            "-bufsize",
-            "4000k",
-            "-bt",
-            "256k",
-            "-maxrate",
-            "1500k",
-            "-b:v",
-            "1000k",
-            "-r",
-            "30000/1001",
-            "-c:a",
-            "aac",
-            "-b:a",
-            "128k",
-            "-ar",
-            "44100",
-            "-ac",
-            "2",
-            output};
+    return ffmpegH264Mp4(input, "crop=720:480:0:0,scale=320:212,pad=320:240:0:14", output);
 }
 
 std::string loadAverage() {
