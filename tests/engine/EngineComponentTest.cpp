@@ -221,8 +221,14 @@ TEST_F(EngineComponentTest, PauseHaltsAndResumeCompletes) {
     options.VideoCodec = "libx264";
     options.VideoPreset = "libx264-slow";
     m_engine.SetProgressInterval(100);
+    // Long enough that the threaded encoders cannot finish it before the pause arrives.
+    const std::string input = m_dir.file("long.mpg");
+    test::RunCommand(
+        "ffmpeg -v error -nostdin -f lavfi -i testsrc=size=720x480:rate=25:duration=10 "
+        "-f lavfi -i sine=duration=10 -target pal-dvd '" +
+        input + "'");
     const std::string output = m_dir.file("paused.mp4");
-    addTask(MediaPath("dvd_ntsc.mpg"), output, options);
+    addTask(input, output, options);
     m_engine.StartTask(1);
     ASSERT_EQ(first.get_future().wait_for(30s), std::future_status::ready);
     m_engine.Pause();
@@ -239,7 +245,7 @@ TEST_F(EngineComponentTest, PauseHaltsAndResumeCompletes) {
     m_engine.Resume();
     ASSERT_TRUE(waitForQueueEnd());
     EXPECT_TRUE(m_terminations.front().Finished);
-    EXPECT_NEAR(probedDuration(output), 2.0, 0.1);
+    EXPECT_NEAR(probedDuration(output), 10.0, 0.1);
     EXPECT_FALSE(std::filesystem::exists(partial));
 }
 
