@@ -14,7 +14,7 @@
 namespace kestrel {
 
 TBatchRun::TBatchRun(TEngine& engine, TSourceList& list, TBatchRunHost host, QWidget* owner)
-    : m_engine(engine), m_list(list), m_host(std::move(host)), m_owner(owner),
+    : QObject(owner), m_engine(engine), m_list(list), m_host(std::move(host)), m_owner(owner),
       m_meter([] { return std::chrono::steady_clock::now(); }) {}
 
 TBatchRun::~TBatchRun() = default;
