@@ -241,7 +241,7 @@ QWidget* TfrmMain::buildToolButtons() {
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    btnAdd = button(row, "btnAdd", tr("&Add"));
+    btnAdd = button(row, "btnAdd", tr("Add F&iles"));
     connect(btnAdd, &QPushButton::clicked, this, &TfrmMain::btnAddClick);
     layout->addWidget(btnAdd);
     QPushButton* addDVD = button(row, "BtnAddDVD", tr("&Add DVD"));
@@ -250,7 +250,7 @@ QWidget* TfrmMain::buildToolButtons() {
     btnClear = button(row, "btnClear", tr("&Clear"));
     connect(btnClear, &QPushButton::clicked, this, &TfrmMain::btnClearClick);
     layout->addWidget(btnClear);
-    QPushButton* edit = button(row, "BtnEdit", tr("&Edit"));
+    QPushButton* edit = button(row, "BtnEdit", tr("E&dit"));
     connect(edit, &QPushButton::clicked, this,
             [this, edit] { suiPopupMenu1->popup(edit->mapToGlobal(QPoint(0, edit->height()))); });
     layout->addWidget(edit);

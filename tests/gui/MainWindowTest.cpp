@@ -10,12 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSlider>
 #include <QTest>
 
@@ -179,6 +181,33 @@ TEST_F(MainWindowTest, NoAtTheExitQuestionKeepsEverything) {
     EXPECT_EQ(m_messages.Texts[0], "Do you really want to exit?");
     EXPECT_EQ(m_messages.Captions[0], "Warning");
     EXPECT_EQ(test::ReadFile(m_dir.file("config/kestrel.ini")), before);
+}
+
+// An Alt letter shared by two visible controls only moves the focus between them, so each
+// menu title and visible button needs a letter of its own.
+TEST_F(MainWindowTest, AltLettersAreUnique) {
+    auto window = start();
+    std::map<QChar, QStringList> owners;
+    auto note = [&owners](const QString& text) {
+        const int amp = text.indexOf(QLatin1Char('&'));
+        if (amp >= 0 && amp + 1 < text.size()) {
+            owners[text.at(amp + 1).toLower()].push_back(text);
+        }
+    };
+    for (const QAction* menu : window->menuBar()->actions()) {
+        note(menu->text());
+    }
+    for (const QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (button->isVisibleTo(window.get())) {
+            note(button->text());
+        }
+    }
+    // The two given captions "&Settings" and "&Start" share theirs; Alt+S then moves the focus
+    // between the two buttons and Space presses the one reached.
+    owners.erase(QLatin1Char('s'));
+    for (const auto& [letter, texts] : owners) {
+        EXPECT_EQ(texts.size(), 1) << texts.join(QStringLiteral(", ")).toStdString();
+    }
 }
 
 TEST_F(MainWindowTest, SkinMenu) {
