@@ -20,6 +20,7 @@
 #include "player/MediaPlayer.h"
 #include "ui/LogindPowerControl.h"
 #include "ui/ProfileListBox.h"
+#include "ui/ProfileSelectorEvents.h"
 #include "ui/QtMessageBoxes.h"
 #include "ui/Skins.h"
 #include "ui/SourceFileFilter.h"
@@ -40,7 +41,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -622,36 +622,19 @@ void TfrmMain::btnOpenClick() {
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::ApplicationDeactivate) {
-        HideProfileList();
-    } else if (event->type() == QEvent::MouseButtonPress && lst1 != nullptr && lst1->isVisible()) {
-        auto* press = static_cast<QMouseEvent*>(event);
-        const auto* widget = qobject_cast<QWidget*>(watched);
-        const QString name = widget != nullptr ? widget->objectName() : QString();
-        const bool selector = name.compare(QLatin1String("lst1"), Qt::CaseInsensitive) == 0 ||
-                              name.compare(QLatin1String("imgbtn1"), Qt::CaseInsensitive) == 0 ||
-                              name.compare(QLatin1String("edt1"), Qt::CaseInsensitive) == 0;
-        if (press->button() == Qt::LeftButton && widget != nullptr && !selector) {
-            HideProfileList();
-        }
-    }
-    if (watched == edt1 && event->type() == QEvent::Resize) {
-        // The drop-down button lies over the memo's right end.
-        imgbtn1->move(edt1->width() - imgbtn1->width() - 2,
-                      (edt1->height() - imgbtn1->height()) / 2);
-    }
-    if (watched == edt1 && event->type() == QEvent::MouseButtonPress &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        edt1Click();
-        return true;
-    }
-    if (watched == edt1 && event->type() == QEvent::MouseButtonDblClick) {
+    TProfileSelectorParts parts;
+    parts.List = lst1;
+    parts.Memo = edt1;
+    parts.DropButton = imgbtn1;
+    parts.HideList = [this] { HideProfileList(); };
+    parts.MemoClick = [this] { edt1Click(); };
+    parts.MemoDoubleClick = [this] {
         if (!lst1->isVisible()) {
             showProfileList(false);
         }
-        return true;
-    }
-    return QMainWindow::eventFilter(watched, event);
+    };
+    return FilterProfileSelectorEvent(parts, watched, event) ||
+           QMainWindow::eventFilter(watched, event);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

@@ -10,6 +10,7 @@
 #include "common/NumberText.h"
 #include "ui/EncodingParameterGroups.h"
 #include "ui/ProfileListBox.h"
+#include "ui/ProfileSelectorEvents.h"
 #include "ui/Skins.h"
 
 #include <QApplication>
@@ -17,8 +18,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -254,34 +255,15 @@ void TfrmSettings::HideProfileList() {
 }
 
 bool TfrmSettings::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::ApplicationDeactivate) {
-        HideProfileList();
-    } else if (event->type() == QEvent::MouseButtonPress && lst1->isVisible()) {
-        const auto* press = static_cast<QMouseEvent*>(event);
-        const auto* widget = qobject_cast<QWidget*>(watched);
-        const QString name = widget != nullptr ? widget->objectName() : QString();
-        const bool selector = name.compare(QLatin1String("lst1"), Qt::CaseInsensitive) == 0 ||
-                              name.compare(QLatin1String("imgbtn1"), Qt::CaseInsensitive) == 0 ||
-                              name.compare(QLatin1String("edt1"), Qt::CaseInsensitive) == 0;
-        if (press->button() == Qt::LeftButton && widget != nullptr && !selector) {
-            HideProfileList();
-        }
-    }
-    if (watched == edt1 && event->type() == QEvent::Resize) {
-        // The drop-down button lies over the memo's right end.
-        imgbtn1->move(edt1->width() - imgbtn1->width() - 2,
-                      (edt1->height() - imgbtn1->height()) / 2);
-    }
-    if (watched == edt1 && event->type() == QEvent::MouseButtonPress &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        edt1Click();
-        return true;
-    }
-    if (watched == edt1 && event->type() == QEvent::MouseButtonDblClick) {
-        edt1DblClick();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
+    TProfileSelectorParts parts;
+    parts.List = lst1;
+    parts.Memo = edt1;
+    parts.DropButton = imgbtn1;
+    parts.HideList = [this] { HideProfileList(); };
+    parts.MemoClick = [this] { edt1Click(); };
+    parts.MemoDoubleClick = [this] { edt1DblClick(); };
+    return FilterProfileSelectorEvent(parts, watched, event) ||
+           QDialog::eventFilter(watched, event);
 }
 
 } // namespace kestrel

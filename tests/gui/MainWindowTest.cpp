@@ -147,6 +147,17 @@ TEST_F(MainWindowTest, ProfileListExpandsCollapsesAndPicks) {
     EXPECT_EQ(list.CurrentFormatCode(), "202");
 }
 
+TEST_F(MainWindowTest, AMemoPressOpensTheListAndAPressElsewhereHidesIt) {
+    auto window = start();
+    TProfileListBox* box = window->ProfileListBox();
+    QTest::mousePress(window->findChild<QLineEdit*>("edt1"), Qt::LeftButton);
+    ASSERT_TRUE(box->isVisible());
+    QTest::mousePress(box, Qt::LeftButton, {}, QPoint(8, 10)); // its own expander
+    EXPECT_TRUE(box->isVisible());
+    QTest::mousePress(window->findChild<QLineEdit*>("edDirectory"), Qt::LeftButton);
+    EXPECT_FALSE(box->isVisible());
+}
+
 TEST_F(MainWindowTest, HidingTheListChangesNothing) {
     auto window = start();
     const std::string code = stored("FormatCode");
