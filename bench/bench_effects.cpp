@@ -2,10 +2,9 @@
 // conversion without a hook and against the ffmpeg CLI's eq + drawtext + overlay.
 #include "bench_effects.h"
 
+#include "bench_task.h"
 #include "editing/EffectPlan.h"
 #include "editing/QtLayerSource.h"
-#include "engine/EngineLogger.h"
-#include "engine/LibraryLoader.h"
 #include "engine/Transcoder.h"
 
 #include <QGuiApplication>
@@ -71,31 +70,17 @@ int ConvertWithEffects(int argc, char** argv, const char* input, const char* out
     writeLayerPicture();
     TQtLayerSource layers;
     const std::shared_ptr<const TEffectPlan> plan = BuildEffectPlan(benchRecord(), layers);
-    if (!LibraryLoader().LoadLibs(kEngineLibraries)) {
-        std::fprintf(stderr, "%s\n", LibraryLoader().LastError().c_str());
-        return 1;
-    }
-    TEngineLogger::GlobalLogger().SetLogLevel(TLogLevel::llError);
-    TCustomTranscoder task;
-    task.Initialize();
-    task.SetOnCustomHook(
-        [&plan](TCustomTranscoder&, THookFrame& frame) { plan->Apply(*frame.Bitmap, frame.PTS); });
-    if (!task.OpenInput(input)) {
-        std::fprintf(stderr, "%s\n", task.LastError().c_str());
-        return 1;
-    }
-    task.ApplyOptionText(options, true);
-    task.ApplyOption("vf", filters);
-    if (task.OpenOutput(output, false) < 0) {
-        std::fprintf(stderr, "%s\n", task.LastError().c_str());
-        return 1;
-    }
-    task.Start();
-    if (task.ErrorOccurred()) {
-        std::fprintf(stderr, "%s\n", task.ExceptionMsg().c_str());
-        return 1;
-    }
-    return 0;
+    return RunEngineTask(
+        input, output,
+        [&plan](TCustomTranscoder& task) {
+            task.SetOnCustomHook([&plan](TCustomTranscoder&, THookFrame& frame) {
+                plan->Apply(*frame.Bitmap, frame.PTS);
+            });
+        },
+        [options, filters](TCustomTranscoder& task) {
+            task.ApplyOptionText(options, true);
+            task.ApplyOption("vf", filters);
+        });
 }
 
 std::vector<std::string> FfmpegEffects(const std::string& input, const std::string& output) {

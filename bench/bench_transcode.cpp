@@ -19,8 +19,7 @@
 #ifdef KESTREL_BENCH_EFFECTS
 #include "bench_effects.h"
 #endif
-#include "engine/EngineLogger.h"
-#include "engine/LibraryLoader.h"
+#include "bench_task.h"
 #include "engine/Transcoder.h"
 
 #include <algorithm>
@@ -44,38 +43,23 @@ using namespace kestrel;
 constexpr char kKestrelOptions[] = "vcodec=libx264<CRLF>b=1000000<CRLF>acodec=aac<CRLF>ab=128000";
 constexpr char kKestrelFilters[] = "crop=0:0:720:480,scale=320:212,pad=320:240:0:14";
 
-int convert(const char* input, const char* output, bool hook) {
-    if (!LibraryLoader().LoadLibs(kEngineLibraries)) {
-        std::fprintf(stderr, "%s\n", LibraryLoader().LastError().c_str());
-        return 1;
+// The hook that only returns: both colour conversions run around it.
+bench::TaskSetup emptyHook(bool hook) {
+    if (!hook) {
+        return {};
     }
-    TEngineLogger::GlobalLogger().SetLogLevel(TLogLevel::llError);
-    TCustomTranscoder task;
-    task.Initialize();
-    if (hook) {
+    return [](TCustomTranscoder& task) {
         task.SetOnCustomHook([](TCustomTranscoder&, THookFrame&) {});
-    }
-    if (!task.OpenInput(input)) {
-        std::fprintf(stderr, "%s\n", task.LastError().c_str());
-        return 1;
-    }
-    task.ApplyOptionText(kKestrelOptions, true);
-    task.ApplyOption("vf", kKestrelFilters);
-    if (task.OpenOutput(output, false) < 0) {
-        std::fprintf(stderr, "%s\n", task.LastError().c_str());
-        return 1;
-    }
-    task.Start();
-    if (task.ErrorOccurred()) {
-        std::fprintf(stderr, "%s\n", task.ExceptionMsg().c_str());
-        return 1;
-    }
-    return 0;
+    };
 }
 
-// The job of the H.264 profile (code 103) set to 320x240 "lbox", 1000 kbit/s video, AAC at
-// 128 kbit/s and 44.1 kHz: kestrel-cli's choices, ffmpeg's equivalent and the engine's own
-// option text for the hook comparison. All three write the same x264 settings line.
+int convert(const char* input, const char* output, bool hook) {
+    return bench::RunEngineTask(input, output, emptyHook(hook), [](TCustomTranscoder& task) {
+        task.ApplyOptionText(kKestrelOptions, true);
+        task.ApplyOption("vf", kKestrelFilters);
+    });
+}
+
 constexpr char kJobProfile[] = "103";
 constexpr char kJobSize[] = "paraVideoSize=320x240";
 // The encoders first, so the preset and the options after it reach their private settings.
@@ -85,34 +69,12 @@ constexpr char kJobOptions[] = "b=1000000<CRLF>r=29.97<CRLF>level=30<CRLF>maxrat
                                "coder=1<CRLF>ab=128000<CRLF>ar=44100<CRLF>ac=2";
 
 int convertJob(const char* input, const char* output, bool hook) {
-    if (!LibraryLoader().LoadLibs(kEngineLibraries)) {
-        std::fprintf(stderr, "%s\n", LibraryLoader().LastError().c_str());
-        return 1;
-    }
-    TEngineLogger::GlobalLogger().SetLogLevel(TLogLevel::llError);
-    TCustomTranscoder task;
-    task.Initialize();
-    if (hook) {
-        task.SetOnCustomHook([](TCustomTranscoder&, THookFrame&) {});
-    }
-    if (!task.OpenInput(input)) {
-        std::fprintf(stderr, "%s\n", task.LastError().c_str());
-        return 1;
-    }
-    task.ApplyOptionText(kJobEncoders, true);
-    task.ApplyPreset("vpre", "libx264-mp4");
-    task.ApplyOptionText(kJobOptions, true);
-    task.ApplyOption("vf", kKestrelFilters);
-    if (task.OpenOutput(output, false) < 0) {
-        std::fprintf(stderr, "%s\n", task.LastError().c_str());
-        return 1;
-    }
-    task.Start();
-    if (task.ErrorOccurred()) {
-        std::fprintf(stderr, "%s\n", task.ExceptionMsg().c_str());
-        return 1;
-    }
-    return 0;
+    return bench::RunEngineTask(input, output, emptyHook(hook), [](TCustomTranscoder& task) {
+        task.ApplyOptionText(kJobEncoders, true);
+        task.ApplyPreset("vpre", "libx264-mp4");
+        task.ApplyOptionText(kJobOptions, true);
+        task.ApplyOption("vf", kKestrelFilters);
+    });
 }
 
 struct Run {
