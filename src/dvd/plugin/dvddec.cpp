@@ -1,10 +1,14 @@
 // The DVD plug-in: enumerates and describes titles with libdvdread and delivers the chosen
 // title, with only the chosen audio and subpicture streams, as one MPEG program stream.
 #include "dvd/DVDTypes.h"
+#include "dvd/plugin/DiscFiles.h"
+#include "dvd/plugin/DiscPlan.h"
+#include "dvd/plugin/DiscReader.h"
 
 #include <dvdread/dvd_reader.h>
 #include <dvdread/ifo_read.h>
 #include <dvdread/ifo_types.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,11 +21,16 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
+
+using kestrel::dvd::TDiscFiles;
+using kestrel::dvd::TDiscPlan;
+using kestrel::dvd::TDiscReader;
 
 constexpr int kSector = DVD_VIDEO_LB_LEN; // 2048
 constexpr int kCachedSectors = 32;        // read at once: the demuxer's buffer is 64 KiB
@@ -87,17 +96,27 @@ const dvd_logger_cb kLogger{libraryLog};
 // reads through it holds `io`.
 struct TDisc {
     std::string root;
-    dvd_reader_t* dvd = nullptr;
+    std::unique_ptr<TDiscReader> reader;
+    dvd_reader_t* dvd = nullptr;   // the reader's, for the tables
+    dvd_reader_t* video = nullptr; // the reader's, for the title sets' video
     ifo_handle_t* vmg = nullptr;
+    // Title sets whose information cannot be read, and why: the library never opens them.
+    std::vector<std::pair<int, std::string>> unreadable;
     std::mutex io;
 
     ~TDisc() {
         if (vmg != nullptr) {
             ifoClose(vmg);
         }
-        if (dvd != nullptr) {
-            DVDClose(dvd);
+    }
+
+    const std::string* unreadableWhy(int titleSet) const {
+        for (const auto& [set, why] : unreadable) {
+            if (set == titleSet) {
+                return &why;
+            }
         }
+        return nullptr;
     }
 };
 
@@ -119,61 +138,124 @@ TState& state() {
 
 void silentLog(void*, dvd_logger_level_t, const char*, va_list) {}
 
-// Reads every table of the disc the way the title list will: the manager's and each title set's.
-// Returns normally only when the library got through all of them.
-void readAllTables(const char* root) {
-    static const dvd_logger_cb kSilent{silentLog};
-    dvd_reader_t* dvd = DVDOpen2(nullptr, &kSilent, root);
-    if (dvd == nullptr) {
+// Reads every table of the disc the way the title list will: the manager's and each readable
+// title set's. Returns normally only when the library got through all of them.
+void readAllTables(dvd_reader_t* dvd, const TDiscPlan& plan) {
+    ifo_handle_t* vmg = ifoOpen(dvd, 0);
+    if (vmg == nullptr) {
         return;
     }
-    if (ifo_handle_t* vmg = ifoOpen(dvd, 0)) {
-        if (vmg->tt_srpt != nullptr) {
-            std::vector<int> sets;
-            for (int i = 0; i < vmg->tt_srpt->nr_of_srpts; ++i) {
-                const int set = vmg->tt_srpt->title[i].title_set_nr;
-                if (std::find(sets.begin(), sets.end(), set) == sets.end()) {
-                    sets.push_back(set);
-                    if (ifo_handle_t* vts = ifoOpen(dvd, set)) {
-                        ifoClose(vts);
-                    }
+    if (vmg->tt_srpt != nullptr) {
+        std::vector<int> sets;
+        for (int i = 0; i < vmg->tt_srpt->nr_of_srpts; ++i) {
+            const int set = vmg->tt_srpt->title[i].title_set_nr;
+            const bool unreadable =
+                std::any_of(plan.unreadable.begin(), plan.unreadable.end(),
+                            [set](const auto& entry) { return entry.first == set; });
+            if (!unreadable && std::find(sets.begin(), sets.end(), set) == sets.end()) {
+                sets.push_back(set);
+                if (ifo_handle_t* vts = ifoOpen(dvd, set)) {
+                    ifoClose(vts);
                 }
             }
         }
-        ifoClose(vmg);
     }
-    DVDClose(dvd);
+    ifoClose(vmg);
 }
 
-// Damaged tables can make the library crash or free memory twice while it reads them; a child
-// process reads them first, so that such a disc becomes a message instead of taking the program
-// down. Only a child that ran to its end clears the disc.
-bool tablesSurviveReading(const char* root) {
+// The plan for a disc, made in this process.
+TDiscPlan planDisc(const std::string& root) {
+    const TDiscFiles files(root);
+    return kestrel::dvd::PlanDisc(files);
+}
+
+// The library trusts the numbers in a disc's information files; on damaged ones it may crash or
+// free memory twice. A child process checks both copies of each file, picks the sound one and
+// reads every table through the library as this process will, then hands the plan back; a disc
+// that passes the checks and still brings the library down becomes a message instead of taking
+// the program with it. Only a child that ran to its end yields a plan.
+std::optional<TDiscPlan> planInChild(const std::string& root) {
+    int channel[2];
+    if (::pipe2(channel, O_CLOEXEC) != 0) {
+        return planDisc(root); // no way to check apart: plan in this process as before
+    }
     const pid_t child = ::fork();
     if (child < 0) {
-        return true; // no way to check: read it in this process as before
+        ::close(channel[0]);
+        ::close(channel[1]);
+        return planDisc(root);
     }
     if (child == 0) {
         const rlimit noCore{0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
-        readAllTables(root);
+        // The C library's report of a fault is no message for the user.
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            ::dup2(null, STDERR_FILENO);
+        }
+        const TDiscPlan plan = planDisc(root);
+        if (plan.failure.empty()) {
+            static const dvd_logger_cb kSilent{silentLog};
+            const TDiscFiles files(root);
+            const TDiscReader reader(files, plan.choices, &kSilent);
+            if (reader.Tables() != nullptr) {
+                readAllTables(reader.Tables(), plan);
+            }
+        }
+        const std::string text = plan.Encode();
+        std::size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t n = ::write(channel[1], text.data() + done, text.size() - done);
+            if (n <= 0 && errno != EINTR) {
+                ::_exit(1);
+            }
+            done += n > 0 ? static_cast<std::size_t>(n) : 0;
+        }
         ::_exit(0);
     }
+    ::close(channel[1]);
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(channel[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(channel[0]);
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return std::nullopt;
+    }
+    return TDiscPlan::Decode(text);
 }
 
 // Opens the reader and the title table; why it cannot, or empty.
 std::string openTables(TDisc& disc) {
-    if (!tablesSurviveReading(disc.root.c_str())) {
+    const std::optional<TDiscPlan> plan = planInChild(disc.root);
+    if (!plan) {
         return "the DVD's tables are damaged and cannot be read";
     }
-    disc.dvd = DVDOpen2(nullptr, &kLogger, disc.root.c_str());
+    if (!plan->failure.empty()) {
+        return plan->failure;
+    }
+    for (const std::string& note : plan->notes) {
+        logLine(DVD_LOGGER_LEVEL_WARN, disc.root + ": " + note);
+    }
+    const TDiscFiles files(disc.root);
+    disc.reader = std::make_unique<TDiscReader>(files, plan->choices, &kLogger);
+    disc.dvd = disc.reader->Tables();
+    disc.video = disc.reader->Video();
     if (disc.dvd == nullptr) {
         return "no DVD could be read there";
     }
+    disc.unreadable = plan->unreadable;
     disc.vmg = ifoOpen(disc.dvd, 0);
     if (disc.vmg == nullptr || disc.vmg->tt_srpt == nullptr) {
         return "the DVD's table of titles cannot be read";
@@ -275,6 +357,10 @@ bool openTitle(const TDiscPtr& disc, int index, TTitle& title) {
     title.titleInSet = info.vts_ttn;
     title.chapters = info.nr_of_ptts;
     title.disc = disc;
+    if (const std::string* why = disc->unreadableWhy(title.titleSet)) {
+        t_lastMessage = "title " + std::to_string(index + 1) + " cannot be read: " + *why;
+        return false;
+    }
     {
         TPlugInLock lock(disc->io);
         title.vts = ifoOpen(disc->dvd, info.title_set_nr);
@@ -366,7 +452,7 @@ public:
         }
         {
             TPlugInLock lock(disc->io);
-            m_file = DVDOpenFile(disc->dvd, title.titleSet, DVD_READ_TITLE_VOBS);
+            m_file = DVDOpenFile(disc->video, title.titleSet, DVD_READ_TITLE_VOBS);
         }
         if (m_file == nullptr || m_sectors == 0) {
             t_lastMessage = "the title's video cannot be read";
