@@ -3,8 +3,6 @@
 
 #include "IfoCheck.h"
 
-#include <sstream>
-
 namespace kestrel::dvd {
 namespace {
 
@@ -45,64 +43,6 @@ TDiscPlan PlanDisc(const TDiscFiles& files) {
         }
         if (set == 0) {
             titleSets = DeclaredTitleSets(*files.Read(0, sound));
-        }
-    }
-    return plan;
-}
-
-std::string TDiscPlan::Encode() const {
-    std::string text;
-    if (!failure.empty()) {
-        text += "F\t" + failure + "\n";
-    }
-    for (const TCopyChoice& choice : choices) {
-        text += "C\t" + std::to_string(choice.titleSet) + "\t" +
-                (choice.copy == TInfoCopy::Ifo ? "IFO" : "BUP") + "\n";
-    }
-    for (const std::string& note : notes) {
-        text += "N\t" + note + "\n";
-    }
-    for (const auto& [set, why] : unreadable) {
-        text += "U\t" + std::to_string(set) + "\t" + why + "\n";
-    }
-    return text;
-}
-
-std::optional<TDiscPlan> TDiscPlan::Decode(const std::string& text) {
-    TDiscPlan plan;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const std::size_t tab = line.find('\t');
-        if (tab != 1) {
-            return std::nullopt;
-        }
-        const std::string rest = line.substr(2);
-        const std::size_t second = rest.find('\t');
-        const auto set = [&] { return std::stoi(rest.substr(0, second)); };
-        if ((line[0] == 'C' || line[0] == 'U') && second == std::string::npos) {
-            return std::nullopt;
-        }
-        try {
-            switch (line[0]) {
-            case 'F':
-                plan.failure = rest;
-                break;
-            case 'C':
-                plan.choices.push_back(
-                    {set(), rest.substr(second + 1) == "IFO" ? TInfoCopy::Ifo : TInfoCopy::Backup});
-                break;
-            case 'N':
-                plan.notes.push_back(rest);
-                break;
-            case 'U':
-                plan.unreadable.emplace_back(set(), rest.substr(second + 1));
-                break;
-            default:
-                return std::nullopt;
-            }
-        } catch (const std::exception&) {
-            return std::nullopt;
         }
     }
     return plan;

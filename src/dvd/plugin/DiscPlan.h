@@ -4,7 +4,6 @@
 #include "DiscFiles.h"
 #include "DiscReader.h"
 
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,10 +20,6 @@ struct TDiscPlan {
     std::vector<std::string> notes;
     // Title sets neither of whose copies can be read, and why.
     std::vector<std::pair<int, std::string>> unreadable;
-
-    // As lines of text, to come back from the process that made it.
-    std::string Encode() const;
-    static std::optional<TDiscPlan> Decode(const std::string& text);
 };
 
 // Checks the manager's file and those of the title sets it declares, both copies of each.

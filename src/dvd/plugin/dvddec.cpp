@@ -21,7 +21,6 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -136,8 +135,6 @@ TState& state() {
     return instance;
 }
 
-void silentLog(void*, dvd_logger_level_t, const char*, va_list) {}
-
 // Reads every table of the disc the way the title list will: the manager's and each readable
 // title set's. Returns normally only when the library got through all of them.
 void readAllTables(dvd_reader_t* dvd, const TDiscPlan& plan) {
@@ -163,99 +160,54 @@ void readAllTables(dvd_reader_t* dvd, const TDiscPlan& plan) {
     ifoClose(vmg);
 }
 
-// The plan for a disc, made in this process.
-TDiscPlan planDisc(const std::string& root) {
-    const TDiscFiles files(root);
-    return kestrel::dvd::PlanDisc(files);
-}
-
-// The library trusts the numbers in a disc's information files; on damaged ones it may crash or
-// free memory twice. A child process checks both copies of each file, picks the sound one and
-// reads every table through the library as this process will, then hands the plan back; a disc
-// that passes the checks and still brings the library down becomes a message instead of taking
-// the program with it. Only a child that ran to its end yields a plan.
-std::optional<TDiscPlan> planInChild(const std::string& root) {
-    int channel[2];
-    if (::pipe2(channel, O_CLOEXEC) != 0) {
-        return planDisc(root); // no way to check apart: plan in this process as before
-    }
+// The library trusts the numbers in a disc's information files and, on damaged ones, may crash or
+// free memory twice. The plug-in's own checks pick a sound copy of each file; what they cannot
+// foresee, a child process finds out by reading every table through the same reader first, so
+// that such a disc becomes a message instead of taking the program down. Only a child that ran
+// to its end clears the disc.
+bool tablesSurviveReading(dvd_reader_t* dvd, const TDiscPlan& plan) {
     const pid_t child = ::fork();
     if (child < 0) {
-        ::close(channel[0]);
-        ::close(channel[1]);
-        return planDisc(root);
+        return true; // no way to check apart: read it in this process
     }
     if (child == 0) {
         const rlimit noCore{0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
-        // The C library's report of a fault is no message for the user.
+        // Neither the library's lines nor the C library's report of a fault are for the user.
+        g_log.store(nullptr);
         const int null = ::open("/dev/null", O_WRONLY);
         if (null >= 0) {
             ::dup2(null, STDERR_FILENO);
         }
-        const TDiscPlan plan = planDisc(root);
-        if (plan.failure.empty()) {
-            static const dvd_logger_cb kSilent{silentLog};
-            const TDiscFiles files(root);
-            const TDiscReader reader(files, plan.choices, &kSilent);
-            if (reader.Tables() != nullptr) {
-                readAllTables(reader.Tables(), plan);
-            }
-        }
-        const std::string text = plan.Encode();
-        std::size_t done = 0;
-        while (done < text.size()) {
-            const ssize_t n = ::write(channel[1], text.data() + done, text.size() - done);
-            if (n <= 0 && errno != EINTR) {
-                ::_exit(1);
-            }
-            done += n > 0 ? static_cast<std::size_t>(n) : 0;
-        }
+        readAllTables(dvd, plan);
         ::_exit(0);
     }
-    ::close(channel[1]);
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(channel[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(channel[0]);
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return std::nullopt;
-    }
-    return TDiscPlan::Decode(text);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Opens the reader and the title table; why it cannot, or empty.
+// Opens the readers and the title table; why it cannot, or empty.
 std::string openTables(TDisc& disc) {
-    const std::optional<TDiscPlan> plan = planInChild(disc.root);
-    if (!plan) {
-        return "the DVD's tables are damaged and cannot be read";
+    const TDiscFiles files(disc.root);
+    const TDiscPlan plan = kestrel::dvd::PlanDisc(files);
+    if (!plan.failure.empty()) {
+        return plan.failure;
     }
-    if (!plan->failure.empty()) {
-        return plan->failure;
-    }
-    for (const std::string& note : plan->notes) {
+    for (const std::string& note : plan.notes) {
         logLine(DVD_LOGGER_LEVEL_WARN, disc.root + ": " + note);
     }
-    const TDiscFiles files(disc.root);
-    disc.reader = std::make_unique<TDiscReader>(files, plan->choices, &kLogger);
+    disc.reader = std::make_unique<TDiscReader>(files, plan.choices, &kLogger);
     disc.dvd = disc.reader->Tables();
     disc.video = disc.reader->Video();
     if (disc.dvd == nullptr) {
         return "no DVD could be read there";
     }
-    disc.unreadable = plan->unreadable;
+    if (!tablesSurviveReading(disc.dvd, plan)) {
+        return "the DVD's tables are damaged and cannot be read";
+    }
+    disc.unreadable = plan.unreadable;
     disc.vmg = ifoOpen(disc.dvd, 0);
     if (disc.vmg == nullptr || disc.vmg->tt_srpt == nullptr) {
         return "the DVD's table of titles cannot be read";
