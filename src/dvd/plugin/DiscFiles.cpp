@@ -55,6 +55,10 @@ TDiscFiles::TDiscFiles(const std::string& root) : m_root(root) {
         m_folder = !inner.empty() && fs::is_directory(inner, error) ? inner : root;
         return;
     }
+    // The library loses a little memory on each root it cannot open.
+    if (!fs::exists(root, error)) {
+        return;
+    }
     m_image = DVDOpen2(nullptr, &kSilent, root.c_str());
     if (m_image != nullptr) {
         m_imageFile = ::open(root.c_str(), O_RDONLY | O_CLOEXEC);
