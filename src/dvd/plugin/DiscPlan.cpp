@@ -6,10 +6,12 @@
 namespace kestrel::dvd {
 namespace {
 
+constexpr char kMissing[] = "is missing";
+
 // What is wrong with one copy, as a phrase after its name; empty when it is sound.
 std::string damage(const TDiscFiles& files, int titleSet, TInfoCopy copy) {
     const std::optional<std::string> bytes = files.Read(titleSet, copy);
-    return bytes ? InfoFileDamage(*bytes, titleSet == 0) : "is missing";
+    return bytes ? InfoFileDamage(*bytes, titleSet == 0) : kMissing;
 }
 
 } // namespace
@@ -24,7 +26,8 @@ TDiscPlan PlanDisc(const TDiscFiles& files) {
         const std::string backupDamage = damage(files, set, TInfoCopy::Backup);
         TInfoCopy sound = TInfoCopy::Ifo;
         if (ifoDamage.empty()) {
-            if (!backupDamage.empty()) {
+            // The library reads the backup when it fails on the IFO: a missing one it skips.
+            if (!backupDamage.empty() && backupDamage != kMissing) {
                 plan.choices.push_back({set, TInfoCopy::Ifo});
             }
         } else if (backupDamage.empty()) {
@@ -37,7 +40,7 @@ TDiscPlan PlanDisc(const TDiscFiles& files) {
                 plan.unreadable.emplace_back(set, why);
                 continue;
             }
-            const bool noDisc = ifoDamage == "is missing" && backupDamage == "is missing";
+            const bool noDisc = ifoDamage == kMissing && backupDamage == kMissing;
             plan.failure = noDisc ? "no DVD could be read there" : "the DVD cannot be read: " + why;
             return plan;
         }
