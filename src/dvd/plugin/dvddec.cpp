@@ -317,27 +317,30 @@ bool openTitle(const TDiscPtr& disc, int index, TTitle& title) {
         TPlugInLock lock(disc->io);
         title.vts = ifoOpen(disc->dvd, info.title_set_nr);
     }
-    const auto unreadable = [&] {
-        t_lastMessage = "title " + std::to_string(index + 1) + " cannot be read";
+    const auto unreadable = [&](const std::string& why) {
+        t_lastMessage = "title " + std::to_string(index + 1) + " cannot be read: " + why;
         return false;
     };
+    const std::string file =
+        kestrel::dvd::InfoFileName(title.titleSet, kestrel::dvd::TInfoCopy::Ifo);
     if (title.vts == nullptr || title.vts->vts_ptt_srpt == nullptr ||
         title.vts->vts_pgcit == nullptr) {
-        return unreadable();
+        return unreadable("the tables of its title set (" + file + ") cannot be read");
     }
     // The manager's table and the title set's must agree before one indexes the other.
     const vts_ptt_srpt_t& parts = *title.vts->vts_ptt_srpt;
     if (title.titleInSet < 1 || title.titleInSet > parts.nr_of_srpts) {
-        return unreadable();
+        return unreadable("the title table names title " + std::to_string(title.titleInSet) +
+                          " of " + file + ", which holds " + std::to_string(parts.nr_of_srpts));
     }
     const ttu_t& ttu = parts.title[title.titleInSet - 1];
     title.chapters = std::min<int>(title.chapters, ttu.nr_of_ptts);
     if (title.chapters < 1 || ttu.ptt[0].pgcn < 1 ||
         ttu.ptt[0].pgcn > title.vts->vts_pgcit->nr_of_pgci_srp) {
-        return unreadable();
+        return unreadable(file + " gives it no chapter or program chain");
     }
     title.pgc = title.vts->vts_pgcit->pgci_srp[ttu.ptt[0].pgcn - 1].pgc;
-    return title.pgc != nullptr || unreadable();
+    return title.pgc != nullptr || unreadable(file + " gives it no program chain");
 }
 
 void copyName(char (&field)[64], const std::string& text) {
@@ -389,7 +392,9 @@ public:
         const int firstCell = firstCellOf(from);
         const int lastCell = to < title.chapters ? firstCellOf(to + 1) - 1 : title.pgc->nr_of_cells;
         if (firstCell < 1 || lastCell > title.pgc->nr_of_cells) {
-            t_lastMessage = "title " + std::to_string(param.TitleIndex + 1) + " cannot be read";
+            t_lastMessage = "title " + std::to_string(param.TitleIndex + 1) +
+                            " cannot be read: its chapters point at cells its program chain "
+                            "does not hold";
             return false;
         }
         for (int cell = firstCell; cell <= lastCell; ++cell) {
