@@ -2,6 +2,7 @@
 // "opendvd:" input, and the failures.
 #include "dvd/DVDPlugIn.h"
 #include "engine/EngineException.h"
+#include "engine/EngineLogger.h"
 #include "engine/LibraryLoader.h"
 #include "engine/MediaIO.h"
 #include "engine/MediaProbe.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -321,7 +323,11 @@ TEST_P(DamagedDiscTest, ReadsTheSoundCopyOrSaysWhyNot) {
     const std::string name = c.file;
     const std::string backup = name.substr(0, name.size() - 3) + "BUP";
 
+    std::vector<std::string> lines;
+    TEngineLogger::GlobalLogger().SetOnLog([&](TMediaComponent*, std::uint32_t, TLogLevel,
+                                               const std::string& line) { lines.push_back(line); });
     const int titles = DVDEnumTitle(disc);
+    TEngineLogger::GlobalLogger().SetOnLog({});
     TDVDTitleInfo info;
     const bool described = titles == 2 && DVDGetTitle(1, info);
     const test::CliRun list = cli(dir, "dvd titles '" + disc + "'");
@@ -329,6 +335,12 @@ TEST_P(DamagedDiscTest, ReadsTheSoundCopyOrSaysWhyNot) {
         cli(dir, "dvd rip '" + disc + "' -t 2 -p 204 -o '" + dir.file("out") + "'");
     if (!c.backupToo) {
         EXPECT_TRUE(described) << DVDLastMessage();
+        // The log says which file was damaged and how.
+        const std::string note = "dvddec: " + disc + ": " + name + " ";
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.rfind(note, 0) == 0 &&
+                   line.find("; " + backup + " is read instead") != std::string::npos;
+        })) << testing::PrintToString(lines);
         EXPECT_EQ(info.ChapterCount, 1);
         EXPECT_EQ(list.status, 0) << list.err;
         EXPECT_EQ(list.out, kTitleListing);
