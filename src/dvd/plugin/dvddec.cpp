@@ -201,8 +201,12 @@ std::string openTables(TDisc& disc) {
     disc.reader = std::make_unique<TDiscReader>(files, plan.choices, &kLogger);
     disc.dvd = disc.reader->Tables();
     disc.video = disc.reader->Video();
-    if (disc.dvd == nullptr) {
+    if (disc.video == nullptr) {
         return "no DVD could be read there";
+    }
+    if (disc.dvd == nullptr) {
+        return "the sound copies of its information files could not be gathered in the "
+               "temporary folder";
     }
     if (!tablesSurviveReading(disc.dvd, plan)) {
         return "the DVD's tables are damaged and cannot be read";
