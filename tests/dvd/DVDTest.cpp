@@ -400,6 +400,17 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"VIDEO_TS.IFO", -1, 0xC0, true, true},
         DamageCase{"VTS_01_0.IFO", -1, 4288, true, true}));
 
+// The sound copies of a damaged disc's tables are gathered in the temporary folder; without
+// one the disc is refused with that reason.
+TEST_F(DVDTest, ADamagedDiscWithoutATemporaryFolderIsRefused) {
+    test::TempDir dir;
+    const test::ScopedEnv temporary("TMPDIR", dir.file("missing"));
+    const std::string disc = damagedDisc(dir, DamageCase{"VIDEO_TS.IFO", 2048, -1, false, false});
+    EXPECT_EQ(DVDEnumTitle(disc), 0);
+    EXPECT_EQ(DVDLastMessage(), disc + ": the sound copies of its information files could not be "
+                                       "gathered in the temporary folder");
+}
+
 TEST(DVDCliTest, ADiscThatFailsPartWayIsReportedAndKeepsWhatWasRead) {
     test::TempDir dir;
     // The first half of the ISO image: title 1 is whole, title 2 breaks off.
