@@ -2,6 +2,7 @@
 // "opendvd:" input, and the failures.
 #include "dvd/DVDPlugIn.h"
 #include "engine/EngineException.h"
+#include "engine/EngineLogger.h"
 #include "engine/LibraryLoader.h"
 #include "engine/MediaIO.h"
 #include "engine/MediaProbe.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -174,6 +176,12 @@ TEST_F(DVDTest, AStreamKeepsItsDiscWhileOthersAreOpenedAndRead) {
     EXPECT_TRUE(concurrent == title2) << "the concurrent stream's bytes changed";
 }
 
+// The test disc as `dvd titles` lists it.
+const char kTitleListing[] =
+    "1\t0:00:03\t720x480\tMPEG-2\taudio: 128 English, 129 German\tsubtitles: 32 French\t"
+    "chapters: 3\n2\t0:00:02\t720x480\tMPEG-2\taudio: 128 English, 129 German\tsubtitles: -\t"
+    "chapters: 1\n";
+
 // kestrel-cli with its own settings.
 test::CliRun cli(const test::TempDir& dir, const std::string& arguments) {
     return test::RunCli(KESTREL_CLI, dir, arguments);
@@ -185,11 +193,7 @@ TEST(DVDCliTest, TitlesList) {
     for (const std::string& root : {kDisc, kDisc + "/VIDEO_TS", kDisc + ".iso"}) {
         const test::CliRun run = cli(dir, "dvd titles '" + root + "'");
         ASSERT_EQ(run.status, 0) << root << ": " << run.err;
-        EXPECT_EQ(run.out,
-                  "1\t0:00:03\t720x480\tMPEG-2\taudio: 128 English, 129 German\tsubtitles: 32 "
-                  "French\tchapters: 3\n2\t0:00:02\t720x480\tMPEG-2\taudio: 128 English, 129 "
-                  "German\tsubtitles: -\tchapters: 1\n")
-            << root;
+        EXPECT_EQ(run.out, kTitleListing) << root;
     }
     EXPECT_EQ(cli(dir, "dvd titles /nonexistent").status, 1);
 }
@@ -245,62 +249,167 @@ struct DamageCase {
     long cutTo;       // -1: keep the length
     long flipAt;      // -1: flip nothing; else 64 bytes from there are inverted
     bool backupToo;   // the same damage to the .BUP twin
+    bool image;       // the damage is done to the file inside the ISO image (flips only)
 };
 
 void PrintTo(const DamageCase& c, std::ostream* out) {
-    *out << c.file << " cut " << c.cutTo << " flip " << c.flipAt << (c.backupToo ? " +BUP" : "");
+    *out << (c.image ? "image " : "") << c.file << " cut " << c.cutTo << " flip " << c.flipAt
+         << (c.backupToo ? " +BUP" : "");
 }
 
-class DamagedDiscTest : public testing::TestWithParam<DamageCase> {};
+void damage(std::string& bytes, std::size_t from, std::size_t length, const DamageCase& c) {
+    if (c.flipAt >= 0) {
+        const std::size_t first = from + static_cast<std::size_t>(c.flipAt);
+        for (std::size_t i = first; i < first + 64 && i < from + length; ++i) {
+            bytes[i] = static_cast<char>(~bytes[i]);
+        }
+    }
+    if (c.cutTo >= 0) {
+        bytes.resize(from + static_cast<std::size_t>(c.cutTo));
+    }
+}
 
-// A damaged disc is a message and an exit status, never a crash of the program: the library
-// itself may crash or free memory twice on such tables.
-TEST_P(DamagedDiscTest, IsAMessageNotACrash) {
-    const DamageCase& c = GetParam();
-    test::TempDir dir;
+// A copy of the test disc, folder or image, with the case's damage.
+std::string damagedDisc(const test::TempDir& dir, const DamageCase& c) {
+    const std::string name = c.file;
+    const std::string backup = name.substr(0, name.size() - 3) + "BUP";
+    if (c.image) {
+        // The image holds each file's bytes whole: the first copy found is the IFO, the second
+        // the BUP, as the image was made from the folder in name order.
+        std::string image = test::ReadFile(kDisc + ".iso");
+        const std::string ifo = test::ReadFile(kDisc + "/VIDEO_TS/" + name);
+        const std::size_t first = image.find(ifo);
+        const std::size_t second = image.find(ifo, first + 1);
+        EXPECT_NE(second, std::string::npos) << "the image lacks a copy of " << name;
+        damage(image, first, ifo.size(), c);
+        if (c.backupToo) {
+            damage(image, second, ifo.size(), c);
+        }
+        test::WriteFile(dir.file("disc.iso"), image);
+        return dir.file("disc.iso");
+    }
     const std::string disc = dir.file("disc");
     std::filesystem::copy(kDisc, disc, std::filesystem::copy_options::recursive);
-    const std::string ifo = disc + "/VIDEO_TS/" + c.file;
-    std::vector<std::string> damaged{ifo};
-    if (c.backupToo) {
-        damaged.push_back(ifo.substr(0, ifo.size() - 3) + "BUP");
-    }
-    for (const std::string& path : damaged) {
-        std::string bytes = test::ReadFile(path);
-        if (c.flipAt >= 0) {
-            for (long i = c.flipAt; i < c.flipAt + 64 && i < static_cast<long>(bytes.size()); ++i) {
-                bytes[static_cast<std::size_t>(i)] =
-                    static_cast<char>(~bytes[static_cast<std::size_t>(i)]);
-            }
-        }
-        if (c.cutTo >= 0) {
-            bytes.resize(static_cast<std::size_t>(c.cutTo));
-        }
-        test::WriteFile(path, bytes);
-    }
-    for (const std::string& command :
-         {"dvd titles '" + disc + "'",
-          "dvd rip '" + disc + "' -p 204 -o '" + dir.file("out") + "'"}) {
-        const test::CliRun run = cli(dir, command);
-        ASSERT_TRUE(run.status == 0 || run.status == 1) << command << ": status " << run.status;
-        if (run.status == 1) {
-            EXPECT_TRUE(run.err.find(disc) != std::string::npos ||
-                        run.err.find("cannot be read") != std::string::npos)
-                << run.err;
+    for (const std::string& file : {name, backup}) {
+        if (file == name || c.backupToo) {
+            const std::string path = disc + "/VIDEO_TS/" + file;
+            std::string bytes = test::ReadFile(path);
+            damage(bytes, 0, bytes.size(), c);
+            test::WriteFile(path, bytes);
         }
     }
+    return disc;
+}
+
+class DamagedDiscTest : public testing::TestWithParam<DamageCase> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(LoadDVDPlugIn(KESTREL_PLUGIN_DIR, "test")) << DVDLastError();
+        ASSERT_TRUE(LibraryLoader().LoadLibs(kEngineLibraries));
+    }
+};
+
+// A damaged IFO is read from its intact BUP, as players do: the titles list and rip as from the
+// intact disc. With both copies damaged the disc, or the titles of the damaged title set, cannot
+// be read, and the message says which files and why. Nothing crashes: the library, left to
+// itself, crashes or frees memory twice on several of these, in this process (the program's
+// listing) or in kestrel-cli's. No private copy of the tables is left in the temporary folder.
+TEST_P(DamagedDiscTest, ReadsTheSoundCopyOrSaysWhyNot) {
+    const DamageCase& c = GetParam();
+    test::TempDir dir;
+    const test::ScopedEnv temporary("TMPDIR", dir.file("tmp"));
+    std::filesystem::create_directory(dir.file("tmp"));
+    const std::string disc = damagedDisc(dir, c);
+    const std::string name = c.file;
+    const std::string backup = name.substr(0, name.size() - 3) + "BUP";
+
+    std::vector<std::string> lines;
+    TEngineLogger::GlobalLogger().SetOnLog([&](TMediaComponent*, std::uint32_t, TLogLevel,
+                                               const std::string& line) { lines.push_back(line); });
+    const int titles = DVDEnumTitle(disc);
+    TEngineLogger::GlobalLogger().SetOnLog({});
+    TDVDTitleInfo info;
+    const bool described = titles == 2 && DVDGetTitle(1, info);
+    const test::CliRun list = cli(dir, "dvd titles '" + disc + "'");
+    const test::CliRun rip =
+        cli(dir, "dvd rip '" + disc + "' -t 2 -p 204 -o '" + dir.file("out") + "'");
+    if (!c.backupToo) {
+        EXPECT_TRUE(described) << DVDLastMessage();
+        // The log says which file was damaged and how.
+        const std::string note = "dvddec: " + disc + ": " + name + " ";
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.rfind(note, 0) == 0 &&
+                   line.find("; " + backup + " is read instead") != std::string::npos;
+        })) << testing::PrintToString(lines);
+        EXPECT_EQ(info.ChapterCount, 1);
+        EXPECT_EQ(list.status, 0) << list.err;
+        EXPECT_EQ(list.out, kTitleListing);
+        ASSERT_EQ(rip.status, 0) << rip.err;
+        EXPECT_NEAR(test::ToneOf(dir.file("out") + "/DVD Title 2_(new).wav"), 440, 20);
+    } else {
+        EXPECT_FALSE(described);
+        const std::string message = DVDLastMessage();
+        for (const test::CliRun* run : {&list, &rip}) {
+            EXPECT_EQ(run->status, 1) << run->err;
+            EXPECT_TRUE(run->out.empty()) << run->out;
+            const std::string why = name + " ";
+            EXPECT_NE(run->err.find("cannot be read: " + why), std::string::npos) << run->err;
+            EXPECT_NE(run->err.find(", and " + backup + " "), std::string::npos) << run->err;
+        }
+        EXPECT_NE(message.find("cannot be read: " + name + " "), std::string::npos) << message;
+        EXPECT_NE(message.find(", and " + backup + " "), std::string::npos) << message;
+    }
+    // Listing another root closes the disc.
+    EXPECT_EQ(DVDEnumTitle("/nonexistent/disc"), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("tmp")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DamagedDiscTest,
     testing::Values(
-        DamageCase{"VIDEO_TS.IFO", 0, -1, false}, DamageCase{"VIDEO_TS.IFO", 100, -1, false},
-        DamageCase{"VIDEO_TS.IFO", 2048, -1, false}, DamageCase{"VIDEO_TS.IFO", 3000, -1, false},
-        DamageCase{"VIDEO_TS.IFO", 2048, -1, true}, DamageCase{"VIDEO_TS.IFO", -1, 2048, false},
-        DamageCase{"VIDEO_TS.IFO", -1, 2048, true}, DamageCase{"VIDEO_TS.IFO", -1, 0x80, true},
-        DamageCase{"VTS_01_0.IFO", 2048, -1, false}, DamageCase{"VTS_01_0.IFO", 5000, -1, true},
-        DamageCase{"VTS_01_0.IFO", -1, 2048, true}, DamageCase{"VTS_01_0.IFO", -1, 4096, true},
-        DamageCase{"VTS_01_0.IFO", -1, 0xC0, true}));
+        // The manager's file: cut inside its header, after it, inside a table; flipped in the
+        // header's table pointers, in its first-play chain, in its title table.
+        DamageCase{"VIDEO_TS.IFO", 0, -1, false, false},
+        DamageCase{"VIDEO_TS.IFO", 100, -1, false, false},
+        DamageCase{"VIDEO_TS.IFO", 2048, -1, false, false},
+        DamageCase{"VIDEO_TS.IFO", 3000, -1, false, false},
+        DamageCase{"VIDEO_TS.IFO", -1, 0xC0, false, false},
+        DamageCase{"VIDEO_TS.IFO", -1, 1024, false, false},
+        DamageCase{"VIDEO_TS.IFO", -1, 2048, false, false},
+        DamageCase{"VIDEO_TS.IFO", 2048, -1, true, false},
+        DamageCase{"VIDEO_TS.IFO", 3000, -1, true, false},
+        DamageCase{"VIDEO_TS.IFO", -1, 0x80, true, false},
+        DamageCase{"VIDEO_TS.IFO", -1, 2048, true, false},
+        // A title set's file: cut after its header and inside its tables; flipped in the table
+        // pointers, the chapter table, the program chain table and inside a program chain.
+        DamageCase{"VTS_01_0.IFO", 2048, -1, false, false},
+        DamageCase{"VTS_01_0.IFO", 3000, -1, false, false},
+        DamageCase{"VTS_01_0.IFO", 5000, -1, false, false},
+        DamageCase{"VTS_01_0.IFO", -1, 0xC0, false, false},
+        DamageCase{"VTS_01_0.IFO", -1, 4096, false, false},
+        DamageCase{"VTS_01_0.IFO", -1, 4288, false, false},
+        DamageCase{"VTS_01_0.IFO", 3000, -1, true, false},
+        DamageCase{"VTS_01_0.IFO", 5000, -1, true, false},
+        DamageCase{"VTS_01_0.IFO", -1, 0xC0, true, false},
+        DamageCase{"VTS_01_0.IFO", -1, 2048, true, false},
+        DamageCase{"VTS_01_0.IFO", -1, 4288, true, false},
+        // The same files inside the ISO image.
+        DamageCase{"VIDEO_TS.IFO", -1, 0xC0, false, true},
+        DamageCase{"VIDEO_TS.IFO", -1, 2048, false, true},
+        DamageCase{"VTS_01_0.IFO", -1, 4096, false, true},
+        DamageCase{"VIDEO_TS.IFO", -1, 0xC0, true, true},
+        DamageCase{"VTS_01_0.IFO", -1, 4288, true, true}));
+
+// The sound copies of a damaged disc's tables are gathered in the temporary folder; without
+// one the disc is refused with that reason.
+TEST_F(DVDTest, ADamagedDiscWithoutATemporaryFolderIsRefused) {
+    test::TempDir dir;
+    const test::ScopedEnv temporary("TMPDIR", dir.file("missing"));
+    const std::string disc = damagedDisc(dir, DamageCase{"VIDEO_TS.IFO", 2048, -1, false, false});
+    EXPECT_EQ(DVDEnumTitle(disc), 0);
+    EXPECT_EQ(DVDLastMessage(), disc + ": the sound copies of its information files could not be "
+                                       "gathered in the temporary folder");
+}
 
 TEST(DVDCliTest, ADiscThatFailsPartWayIsReportedAndKeepsWhatWasRead) {
     test::TempDir dir;

@@ -1,10 +1,14 @@
 // The DVD plug-in: enumerates and describes titles with libdvdread and delivers the chosen
 // title, with only the chosen audio and subpicture streams, as one MPEG program stream.
 #include "dvd/DVDTypes.h"
+#include "dvd/plugin/DiscFiles.h"
+#include "dvd/plugin/DiscPlan.h"
+#include "dvd/plugin/DiscReader.h"
 
 #include <dvdread/dvd_reader.h>
 #include <dvdread/ifo_read.h>
 #include <dvdread/ifo_types.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +26,10 @@
 #include <vector>
 
 namespace {
+
+using kestrel::dvd::TDiscFiles;
+using kestrel::dvd::TDiscPlan;
+using kestrel::dvd::TDiscReader;
 
 constexpr int kSector = DVD_VIDEO_LB_LEN; // 2048
 constexpr int kCachedSectors = 32;        // read at once: the demuxer's buffer is 64 KiB
@@ -87,17 +95,27 @@ const dvd_logger_cb kLogger{libraryLog};
 // reads through it holds `io`.
 struct TDisc {
     std::string root;
-    dvd_reader_t* dvd = nullptr;
+    std::unique_ptr<TDiscReader> reader;
+    dvd_reader_t* dvd = nullptr;   // the reader's, for the tables
+    dvd_reader_t* video = nullptr; // the reader's, for the title sets' video
     ifo_handle_t* vmg = nullptr;
+    // Title sets whose information cannot be read, and why: the library never opens them.
+    std::vector<std::pair<int, std::string>> unreadable;
     std::mutex io;
 
     ~TDisc() {
         if (vmg != nullptr) {
             ifoClose(vmg);
         }
-        if (dvd != nullptr) {
-            DVDClose(dvd);
+    }
+
+    const std::string* unreadableWhy(int titleSet) const {
+        for (const auto& [set, why] : unreadable) {
+            if (set == titleSet) {
+                return &why;
+            }
         }
+        return nullptr;
     }
 };
 
@@ -117,46 +135,51 @@ TState& state() {
     return instance;
 }
 
-void silentLog(void*, dvd_logger_level_t, const char*, va_list) {}
-
-// Reads every table of the disc the way the title list will: the manager's and each title set's.
-// Returns normally only when the library got through all of them.
-void readAllTables(const char* root) {
-    static const dvd_logger_cb kSilent{silentLog};
-    dvd_reader_t* dvd = DVDOpen2(nullptr, &kSilent, root);
-    if (dvd == nullptr) {
+// Reads every table of the disc the way the title list will: the manager's and each readable
+// title set's. Returns normally only when the library got through all of them.
+void readAllTables(dvd_reader_t* dvd, const TDiscPlan& plan) {
+    ifo_handle_t* vmg = ifoOpen(dvd, 0);
+    if (vmg == nullptr) {
         return;
     }
-    if (ifo_handle_t* vmg = ifoOpen(dvd, 0)) {
-        if (vmg->tt_srpt != nullptr) {
-            std::vector<int> sets;
-            for (int i = 0; i < vmg->tt_srpt->nr_of_srpts; ++i) {
-                const int set = vmg->tt_srpt->title[i].title_set_nr;
-                if (std::find(sets.begin(), sets.end(), set) == sets.end()) {
-                    sets.push_back(set);
-                    if (ifo_handle_t* vts = ifoOpen(dvd, set)) {
-                        ifoClose(vts);
-                    }
+    if (vmg->tt_srpt != nullptr) {
+        std::vector<int> sets;
+        for (int i = 0; i < vmg->tt_srpt->nr_of_srpts; ++i) {
+            const int set = vmg->tt_srpt->title[i].title_set_nr;
+            const bool unreadable =
+                std::any_of(plan.unreadable.begin(), plan.unreadable.end(),
+                            [set](const auto& entry) { return entry.first == set; });
+            if (!unreadable && std::find(sets.begin(), sets.end(), set) == sets.end()) {
+                sets.push_back(set);
+                if (ifo_handle_t* vts = ifoOpen(dvd, set)) {
+                    ifoClose(vts);
                 }
             }
         }
-        ifoClose(vmg);
     }
-    DVDClose(dvd);
+    ifoClose(vmg);
 }
 
-// Damaged tables can make the library crash or free memory twice while it reads them; a child
-// process reads them first, so that such a disc becomes a message instead of taking the program
-// down. Only a child that ran to its end clears the disc.
-bool tablesSurviveReading(const char* root) {
+// The library trusts the numbers in a disc's information files and, on damaged ones, may crash or
+// free memory twice. The plug-in's own checks pick a sound copy of each file; what they cannot
+// foresee, a child process finds out by reading every table through the same reader first, so
+// that such a disc becomes a message instead of taking the program down. Only a child that ran
+// to its end clears the disc.
+bool tablesSurviveReading(dvd_reader_t* dvd, const TDiscPlan& plan) {
     const pid_t child = ::fork();
     if (child < 0) {
-        return true; // no way to check: read it in this process as before
+        return true; // no way to check apart: read it in this process
     }
     if (child == 0) {
         const rlimit noCore{0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
-        readAllTables(root);
+        // Neither the library's lines nor the C library's report of a fault are for the user.
+        g_log.store(nullptr);
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            ::dup2(null, STDERR_FILENO);
+        }
+        readAllTables(dvd, plan);
         ::_exit(0);
     }
     int status = 0;
@@ -165,15 +188,30 @@ bool tablesSurviveReading(const char* root) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Opens the reader and the title table; why it cannot, or empty.
+// Opens the readers and the title table; why it cannot, or empty.
 std::string openTables(TDisc& disc) {
-    if (!tablesSurviveReading(disc.root.c_str())) {
-        return "the DVD's tables are damaged and cannot be read";
+    const TDiscFiles files(disc.root);
+    const TDiscPlan plan = kestrel::dvd::PlanDisc(files);
+    if (!plan.failure.empty()) {
+        return plan.failure;
     }
-    disc.dvd = DVDOpen2(nullptr, &kLogger, disc.root.c_str());
-    if (disc.dvd == nullptr) {
+    for (const std::string& note : plan.notes) {
+        logLine(DVD_LOGGER_LEVEL_WARN, disc.root + ": " + note);
+    }
+    disc.reader = std::make_unique<TDiscReader>(files, plan.choices, &kLogger);
+    disc.dvd = disc.reader->Tables();
+    disc.video = disc.reader->Video();
+    if (disc.video == nullptr) {
         return "no DVD could be read there";
     }
+    if (disc.dvd == nullptr) {
+        return "the sound copies of its information files could not be gathered in the "
+               "temporary folder";
+    }
+    if (!tablesSurviveReading(disc.dvd, plan)) {
+        return "the DVD's tables are damaged and cannot be read";
+    }
+    disc.unreadable = plan.unreadable;
     disc.vmg = ifoOpen(disc.dvd, 0);
     if (disc.vmg == nullptr || disc.vmg->tt_srpt == nullptr) {
         return "the DVD's table of titles cannot be read";
@@ -275,31 +313,38 @@ bool openTitle(const TDiscPtr& disc, int index, TTitle& title) {
     title.titleInSet = info.vts_ttn;
     title.chapters = info.nr_of_ptts;
     title.disc = disc;
+    if (const std::string* why = disc->unreadableWhy(title.titleSet)) {
+        t_lastMessage = "title " + std::to_string(index + 1) + " cannot be read: " + *why;
+        return false;
+    }
     {
         TPlugInLock lock(disc->io);
         title.vts = ifoOpen(disc->dvd, info.title_set_nr);
     }
-    const auto unreadable = [&] {
-        t_lastMessage = "title " + std::to_string(index + 1) + " cannot be read";
+    const auto unreadable = [&](const std::string& why) {
+        t_lastMessage = "title " + std::to_string(index + 1) + " cannot be read: " + why;
         return false;
     };
+    const std::string file =
+        kestrel::dvd::InfoFileName(title.titleSet, kestrel::dvd::TInfoCopy::Ifo);
     if (title.vts == nullptr || title.vts->vts_ptt_srpt == nullptr ||
         title.vts->vts_pgcit == nullptr) {
-        return unreadable();
+        return unreadable("the tables of its title set (" + file + ") cannot be read");
     }
     // The manager's table and the title set's must agree before one indexes the other.
     const vts_ptt_srpt_t& parts = *title.vts->vts_ptt_srpt;
     if (title.titleInSet < 1 || title.titleInSet > parts.nr_of_srpts) {
-        return unreadable();
+        return unreadable("the title table names title " + std::to_string(title.titleInSet) +
+                          " of " + file + ", which holds " + std::to_string(parts.nr_of_srpts));
     }
     const ttu_t& ttu = parts.title[title.titleInSet - 1];
     title.chapters = std::min<int>(title.chapters, ttu.nr_of_ptts);
     if (title.chapters < 1 || ttu.ptt[0].pgcn < 1 ||
         ttu.ptt[0].pgcn > title.vts->vts_pgcit->nr_of_pgci_srp) {
-        return unreadable();
+        return unreadable(file + " gives it no chapter or program chain");
     }
     title.pgc = title.vts->vts_pgcit->pgci_srp[ttu.ptt[0].pgcn - 1].pgc;
-    return title.pgc != nullptr || unreadable();
+    return title.pgc != nullptr || unreadable(file + " gives it no program chain");
 }
 
 void copyName(char (&field)[64], const std::string& text) {
@@ -351,7 +396,9 @@ public:
         const int firstCell = firstCellOf(from);
         const int lastCell = to < title.chapters ? firstCellOf(to + 1) - 1 : title.pgc->nr_of_cells;
         if (firstCell < 1 || lastCell > title.pgc->nr_of_cells) {
-            t_lastMessage = "title " + std::to_string(param.TitleIndex + 1) + " cannot be read";
+            t_lastMessage = "title " + std::to_string(param.TitleIndex + 1) +
+                            " cannot be read: its chapters point at cells its program chain "
+                            "does not hold";
             return false;
         }
         for (int cell = firstCell; cell <= lastCell; ++cell) {
@@ -366,7 +413,7 @@ public:
         }
         {
             TPlugInLock lock(disc->io);
-            m_file = DVDOpenFile(disc->dvd, title.titleSet, DVD_READ_TITLE_VOBS);
+            m_file = DVDOpenFile(disc->video, title.titleSet, DVD_READ_TITLE_VOBS);
         }
         if (m_file == nullptr || m_sectors == 0) {
             t_lastMessage = "the title's video cannot be read";
