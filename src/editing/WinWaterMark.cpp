@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -87,7 +88,6 @@ TfrmWaterMark::TfrmWaterMark(IMessageBoxes& messages, QWidget* parent)
     auto* help = named(new QPushButton(tr("&Help"), this), "btnHelp");
     auto* ok = named(new QPushButton(tr("&Ok"), this), "btnOk");
     auto* cancel = named(new QPushButton(tr("&Cancel"), this), "btnCancel");
-    ok->setDefault(true);
     connect(help, &QPushButton::clicked, this, &TfrmWaterMark::btnHelpClick);
     connect(ok, &QPushButton::clicked, this, &TfrmWaterMark::btnOkClick);
     connect(cancel, &QPushButton::clicked, this, &TfrmWaterMark::btnCancelClick);
@@ -137,6 +137,7 @@ QWidget* TfrmWaterMark::buildWatermarkPage() {
     edt1->hide();
     connect(edt1, &QLineEdit::textEdited, this, &TfrmWaterMark::edt1Change);
     connect(edt1, &QLineEdit::editingFinished, this, &TfrmWaterMark::edt1Exit);
+    edt1->installEventFilter(this);
     listRow->addWidget(lsbox, 1);
     auto* listButtons = new QVBoxLayout;
     btnAddText = named(new QPushButton(tr("Add Text"), page), "btnAddText");
@@ -462,6 +463,17 @@ void TfrmWaterMark::btnResetClick() {
     trcExposure->setValue(0);
     ckProcessText->setChecked(false);
     ckProcessImage->setChecked(false);
+}
+
+bool TfrmWaterMark::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edt1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+            edt1Exit();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmWaterMark::done(int result) {

@@ -91,6 +91,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
+    // Return and Escape in the in-place editor end the editing, not the dialog.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildWatermarkPage();
