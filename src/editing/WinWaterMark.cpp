@@ -98,6 +98,11 @@ TfrmWaterMark::TfrmWaterMark(IMessageBoxes& messages, QWidget* parent)
     right->addLayout(closing);
     layout->addLayout(right, 1);
 
+    // Return belongs to the in-place editor: no button takes it because it had the focus last.
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
+    }
+
     m_player.SetHook(true);
     m_player.SetOnFileOpen([this](TMediaPlayer&, std::int64_t duration, int width, int height, int&,
                                   int&) { PlayerFileOpen(duration, width, height); });
