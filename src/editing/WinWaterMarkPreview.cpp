@@ -97,6 +97,7 @@ void TfrmWaterMark::PlayerState(TPlayState state) {
         spdBtnPlay->setEnabled(true);
         spdBtnPause->setEnabled(false);
         trcPreview->setEnabled(false);
+        edt1->hide();
         rowSelect(-1);
     }
 }

@@ -360,7 +360,8 @@ TEST_F(WaterMarkDialogTest, TheInPlaceEditorRenamesTheTextAndResizesItsBox) {
     TfrmWaterMark& dialog = openDialog();
     ASSERT_TRUE(dialog.SourceOpen());
     child<QCheckBox>(dialog, "suiChkBold")->setChecked(true);
-    dialog.btnAddTextClick();
+    // As a hand would: the button keeps the focus it took until the editor opens.
+    QTest::mouseClick(child<QPushButton>(dialog, "btnAddText"), Qt::LeftButton);
     auto* editor = child<QLineEdit>(dialog, "edt1");
     ASSERT_TRUE(editor->isVisible());
     EXPECT_EQ(editor->text(), QStringLiteral("Add Text"));
@@ -381,6 +382,7 @@ TEST_F(WaterMarkDialogTest, TheInPlaceEditorRenamesTheTextAndResizesItsBox) {
               TextExtent(layer.Font, QStringLiteral("Hi")));
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(dialog.Layers().size(), 1u) << "Return pressed no button";
     child<QCheckBox>(dialog, "suiChkItalic")->click();
     child<QRadioButton>(dialog, "rb2")->click();
     dialog.btnOkClick();
