@@ -355,6 +355,29 @@ TEST_F(WaterMarkDialogTest, APictureThatCannotBeReadIsNamedAndAddsNoRow) {
     EXPECT_TRUE(list().Record(0).WaterMarks.empty());
 }
 
+TEST_F(WaterMarkDialogTest, AStoredPictureGoneSinceIsNamedAndItsRowKept) {
+    addFiles({test::MediaPath("sample.mp4")});
+    TWmRec gone;
+    gone.Kind = 1;
+    gone.ImageFile = m_dir.file("gone.png");
+    gone.ImageWidth = 30;
+    gone.ImageHeight = 20;
+    gone.EndSecond = 1;
+    list().Record(0).WaterMarks = {gone};
+    TfrmWaterMark& dialog = openDialog();
+    ASSERT_TRUE(dialog.SourceOpen());
+    ASSERT_EQ(m_messages.Texts.size(), 1u);
+    EXPECT_NE(m_messages.Texts[0].find(gone.ImageFile), std::string::npos);
+    ASSERT_EQ(dialog.Layers().size(), 1u);
+    pauseOnPicture(dialog);
+    child<QSlider>(dialog, "trcBrightness")->setValue(300);
+    EXPECT_EQ(dialog.Preview().Plan->Layers().size(), 0u) << "the preview leaves it out";
+    dialog.btnOkClick();
+    ASSERT_EQ(list().Record(0).WaterMarks.size(), 1u);
+    EXPECT_EQ(list().Record(0).WaterMarks[0].ImageFile, gone.ImageFile);
+    EXPECT_EQ(list().Record(0).WaterMarks[0].EndSecond, 1);
+}
+
 TEST_F(WaterMarkDialogTest, TheInPlaceEditorRenamesTheTextAndResizesItsBox) {
     addFiles({test::MediaPath("sample.mp4")});
     TfrmWaterMark& dialog = openDialog();
