@@ -45,7 +45,7 @@ QSlider* bar(QWidget* parent, const char* name, int minimum, int maximum) {
 QLineEdit* readOnlyEdit(QWidget* parent, const char* name) {
     auto* edit = named(new QLineEdit(parent), name);
     edit->setReadOnly(true);
-    edit->setFixedWidth(70);
+    edit->setFixedWidth(60);
     return edit;
 }
 
@@ -164,34 +164,37 @@ QWidget* TfrmWaterMark::buildWatermarkPage() {
     auto* text = new QGridLayout;
     text->addWidget(new QLabel(tr("Font:"), page), 0, 0);
     suiFontCmb = named(new QFontComboBox(page), "suiFontCmb");
+    suiFontCmb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    suiFontCmb->setMinimumContentsLength(12);
     connect(suiFontCmb, &QFontComboBox::currentFontChanged, this, &TfrmWaterMark::fontChange);
-    text->addWidget(suiFontCmb, 0, 1, 1, 3);
+    text->addWidget(suiFontCmb, 0, 1);
     text->addWidget(new QLabel(tr("Font Size:"), page), 1, 0);
     suiFontSizeCmb = named(new QComboBox(page), "suiFontSizeCmb");
     connect(suiFontSizeCmb, &QComboBox::currentIndexChanged, this, &TfrmWaterMark::fontChange);
     text->addWidget(suiFontSizeCmb, 1, 1);
-    text->addWidget(new QLabel(tr("Font Color:"), page), 1, 2);
+    text->addWidget(new QLabel(tr("Font Color:"), page), 2, 0);
     suiColorBoxcmb = named(new TColorBox(page), "suiColorBoxcmb");
     connect(suiColorBoxcmb, &QComboBox::currentIndexChanged, this,
             &TfrmWaterMark::suiColorBoxcmbChange);
-    text->addWidget(suiColorBoxcmb, 1, 3);
-    text->addWidget(new QLabel(tr("Font Style:"), page), 2, 0);
-    auto* styles = new QHBoxLayout;
+    text->addWidget(suiColorBoxcmb, 2, 1);
+    text->addWidget(new QLabel(tr("Font Style:"), page), 3, 0);
+    auto* styles = new QGridLayout;
     const auto styleBox = [&](const char* name, const QString& caption, std::uint8_t bit) {
         auto* box = named(new QCheckBox(caption, page), name);
         connect(box, &QCheckBox::clicked, this, [this, bit](bool on) { styleClick(bit, on); });
-        styles->addWidget(box);
+        const int at = styles->count();
+        styles->addWidget(box, at / 2, at % 2);
         return box;
     };
     suiChkBold = styleBox("suiChkBold", tr("Bold"), TWmFont::Bold);
     suiChkItalic = styleBox("suiChkItalic", tr("Italic"), TWmFont::Italic);
     suiChkUnderline = styleBox("suiChkUnderline", tr("Underline"), TWmFont::Underline);
     suiChkStrikeOut = styleBox("suiChkStrikeOut", tr("Strikeout"), TWmFont::StrikeOut);
-    text->addLayout(styles, 2, 1, 1, 3);
+    text->addLayout(styles, 3, 1);
     layout->addLayout(text);
 
     auto* background = named(new QGroupBox(tr("Font background color"), page), "grpbxBackground");
-    auto* backgroundLayout = new QHBoxLayout(background);
+    auto* backgroundLayout = new QGridLayout(background);
     rb1 = named(new QRadioButton(tr("Background color"), background), "rb1");
     suiColorBoxbackground = named(new TColorBox(background), "suiColorBoxbackground");
     rb2 = named(new QRadioButton(tr("Transparent"), background), "rb2");
@@ -199,9 +202,9 @@ QWidget* TfrmWaterMark::buildWatermarkPage() {
     connect(rb2, &QRadioButton::clicked, this, [this] { backgroundClick(false); });
     connect(suiColorBoxbackground, &QComboBox::currentIndexChanged, this,
             &TfrmWaterMark::suiColorBoxbackgroundChange);
-    backgroundLayout->addWidget(rb1);
-    backgroundLayout->addWidget(suiColorBoxbackground, 1);
-    backgroundLayout->addWidget(rb2);
+    backgroundLayout->addWidget(rb1, 0, 0);
+    backgroundLayout->addWidget(suiColorBoxbackground, 0, 1);
+    backgroundLayout->addWidget(rb2, 1, 0);
     layout->addWidget(background);
 
     auto* bars = new QGridLayout;
@@ -229,29 +232,30 @@ QWidget* TfrmWaterMark::buildWatermarkPage() {
     trcRange = named(new TTrackBar2(page), "trcRange");
     connect(trcRange, &TTrackBar2::Changed, this, &TfrmWaterMark::trcRangeChange);
     layout->addWidget(trcRange);
-    auto* times = new QHBoxLayout;
-    const auto arrow = [&](const char* name, QStyle::StandardPixmap icon, auto step) {
+    auto* times = new QGridLayout;
+    const auto arrow = [&](const char* name, QStyle::StandardPixmap icon, int row, int column,
+                           auto step) {
         auto* button = named(new QPushButton(page), name);
         button->setIcon(style()->standardIcon(icon));
         button->setFixedWidth(28);
         connect(button, &QPushButton::clicked, this, step);
-        times->addWidget(button);
+        times->addWidget(button, row, column);
     };
-    times->addWidget(new QLabel(tr("Start time:"), page));
+    times->addWidget(new QLabel(tr("Start time:"), page), 0, 0);
     edtStart = readOnlyEdit(page, "edtStart");
-    times->addWidget(edtStart);
-    arrow("btnStartLeft", QStyle::SP_ArrowLeft,
+    times->addWidget(edtStart, 0, 1);
+    arrow("btnStartLeft", QStyle::SP_ArrowLeft, 0, 2,
           [this] { trcRange->SetLower(trcRange->Lower() - 1); });
-    arrow("btnStartRight", QStyle::SP_ArrowRight,
+    arrow("btnStartRight", QStyle::SP_ArrowRight, 0, 3,
           [this] { trcRange->SetLower(trcRange->Lower() + 1); });
-    times->addStretch(1);
-    times->addWidget(new QLabel(tr("End Time:"), page));
+    times->addWidget(new QLabel(tr("End Time:"), page), 1, 0);
     edtEnd = readOnlyEdit(page, "edtEnd");
-    times->addWidget(edtEnd);
-    arrow("btnEndLeft", QStyle::SP_ArrowLeft,
+    times->addWidget(edtEnd, 1, 1);
+    arrow("btnEndLeft", QStyle::SP_ArrowLeft, 1, 2,
           [this] { trcRange->SetUpper(trcRange->Upper() - 1); });
-    arrow("btnEndRight", QStyle::SP_ArrowRight,
+    arrow("btnEndRight", QStyle::SP_ArrowRight, 1, 3,
           [this] { trcRange->SetUpper(trcRange->Upper() + 1); });
+    times->setColumnStretch(4, 1);
     layout->addLayout(times);
     layout->addStretch(1);
     return page;

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFontComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -65,8 +66,23 @@ QIcon kindIcon(int kind) {
     return QIcon(pixmap);
 }
 
+// A picture's row names its file; the whole path is in the row's tip.
 QString rowCaption(const TWmRec& row) {
-    return QString::fromStdString(row.Kind == 1 ? row.ImageFile : row.Text);
+    return row.Kind == 1 ? QFileInfo(QString::fromStdString(row.ImageFile)).fileName()
+                         : QString::fromStdString(row.Text);
+}
+
+void describe(QListWidgetItem& item, const TWmRec& row) {
+    item.setIcon(kindIcon(row.Kind));
+    item.setText(rowCaption(row));
+    item.setToolTip(QString::fromStdString(row.Kind == 1 ? row.ImageFile : row.Text));
+}
+
+// Owned by the list it is added to.
+QListWidgetItem* makeItem(const TWmRec& row) {
+    auto* item = new QListWidgetItem;
+    describe(*item, row);
+    return item;
 }
 
 } // namespace
@@ -75,7 +91,7 @@ void TfrmWaterMark::fillList() {
     m_updating = true;
     lsbox->clear();
     for (const TWmRec& row : m_rows) {
-        lsbox->addItem(new QListWidgetItem(kindIcon(row.Kind), rowCaption(row)));
+        lsbox->addItem(makeItem(row));
     }
     m_selected = -1;
     m_updating = false;
@@ -84,14 +100,12 @@ void TfrmWaterMark::fillList() {
 void TfrmWaterMark::appendRow(const TWmRec& row) {
     m_rows.push_back(row);
     m_updating = true;
-    lsbox->addItem(new QListWidgetItem(kindIcon(row.Kind), rowCaption(row)));
+    lsbox->addItem(makeItem(row));
     m_updating = false;
 }
 
 void TfrmWaterMark::refreshRow(int row) {
-    QListWidgetItem* item = lsbox->item(row);
-    item->setText(rowCaption(m_rows[row]));
-    item->setIcon(kindIcon(m_rows[row].Kind));
+    describe(*lsbox->item(row), m_rows[row]);
 }
 
 void TfrmWaterMark::enableTextControls(bool enabled) {

@@ -122,7 +122,7 @@ TEST_F(WaterMarkDialogTest, UpChangesTheDrawingOrderAndOkStoresIt) {
     ASSERT_EQ(dialog.SelectedLayer(), 1);
     dialog.btnUpClick();
     EXPECT_EQ(dialog.SelectedLayer(), 0);
-    EXPECT_EQ(child<QListWidget>(dialog, "lsbox")->item(0)->text().toStdString(), blue);
+    EXPECT_EQ(child<QListWidget>(dialog, "lsbox")->item(0)->text(), QStringLiteral("blue.bmp"));
     EXPECT_TRUE(isRed(pixel(*dialog.Preview().Shown, 160, 120)));
     // Up on the first row changes nothing; Down brings it back.
     dialog.btnUpClick();
