@@ -440,6 +440,36 @@ TEST_F(WaterMarkDialogTest, ThePreviewIsThePlanTheBatchDrawsOnTheSameFrame) {
     expectPreviewIsThePlan(dialog, record);
 }
 
+TEST_F(WaterMarkDialogTest, WhilePlayingTheNextPictureTakesTheEditAndTheEffectPageHasNoLayers) {
+    const std::string clip =
+        test::MakeClip(m_dir, "grey.mp4", "color=c=0x808080:size=160x120:rate=25:duration=8");
+    addFiles({clip});
+    TfrmWaterMark& dialog = openDialog();
+    ASSERT_TRUE(dialog.SourceOpen());
+    child<QSlider>(dialog, "trcTextTran")->setValue(255);
+    addImage(dialog, solidImage("red.png", 20, 20, Qt::red));
+    ASSERT_TRUE(waitFor([&] { return dialog.Preview().Source != nullptr; }));
+    const auto drawnAfter = [&](std::int64_t pts, auto&& check) {
+        return waitFor([&] {
+            const auto& preview = dialog.Preview();
+            return preview.PtsUs > pts && check(*preview.Shown);
+        });
+    };
+    EXPECT_TRUE(
+        drawnAfter(-1, [](const TBgrPicture& shown) { return isRed(pixel(shown, 80, 60)); }));
+    // Only the hook draws new pictures while playing: a later one shows the edit.
+    child<QSlider>(dialog, "trcBrightness")->setValue(0);
+    EXPECT_TRUE(drawnAfter(dialog.Preview().PtsUs, [](const TBgrPicture& shown) {
+        const TBgr corner = pixel(shown, 5, 5);
+        return corner.R < 10 && corner.G < 10 && corner.B < 10;
+    }));
+    child<QTabWidget>(dialog, "suiPageControl1")->setCurrentIndex(1);
+    EXPECT_TRUE(drawnAfter(dialog.Preview().PtsUs,
+                           [](const TBgrPicture& shown) { return !isRed(pixel(shown, 80, 60)); }));
+    EXPECT_TRUE(dialog.Preview().Plan->Layers().empty());
+    dialog.btnCancelClick();
+}
+
 TEST_F(WaterMarkDialogTest, ADVDTitleRowPlaysItsOwnTitle) {
     addDVDRow(2, 0, 0);
     TfrmWaterMark& dialog = openDialog();
