@@ -16,6 +16,7 @@
 #include "dialogs/directory.h"
 #include "editing/WinCrop.h"
 #include "editing/WinTrim.h"
+#include "editing/WinWaterMark.h"
 #include "engine/LibraryLoader.h"
 #include "player/MediaPlayer.h"
 #include "ui/LogindPowerControl.h"
@@ -141,6 +142,7 @@ TfrmMain::~TfrmMain() {
     // Their players hand events over through the dispatcher until they are gone.
     delete m_frmCrop;
     delete m_frmTrim;
+    delete m_frmWaterMark;
     shutdownPreview();
     if (CCAVC) {
         CCAVC->SetOnProgress(nullptr);
@@ -176,6 +178,7 @@ void TfrmMain::buildMenus() {
                       item(Edit2, "WaterMark1", tr("&Video Effect && Water Mark"))};
     connect(m_editGoverned[0], &QAction::triggered, this, &TfrmMain::Crop1Click);
     connect(m_editGoverned[1], &QAction::triggered, this, &TfrmMain::Trim1Click);
+    connect(m_editGoverned[2], &QAction::triggered, this, &TfrmMain::WaterMark1Click);
     Edit2->addSeparator();
     const auto editItem = [this](const char* name, const QString& caption,
                                  void (TfrmMain::*handler)()) {
@@ -198,6 +201,7 @@ void TfrmMain::buildMenus() {
                        item(suiPopupMenu1, "WaterMark2", tr("&Video Effect && Water Mark"))};
     connect(m_popupGoverned[0], &QAction::triggered, this, &TfrmMain::Crop2Click);
     connect(m_popupGoverned[1], &QAction::triggered, this, &TfrmMain::Trim2Click);
+    connect(m_popupGoverned[2], &QAction::triggered, this, &TfrmMain::WaterMark2Click);
     suiPopupMenu1->addSeparator();
     connect(item(suiPopupMenu1, "Add2", tr("Add")), &QAction::triggered, this,
             &TfrmMain::BtnAddDVDClick);

@@ -47,6 +47,7 @@ class TfrmCrop;
 class TfrmProgress;
 class TfrmSettings;
 class TfrmTrim;
+class TfrmWaterMark;
 
 // What the window asks of the desktop; tests replace each.
 struct TMainWindowServices {
@@ -106,6 +107,11 @@ public:
     void Trim2Click() { Trim1Click(); }
     TfrmCrop* CropDialog() const { return m_frmCrop; }
     TfrmTrim* TrimDialog() const { return m_frmTrim; }
+    // Stop the preview, then show a new watermark and effects dialog for the selected row;
+    // nothing without a selection or while a batch runs.
+    void WaterMark1Click();
+    void WaterMark2Click() { WaterMark1Click(); }
+    TfrmWaterMark* WaterMarkDialog() const { return m_frmWaterMark; }
     TSourceList* SourceList() const { return lvFiles; }
 
     // The DVD: the "&Add DVD" menu below its button (also the context menu's "Add").
@@ -225,6 +231,7 @@ private:
     TfrmSettings* m_frmSettings = nullptr;
     TfrmCrop* m_frmCrop = nullptr;
     TfrmTrim* m_frmTrim = nullptr;
+    TfrmWaterMark* m_frmWaterMark = nullptr;
 
     QMenu* m_skinMenu = nullptr;
     QList<QAction*> m_skinItems;

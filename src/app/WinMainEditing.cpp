@@ -1,8 +1,10 @@
-// The main window's editing commands: the crop and trim dialogs for the selected row.
+// The main window's editing commands: the crop, trim and watermark dialogs for the selected row.
 #include "WinMain.h"
 
+#include "BatchRun.h"
 #include "editing/WinCrop.h"
 #include "editing/WinTrim.h"
+#include "editing/WinWaterMark.h"
 #include "ui/SourceList.h"
 
 namespace kestrel {
@@ -29,6 +31,18 @@ void TfrmMain::Trim1Click() {
     }
     m_frmTrim->SetSource(lvFiles, m_dvdRoot, m_skin);
     m_frmTrim->open();
+}
+
+void TfrmMain::WaterMark1Click() {
+    if (lvFiles->SelectedRow() < 0 || m_run->Running()) {
+        return;
+    }
+    imgbtnStopClick();
+    delete m_frmWaterMark;
+    m_frmWaterMark = new TfrmWaterMark(messages(), this);
+    m_frmWaterMark->SetSource(lvFiles, m_dvdRoot, m_skin);
+    m_frmWaterMark->SetHelp(m_global->HelpUrl(), m_services.OpenUrl);
+    m_frmWaterMark->open();
 }
 
 } // namespace kestrel

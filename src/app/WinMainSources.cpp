@@ -182,6 +182,8 @@ void TfrmMain::Edit2Click() {
     for (QAction* action : m_editGoverned) {
         action->setEnabled(enabled);
     }
+    // Records may not change while a batch draws from them.
+    m_editGoverned[2]->setEnabled(enabled && !m_run->Running());
 }
 
 void TfrmMain::suiPopupMenu1Popup() {
@@ -189,6 +191,7 @@ void TfrmMain::suiPopupMenu1Popup() {
     for (QAction* action : m_popupGoverned) {
         action->setEnabled(enabled);
     }
+    m_popupGoverned[2]->setEnabled(enabled && !m_run->Running());
 }
 
 void TfrmMain::lvFilesMouseDown(const QPoint& position) {

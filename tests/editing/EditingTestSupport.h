@@ -25,6 +25,7 @@ protected:
         TMainWindowServices services;
         services.Messages = &m_messages;
         services.OpenFolder = [](const std::string&) {};
+        services.OpenUrl = [this](const std::string& url) { m_urls.push_back(url); };
         services.ChooseFiles = [this] { return m_chosen; };
         m_window = std::make_unique<TfrmMain>(services);
         m_window->show();
@@ -66,6 +67,7 @@ protected:
     ScopedEnv m_audio{"SDL_AUDIODRIVER", std::string("dummy")};
     RecordingMessages m_messages{TMessageResult::Ok};
     std::vector<std::string> m_chosen;
+    std::vector<std::string> m_urls; // what the window asked the browser to open
     std::unique_ptr<TfrmMain> m_window;
 };
 

@@ -1,0 +1,244 @@
+// The watermark dialog's preview: the row's source played through the dialog's player, each
+// picture drawn with the plan the controls describe, as the conversion will draw it.
+#include "WinWaterMark.h"
+
+#include "LayerView.h"
+#include "RowPlayer.h"
+#include "common/TimeText.h"
+#include "ui/SourceList.h"
+#include "ui/TrackBar2.h"
+#include "ui/VideoWidget.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+
+#include <algorithm>
+
+namespace kestrel {
+namespace {
+
+QImage toImage(const TBgrPicture& picture) {
+    return QImage(picture.Data(), picture.Width(), picture.Height(), picture.Stride(),
+                  QImage::Format_BGR888)
+        .copy();
+}
+
+// The layers' windows are whole seconds of the source, which the dialog plays untrimmed.
+std::int64_t sourceSecond(std::int64_t ptsUs) {
+    return std::max<std::int64_t>(ptsUs, 0) / 1000000;
+}
+
+} // namespace
+
+bool TfrmWaterMark::openSource() {
+    std::string error;
+    if (!OpenRowSource(m_player, imgPreview, m_list->Record(m_row), m_dvdRoot, error)) {
+        m_open = false;
+        spdBtnPlay->setEnabled(false);
+        spdBtnPause->setEnabled(false);
+        m_messages.Show(error, "Warning", TMessageButtons::Ok, TMessageIcon::Warning);
+        return false;
+    }
+    return true;
+}
+
+void TfrmWaterMark::PlayerFileOpen(std::int64_t duration, int frameWidth, int frameHeight) {
+    m_open = true;
+    m_duration = std::max<std::int64_t>(duration, 0);
+    m_frameWidth = frameWidth;
+    m_frameHeight = frameHeight;
+    lblLength->setText(tr("Duration:    ") + QString::fromStdString(FormatPosition(m_duration)));
+    lblPTS->setText(QStringLiteral("0.0"));
+    m_updating = true;
+    trcRange->SetMaximum(static_cast<int>(m_duration / 1000000));
+    trcRange->SetLower(0);
+    trcRange->SetUpper(trcRange->Maximum());
+    trcTextHoriz->setMaximum(frameWidth);
+    trcTextVert->setMaximum(frameHeight);
+    m_updating = false;
+    m_barUpdating = true;
+    trcPreview->setMaximum(std::max(trcPreview->width(), 1));
+    trcPreview->setValue(0);
+    trcPreview->setVisible(m_duration > 0);
+    trcPreview->setEnabled(true);
+    m_barUpdating = false;
+    ImgView->SetPictureSize(frameWidth, frameHeight);
+    rowSelect(static_cast<int>(m_rows.size()) - 1);
+    publishPlan();
+}
+
+void TfrmWaterMark::PlayerPosition(std::int64_t position) {
+    lblPTS->setText(tr("Time:    ") + QString::fromStdString(FormatPosition(position)));
+    if (m_duration > 0 && !trcPreview->isSliderDown()) {
+        m_barUpdating = true;
+        trcPreview->setValue(static_cast<int>(static_cast<std::int64_t>(trcPreview->maximum()) *
+                                              std::clamp<std::int64_t>(position, 0, m_duration) /
+                                              m_duration));
+        m_barUpdating = false;
+    }
+}
+
+void TfrmWaterMark::PlayerState(TPlayState state) {
+    if (state == TPlayState::psPause) {
+        m_paused = true;
+        spdBtnPlay->setEnabled(m_open);
+        spdBtnPause->setEnabled(false);
+    } else if (state == TPlayState::psEnd) {
+        m_barUpdating = true;
+        trcPreview->setValue(0);
+        m_barUpdating = false;
+        m_player.Seek(4, false, 0);
+        m_player.Pause();
+        m_paused = true;
+        spdBtnPlay->setEnabled(true);
+        spdBtnPause->setEnabled(false);
+        trcPreview->setEnabled(false);
+        edt1->hide();
+        rowSelect(-1);
+    }
+}
+
+void TfrmWaterMark::spdBtnPlayClick() {
+    if (!m_open) {
+        return;
+    }
+    m_player.Resume();
+    m_paused = false;
+    spdBtnPlay->setEnabled(false);
+    spdBtnPause->setEnabled(true);
+    trcPreview->setEnabled(true);
+}
+
+void TfrmWaterMark::spdBtnPauseClick() {
+    if (!m_open) {
+        return;
+    }
+    m_player.Pause();
+    m_paused = true;
+    spdBtnPlay->setEnabled(true);
+    spdBtnPause->setEnabled(false);
+}
+
+void TfrmWaterMark::trcPreviewChange() {
+    if (m_barUpdating || trcPreview->isSliderDown() || !m_open || trcPreview->maximum() <= 0) {
+        return;
+    }
+    const double fraction = static_cast<double>(trcPreview->value()) / trcPreview->maximum();
+    m_player.Seek(0, false, static_cast<std::int64_t>(fraction * static_cast<double>(m_duration)));
+}
+
+void TfrmWaterMark::PlayerHook(TBgrPicture& picture, std::int64_t pts) {
+    std::shared_ptr<const TEffectPlan> plan;
+    {
+        std::lock_guard lock(m_planMutex);
+        plan = m_plan;
+    }
+    TPreviewFrame frame;
+    frame.Source = std::make_shared<const TBgrPicture>(picture);
+    if (plan) {
+        plan->Draw(picture, sourceSecond(pts));
+    }
+    // The drawn picture also goes back to the player's own surface.
+    frame.Shown = std::make_shared<const TBgrPicture>(picture);
+    frame.Plan = plan;
+    frame.PtsUs = pts;
+    bool post = false;
+    {
+        std::lock_guard lock(m_pendingMutex);
+        post = m_pending.Source == nullptr;
+        m_pending = std::move(frame);
+    }
+    // One call waits in the UI thread's queue at a time; it takes whatever picture is latest.
+    if (post) {
+        QMetaObject::invokeMethod(this, &TfrmWaterMark::takePicture, Qt::QueuedConnection);
+    }
+}
+
+void TfrmWaterMark::takePicture() {
+    TPreviewFrame frame;
+    {
+        std::lock_guard lock(m_pendingMutex);
+        frame = std::move(m_pending);
+        m_pending = {};
+    }
+    if (frame.Source == nullptr) {
+        return;
+    }
+    m_kept = std::move(frame);
+    std::shared_ptr<const TEffectPlan> current;
+    {
+        std::lock_guard lock(m_planMutex);
+        current = m_plan;
+    }
+    if (m_kept.Plan != current) {
+        // An edit came after the picture was drawn.
+        showKept();
+    } else {
+        ImgView->SetPicture(toImage(*m_kept.Shown));
+    }
+}
+
+void TfrmWaterMark::showKept() {
+    if (m_kept.Source == nullptr) {
+        return;
+    }
+    std::shared_ptr<const TEffectPlan> plan;
+    {
+        std::lock_guard lock(m_planMutex);
+        plan = m_plan;
+    }
+    auto shown = std::make_shared<TBgrPicture>(*m_kept.Source);
+    if (plan) {
+        plan->Draw(*shown, sourceSecond(m_kept.PtsUs));
+    }
+    m_kept.Shown = shown;
+    m_kept.Plan = plan;
+    ImgView->SetPicture(toImage(*shown));
+}
+
+void TfrmWaterMark::publishPlan() {
+    TlvFilesRecord drawn;
+    drawn.Brightness = trcBrightness->value();
+    drawn.Contrast = trcContrast->value();
+    drawn.Saturation = trcSaturation->value();
+    drawn.Exposure = trcExposure->value();
+    for (const TWmRec& row : m_rows) {
+        if (row.Kind != 1 || m_unreadable.count(row.ImageFile) == 0) {
+            drawn.WaterMarks.push_back(row);
+        }
+    }
+    ImgView->SetLayers(layerRects());
+    ImgView->SetSelected(m_selected);
+    std::shared_ptr<const TEffectPlan> plan;
+    try {
+        // The Effect page previews the effects alone.
+        plan = BuildEffectPlan(drawn, m_layerSource, suiPageControl1->currentIndex() == 0);
+    } catch (const TEffectPlanError&) {
+        return; // a box too large to draw: the last plan stays
+    }
+    {
+        std::lock_guard lock(m_planMutex);
+        m_plan = plan;
+    }
+    if (m_paused) {
+        showKept();
+    }
+}
+
+void TfrmWaterMark::suiPageControl1Change(int page) {
+    edt1->hide();
+    ImgView->SetEditing(page == 0);
+    publishPlan();
+}
+
+void TfrmWaterMark::effectChange() {
+    if (!m_updating) {
+        publishPlan();
+    }
+}
+
+} // namespace kestrel
