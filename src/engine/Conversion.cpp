@@ -8,6 +8,7 @@
 #include "LegacyOptions.h"
 #include "MediaApi.h"
 #include "common/FileAccess.h"
+#include "common/MainThreadDispatcher.h"
 #include "common/TextUtil.h"
 
 #include <algorithm>
@@ -30,10 +31,7 @@ void TConversion::Transcode() {
     RecordingTime = p.RecordingTime;
     Packet.reset(av().codec.av_packet_alloc());
     EncodedPacket.reset(av().codec.av_packet_alloc());
-    Decoded.reset(av().util.av_frame_alloc());
-    Filtered.reset(av().util.av_frame_alloc());
-    AudioFrame.reset(av().util.av_frame_alloc());
-    if (!Packet || !EncodedPacket || !Decoded || !Filtered || !AudioFrame) {
+    if (!Packet || !EncodedPacket) {
         throw EngineException("av_mallocz fail");
     }
 
@@ -61,6 +59,7 @@ void TConversion::Transcode() {
     }
 
     startEncoderThreads();
+    startDecodingThreads();
     StartClock = av().util.av_gettime_relative();
     LastReport = StartClock;
     mainLoop();
@@ -292,6 +291,11 @@ void TConversion::prepareStream(TOutputStream& ost) {
         }
         return;
     }
+    ost.Filtered.reset(av().util.av_frame_alloc());
+    ost.AudioFrame.reset(av().util.av_frame_alloc());
+    if (!ost.Filtered || !ost.AudioFrame) {
+        throw EngineException("av_mallocz fail");
+    }
     switch (ost.Spec->Kind) {
     case AVMEDIA_TYPE_AUDIO: {
         AVCodecContext* encoder = ost.Encoder();
@@ -522,7 +526,8 @@ void TConversion::openCodecs() {
             throw EngineException(message);
         }
         ist.Decoder.reset(av().codec.avcodec_alloc_context3(codec));
-        if (!ist.Decoder ||
+        ist.Decoded.reset(av().util.av_frame_alloc());
+        if (!ist.Decoder || !ist.Decoded ||
             av().codec.avcodec_parameters_to_context(ist.Decoder.get(), parameters) < 0) {
             throw EngineException("av_mallocz fail");
         }
@@ -644,7 +649,7 @@ void TConversion::mainLoop() {
                 break;
             }
             const double time =
-                p.InputSync ? static_cast<double>(ist.Pts) / AV_TIME_BASE : ost.OutputTime;
+                p.InputSync ? static_cast<double>(ist.ReadTime()) / AV_TIME_BASE : ost.OutputTime;
             if (time < smallest) {
                 smallest = time;
                 fileIndex = ist.FileIndex;
@@ -729,13 +734,13 @@ void TConversion::mainLoop() {
                 packet->pts = std::llround(static_cast<double>(packet->pts) * scale->second);
             }
         }
-        if (packet->dts != AV_NOPTS_VALUE && ist.NextPts != AV_NOPTS_VALUE && !p.CopyTs &&
+        if (packet->dts != AV_NOPTS_VALUE && ist.ReadNextTime() != AV_NOPTS_VALUE && !p.CopyTs &&
             (inputFile.Context->iformat->flags & AVFMT_TS_DISCONT) != 0) {
             const std::int64_t packetTime =
                 av().util.av_rescale_q(packet->dts, timeBase, AV_TIME_BASE_Q);
-            const std::int64_t delta = packetTime - ist.NextPts;
+            const std::int64_t delta = packetTime - ist.ReadNextTime();
             if (std::llabs(delta) > static_cast<std::int64_t>(p.DtsDeltaThreshold * AV_TIME_BASE) ||
-                packetTime + 1 < ist.Pts) {
+                packetTime + 1 < ist.ReadTime()) {
                 inputFile.TsOffset -= delta;
                 const std::int64_t shift = av().util.av_rescale_q(delta, AV_TIME_BASE_Q, timeBase);
                 packet->dts -= shift;
@@ -760,23 +765,21 @@ void TConversion::mainLoop() {
                 continue;
             }
         }
-        try {
-            processPacket(ist, istIndex, packet);
-        } catch (const OutputWriteError&) {
-            av().codec.av_packet_unref(packet);
-            throw;
-        } catch (const EngineException& error) {
-            const std::string message = StrFormat("Error while decoding stream #%d.%d (%s)",
-                                                  ist.FileIndex, ist.Stream->index, error.what());
-            if (p.ExitOnError) {
+        if (ist.Stage) {
+            sendToStage(ist, packet);
+        } else {
+            try {
+                processPacket(ist, istIndex, packet);
+            } catch (const OutputWriteError&) {
                 av().codec.av_packet_unref(packet);
-                throw EngineException(message);
+                throw;
+            } catch (const EngineException& error) {
+                av().codec.av_packet_unref(packet);
+                packetFailed(ist, error);
             }
-            if (p.Verbose >= 0) {
-                log.Log(&Task, TLogLevel::llVerbose, message);
-            }
+            av().codec.av_packet_unref(packet);
         }
-        av().codec.av_packet_unref(packet);
+        writeStagedPackets();
         const std::int64_t now = av().util.av_gettime_relative();
         if (now - LastReport > Task.m_progressInterval) {
             report(fileIndex, false);
@@ -799,7 +802,7 @@ bool TConversion::switchInput() {
     }
     double end = 0;
     for (const TOutputStream& ost : Outputs) {
-        end = std::max(end, ost.OutputTime);
+        end = std::max<double>(end, ost.OutputTime);
     }
     ++CurrentFile;
     // The next input's time stamps continue where this one's output ended.
@@ -812,6 +815,13 @@ bool TConversion::switchInput() {
 }
 
 void TConversion::flush() {
+    // The decoding threads drain their streams into the encoders and end.
+    for (TInputStream& ist : Inputs) {
+        if (ist.Stage) {
+            ist.Stage->Finish();
+            ist.Flushed = true;
+        }
+    }
     for (std::size_t i = 0; i < Inputs.size(); ++i) {
         TInputStream& ist = Inputs[i];
         if (ist.DecodingNeeded && !ist.Flushed) {
@@ -846,8 +856,53 @@ void TConversion::startEncoderThreads() {
     }
 }
 
+void TConversion::startDecodingThreads() {
+    // Burning holds pictures back for subtitles read later, and joining switches the decoders
+    // between inputs: both keep decoding on the reading thread. So does a conversion run on the
+    // main thread, where a decoding thread's hand-over of a preview would wait for a reader that
+    // waits for it.
+    const IMainThreadDispatcher* dispatcher = MainThreadDispatcher();
+    if (BurnSource >= 0 || Task.m_join || (dispatcher != nullptr && dispatcher->isMainThread())) {
+        return;
+    }
+    for (std::size_t i = 0; i < Inputs.size(); ++i) {
+        TInputStream& ist = Inputs[i];
+        if (!ist.DecodingNeeded || ist.Stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) {
+            continue;
+        }
+        const auto fed = [&](const TOutputStream& ost) {
+            return ost.SourceIndex == static_cast<int>(i);
+        };
+        const bool allThreaded = std::all_of(Outputs.begin(), Outputs.end(), [&](const auto& ost) {
+            return !fed(ost) || (ost.EncoderThread && ost.Spec->Kind == AVMEDIA_TYPE_VIDEO);
+        });
+        if (!allThreaded || std::none_of(Outputs.begin(), Outputs.end(), fed)) {
+            continue;
+        }
+        for (TOutputStream& ost : Outputs) {
+            ost.Staged = ost.Staged || fed(ost);
+        }
+        ist.ReadPts = ist.Pts;
+        // A few pictures' worth: the reader runs ahead across audio packets, not much further.
+        constexpr std::size_t depth = 8;
+        const int istIndex = static_cast<int>(i);
+        ist.Stage = std::make_unique<TDecodingThread>(
+            [this, &ist, istIndex](AVPacket* packet) { decodeStaged(ist, istIndex, packet); },
+            depth);
+    }
+}
+
 void TConversion::CloseCodecs() {
-    // The encoder threads end before their encoders go.
+    // A decoding thread may be waiting to hand a picture to its encoder: the encoders refuse
+    // first, then the decoding threads end, then the encoder threads go before their encoders.
+    for (TOutputStream& ost : Outputs) {
+        if (ost.EncoderThread) {
+            ost.EncoderThread->Abort();
+        }
+    }
+    for (TInputStream& ist : Inputs) {
+        ist.Stage.reset();
+    }
     for (TOutputStream& ost : Outputs) {
         ost.EncoderThread.reset();
     }

@@ -1,11 +1,14 @@
 // The tables of one running conversion: input and output streams and what connects them.
 #pragma once
 
+#include "DecodingThread.h"
 #include "EncoderThread.h"
+#include "EngineException.h"
 #include "FFmpegPtr.h"
 #include "SubtitleBurner.h"
 #include "Transcoder.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -15,10 +18,23 @@
 
 namespace kestrel {
 
+// A figure one thread writes while others read it (progress, the read loop's choices); copyable so
+// that the tables can be built by value before the threads start.
+template <class T> struct TSharedFigure : std::atomic<T> {
+    TSharedFigure() : std::atomic<T>(T()) {}
+    TSharedFigure(const TSharedFigure& other) : std::atomic<T>(other.load()) {}
+    TSharedFigure& operator=(const TSharedFigure& other) {
+        this->store(other.load());
+        return *this;
+    }
+    using std::atomic<T>::operator=;
+};
+
 struct TInputStream {
     int FileIndex = 0;
     AVStream* Stream = nullptr;
     CodecContextPtr Decoder; // when DecodingNeeded
+    FramePtr Decoded;        // the decoder's scratch picture or samples
     const AVCodec* DecoderCodec = nullptr;
     bool DecodingNeeded = false;
     bool Discard = true;                   // used by no output
@@ -28,6 +44,14 @@ struct TInputStream {
     bool PastRecording = false;
     std::int64_t StartClock = 0; // native-rate reading
     bool Flushed = false;
+    // Decoding on a thread of its own; none when the reading thread decodes. While it runs, it
+    // alone uses Pts, NextPts, IsStart and the decoder; the reading thread keeps the packets'
+    // own time stamps in ReadPts and ReadNextPts.
+    std::unique_ptr<TDecodingThread> Stage;
+    std::int64_t ReadPts = 0;
+    std::int64_t ReadNextPts = AV_NOPTS_VALUE;
+    std::int64_t ReadTime() const { return Stage ? ReadPts : Pts; }
+    std::int64_t ReadNextTime() const { return Stage ? ReadNextPts : NextPts; }
 };
 
 struct TInputFileState {
@@ -60,6 +84,7 @@ struct TOutputStream {
     int GraphFormat = -1;
     int ScaleWidth = 0; // the size the engine scales to before the filter text
     int ScaleHeight = 0;
+    FramePtr Filtered; // the graph's scratch picture
 
     // Audio: converted to the encoder's format and rate, then gathered into whole frames.
     SwrPtr Resampler;
@@ -68,11 +93,12 @@ struct TOutputStream {
     int ResamplerInRate = 0;
     int ResamplerInFormat = -1;
     AVChannelLayout ResamplerInLayout{};
+    FramePtr AudioFrame; // scratch samples: converted, then gathered for the encoder
 
     std::int64_t SyncOpts = 0; // frames or samples output so far, in the encoder's time base
     bool SyncStarted = false;
-    std::int64_t FrameNumber = 0;
-    double OutputTime = 0; // seconds reached so far
+    TSharedFigure<std::int64_t> FrameNumber;
+    TSharedFigure<double> OutputTime; // seconds reached so far
     float LastQuality = -1;
     std::vector<BsfPtr> Bitstream;
     std::vector<int> JoinSources; // joining: the source stream in each input, in order
@@ -80,6 +106,9 @@ struct TOutputStream {
     bool EncoderOpen = false;
     // Encoding on a thread of its own; none when encoding runs inline.
     std::unique_ptr<TEncoderThread> EncoderThread;
+    // Fed by its source's decoding thread, which only queues frames for the encoder: the
+    // reading thread takes the packets and writes them.
+    bool Staged = false;
 };
 
 struct TConversion {
@@ -112,16 +141,13 @@ struct TConversion {
     std::int64_t VideoBytes = 0;
     std::int64_t AudioBytes = 0;
     std::int64_t HeaderBytes = 0;
-    int Duplicated = 0;
-    int Dropped = 0;
+    std::atomic<int> Duplicated{0};
+    std::atomic<int> Dropped{0};
     int ReportedDuplicated = 0;
     int ReportedDropped = 0;
     double ReportedTime = 0; // seconds, the last current time reported
     PacketPtr Packet;
     PacketPtr EncodedPacket;
-    FramePtr Decoded;
-    FramePtr Filtered;
-    FramePtr AudioFrame;
     std::unique_ptr<std::FILE, FileCloser> VStats; // video statistics, opened on first use
 
 private:
@@ -168,6 +194,16 @@ private:
     void packetEncoded(TOutputStream& ost, AVPacket* packet);
     // Starts the encoder threads of the video and audio outputs.
     void startEncoderThreads();
+    // Starts a decoding thread for each decoded video input whose outputs all encode on threads.
+    void startDecodingThreads();
+    // The decoding thread's part for one packet (nullptr: the end of the stream).
+    void decodeStaged(TInputStream& ist, int istIndex, AVPacket* packet);
+    // The reading thread's part for a packet of a stream decoded on its own thread.
+    void sendToStage(TInputStream& ist, AVPacket* packet);
+    // Writes what the encoder threads of staged outputs have made so far.
+    void writeStagedPackets();
+    // A packet's processing failed: raised with the exit-on-error option, else logged.
+    void packetFailed(const TInputStream& ist, const EngineException& error);
     void writePacket(TOutputStream& ost, AVPacket* packet);
     void writeVideoStatistics(TOutputStream& ost, const AVPacket* packet);
     void flushEncoders();

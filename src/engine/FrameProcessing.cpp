@@ -78,7 +78,78 @@ std::int64_t frameDurationUs(const TInputStream& ist, const AVFrame* frame) {
     return 0;
 }
 
+// How far a packet moves its stream's time on, from its own duration or the stream's rates.
+std::int64_t packetDurationUs(const TInputStream& ist, const AVPacket* packet) {
+    if (packet->duration > 0) {
+        return av().util.av_rescale_q(packet->duration, ist.Stream->time_base, AV_TIME_BASE_Q);
+    }
+    if (ist.Stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO &&
+        ist.Stream->codecpar->sample_rate > 0) {
+        return static_cast<std::int64_t>(ist.Stream->codecpar->frame_size) * AV_TIME_BASE /
+               ist.Stream->codecpar->sample_rate;
+    }
+    if (ist.Stream->avg_frame_rate.num > 0) {
+        return av().util.av_rescale(AV_TIME_BASE, ist.Stream->avg_frame_rate.den,
+                                    ist.Stream->avg_frame_rate.num);
+    }
+    return 0;
+}
+
 } // namespace
+
+void TConversion::packetFailed(const TInputStream& ist, const EngineException& error) {
+    const std::string message = StrFormat("Error while decoding stream #%d.%d (%s)", ist.FileIndex,
+                                          ist.Stream->index, error.what());
+    if (Task.m_pending.ExitOnError) {
+        throw EngineException(message);
+    }
+    if (Task.m_pending.Verbose >= 0) {
+        TEngineLogger::GlobalLogger().Log(&Task, TLogLevel::llVerbose, message);
+    }
+}
+
+void TConversion::sendToStage(TInputStream& ist, AVPacket* packet) {
+    if (ist.ReadNextPts == AV_NOPTS_VALUE) {
+        ist.ReadNextPts = ist.ReadPts;
+    }
+    if (packet->dts != AV_NOPTS_VALUE) {
+        ist.ReadPts = av().util.av_rescale_q(packet->dts, ist.Stream->time_base, AV_TIME_BASE_Q);
+    }
+    ist.ReadNextPts = ist.ReadPts + packetDurationUs(ist, packet);
+    if (!ist.Stage->Send(packet)) {
+        // The decoding thread has ended by a failure, which this raises.
+        av().codec.av_packet_unref(packet);
+        ist.Stage->Finish();
+    }
+}
+
+void TConversion::decodeStaged(TInputStream& ist, int istIndex, AVPacket* packet) {
+    if (packet == nullptr) {
+        decodeAndDeliver(ist, istIndex, nullptr, true);
+        return;
+    }
+    try {
+        processPacket(ist, istIndex, packet);
+    } catch (const EngineException& error) {
+        packetFailed(ist, error);
+    }
+}
+
+void TConversion::writeStagedPackets() {
+    for (TOutputStream& ost : Outputs) {
+        if (!ost.Staged) {
+            continue;
+        }
+        try {
+            ost.EncoderThread->TakePackets(false,
+                                           [&](AVPacket* packet) { packetEncoded(ost, packet); });
+        } catch (const OutputWriteError&) {
+            throw;
+        } catch (const EngineException& error) {
+            packetFailed(Inputs[static_cast<std::size_t>(ost.SourceIndex)], error);
+        }
+    }
+}
 
 void TConversion::processPacket(TInputStream& ist, int istIndex, AVPacket* packet) {
     const TPendingSettings& p = Task.m_pending;
@@ -100,19 +171,7 @@ void TConversion::processPacket(TInputStream& ist, int istIndex, AVPacket* packe
         }
     } else if (packet != nullptr) {
         // Not decoded: the time stamp moves on once per packet.
-        std::int64_t duration = 0;
-        if (packet->duration > 0) {
-            duration =
-                av().util.av_rescale_q(packet->duration, ist.Stream->time_base, AV_TIME_BASE_Q);
-        } else if (ist.Stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO &&
-                   ist.Stream->codecpar->sample_rate > 0) {
-            duration = static_cast<std::int64_t>(ist.Stream->codecpar->frame_size) * AV_TIME_BASE /
-                       ist.Stream->codecpar->sample_rate;
-        } else if (ist.Stream->avg_frame_rate.num > 0) {
-            duration = av().util.av_rescale(AV_TIME_BASE, ist.Stream->avg_frame_rate.den,
-                                            ist.Stream->avg_frame_rate.num);
-        }
-        ist.NextPts = ist.Pts + duration;
+        ist.NextPts = ist.Pts + packetDurationUs(ist, packet);
     }
 
     if (packet != nullptr) {
@@ -169,7 +228,7 @@ void TConversion::decodeAndDeliver(TInputStream& ist, int istIndex, AVPacket* pa
     if (result < 0 && result != AVERROR_EOF && result != AVERROR(EAGAIN)) {
         decodingFailed(ist, result); // the packet is lost; frames decoded before it still come
     }
-    AVFrame* frame = Decoded.get();
+    AVFrame* frame = ist.Decoded.get();
     // A decoder that keeps failing while it is drained must not hold the conversion for ever.
     int failures = 0;
     for (;;) {
@@ -233,9 +292,9 @@ void TConversion::decodeAndDeliver(TInputStream& ist, int istIndex, AVPacket* pa
             if (av().filter.av_buffersrc_add_frame_flags(ost.GraphSource, nullptr, 0) < 0) {
                 continue;
             }
-            while (av().filter.av_buffersink_get_frame(ost.GraphSink, Filtered.get()) >= 0) {
-                videoOut(ost, ist, Filtered.get());
-                av().util.av_frame_unref(Filtered.get());
+            while (av().filter.av_buffersink_get_frame(ost.GraphSink, ost.Filtered.get()) >= 0) {
+                videoOut(ost, ist, ost.Filtered.get());
+                av().util.av_frame_unref(ost.Filtered.get());
             }
         }
     }
@@ -291,9 +350,9 @@ void TConversion::deliverVideo(TInputStream& ist, int istIndex, AVFrame* frame) 
                                                      AV_BUFFERSRC_FLAG_KEEP_REF) < 0) {
             throw EngineException("Error while filtering the picture");
         }
-        while (av().filter.av_buffersink_get_frame(ost.GraphSink, Filtered.get()) >= 0) {
-            videoOut(ost, ist, Filtered.get());
-            av().util.av_frame_unref(Filtered.get());
+        while (av().filter.av_buffersink_get_frame(ost.GraphSink, ost.Filtered.get()) >= 0) {
+            videoOut(ost, ist, ost.Filtered.get());
+            av().util.av_frame_unref(ost.Filtered.get());
         }
     }
 }
@@ -457,7 +516,7 @@ void TConversion::audioOut(TOutputStream& ost, TInputStream& ist, AVFrame* frame
         }
     }
 
-    AVFrame* converted = AudioFrame.get();
+    AVFrame* converted = ost.AudioFrame.get();
     av().util.av_frame_unref(converted); // an error may have left it filled
     if (silence > 0) {
         converted->nb_samples = static_cast<int>(silence);
@@ -513,7 +572,7 @@ void TConversion::encodeAudioFrames(TOutputStream& ost, bool draining) {
         if (available == 0 || (!draining && available < take)) {
             break;
         }
-        AVFrame* frame = AudioFrame.get();
+        AVFrame* frame = ost.AudioFrame.get();
         av().util.av_frame_unref(frame); // an error may have left it filled
         frame->nb_samples = take;
         frame->format = encoder->sample_fmt;
@@ -575,6 +634,12 @@ void TConversion::encodeAndWrite(TOutputStream& ost, AVFrame* frame) {
     if (!ost.EncoderThread) {
         encodeFrame(ost, frame, EncodedPacket.get(),
                     [&](AVPacket* packet) { packetEncoded(ost, packet); });
+        return;
+    }
+    if (ost.Staged && frame != nullptr) {
+        // On the decoding thread: a failure of the encoder's thread reaches the reading thread
+        // with its packets.
+        ost.EncoderThread->Send(frame);
         return;
     }
     const TEncoderThread::TEmit write = [&](AVPacket* packet) { packetEncoded(ost, packet); };

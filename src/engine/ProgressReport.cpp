@@ -72,21 +72,23 @@ void TConversion::report(int fileIndex, bool final) {
     line += "size=" + FormatFixed(static_cast<double>(size) / 1024, 0) +
             "kB time=" + FormatFixed(currentTime, 2) +
             " bitrate=" + FormatFixed(progress.BitRate, 1) + "kbits/s";
-    if (Duplicated != 0 || Dropped != 0) {
-        line += StrFormat(" dup=%d drop=%d", Duplicated, Dropped);
+    const int duplicated = Duplicated.load();
+    const int dropped = Dropped.load();
+    if (duplicated != 0 || dropped != 0) {
+        line += StrFormat(" dup=%d drop=%d", duplicated, dropped);
     }
 
     if (Task.m_onProgress) {
         Task.m_onProgress(Task, progress);
-        const bool syncChanged = Duplicated != ReportedDuplicated || Dropped != ReportedDropped;
+        const bool syncChanged = duplicated != ReportedDuplicated || dropped != ReportedDropped;
         if (syncChanged && p.Verbose >= 0) {
             log.Log(&Task, TLogLevel::llVerbose, line);
         }
     } else if (p.Verbose >= 0 && (p.Verbose > 0 || final)) {
         log.Log(&Task, TLogLevel::llVerbose, line);
     }
-    ReportedDuplicated = Duplicated;
-    ReportedDropped = Dropped;
+    ReportedDuplicated = duplicated;
+    ReportedDropped = dropped;
 
     if (final && p.Verbose >= 0) {
         const double payload = static_cast<double>(VideoBytes + AudioBytes + HeaderBytes);
