@@ -26,7 +26,7 @@ const char* kindName(AVMediaType type) {
 } // namespace
 
 void TConversion::Transcode() {
-    const TPendingSettings& p = Task.m_pending;
+    const TPendingSettings& p = Settings;
     StartTime = p.StartTime;
     RecordingTime = p.RecordingTime;
     Packet.reset(av().codec.av_packet_alloc());
@@ -49,11 +49,11 @@ void TConversion::Transcode() {
 
     if (p.Verbose >= 0) {
         TEngineLogger& log = TEngineLogger::GlobalLogger();
-        log.Log(&Task, TLogLevel::llVerbose, "Stream mapping:");
+        log.Log(Task.LogSender(), TLogLevel::llVerbose, "Stream mapping:");
         for (const TOutputStream& ost : Outputs) {
             const TInputStream& ist = Inputs[static_cast<std::size_t>(ost.SourceIndex)];
-            log.LogFmt(&Task, TLogLevel::llVerbose, "  Stream #%d.%d -> #%d.%d (%s)", ist.FileIndex,
-                       ist.Stream->index, ost.FileIndex, ost.Stream()->index,
+            log.LogFmt(Task.LogSender(), TLogLevel::llVerbose, "  Stream #%d.%d -> #%d.%d (%s)",
+                       ist.FileIndex, ist.Stream->index, ost.FileIndex, ost.Stream()->index,
                        ost.Encoding() ? ost.Encoder()->codec->name : "copy");
         }
     }
@@ -64,7 +64,7 @@ void TConversion::Transcode() {
     LastReport = StartClock;
     mainLoop();
     flush();
-    for (TOutputFile& output : Task.m_outputFiles) {
+    for (TOutputFile& output : OutputFiles) {
         CheckOutputWrite(output, av().format.av_write_trailer(output.Context.get()),
                          "av_write_trailer()");
     }
@@ -74,7 +74,7 @@ void TConversion::Transcode() {
         throw EngineException(ReadError);
     }
     const bool nothingWritten =
-        std::all_of(Task.m_outputFiles.begin(), Task.m_outputFiles.end(),
+        std::all_of(OutputFiles.begin(), OutputFiles.end(),
                     [](const TOutputFile& output) { return output.PacketsWritten == 0; });
     if (nothingWritten && !Task.StopRequested()) {
         throw EngineException("nothing could be decoded from the input, so nothing was written");
@@ -82,8 +82,8 @@ void TConversion::Transcode() {
 }
 
 void TConversion::buildTables() {
-    for (std::size_t f = 0; f < Task.m_inputFiles.size(); ++f) {
-        AVFormatContext* context = Task.m_inputFiles[f].Context.get();
+    for (std::size_t f = 0; f < InputFiles.size(); ++f) {
+        AVFormatContext* context = InputFiles[f].Context.get();
         TInputFileState state;
         state.FirstStream = static_cast<int>(Inputs.size());
         state.StreamCount = static_cast<int>(context->nb_streams);
@@ -92,15 +92,15 @@ void TConversion::buildTables() {
             TInputStream ist;
             ist.FileIndex = static_cast<int>(f);
             ist.Stream = context->streams[i];
-            ist.DecoderCodec = Task.m_inputFiles[f].Decoders[i];
-            if (Task.m_pending.RateEmulation) {
+            ist.DecoderCodec = InputFiles[f].Decoders[i];
+            if (Settings.RateEmulation) {
                 ist.StartClock = av().util.av_gettime_relative();
             }
             Inputs.push_back(std::move(ist));
         }
     }
-    for (std::size_t f = 0; f < Task.m_outputFiles.size(); ++f) {
-        TOutputFile& output = Task.m_outputFiles[f];
+    for (std::size_t f = 0; f < OutputFiles.size(); ++f) {
+        TOutputFile& output = OutputFiles[f];
         if (output.Streams.empty()) {
             throw EngineException(StrFormat("Output file #%zu does not contain any stream", f));
         }
@@ -114,7 +114,7 @@ void TConversion::buildTables() {
 }
 
 void TConversion::mapStreams() {
-    const TPendingSettings& p = Task.m_pending;
+    const TPendingSettings& p = Settings;
     const auto inputIndex = [&](int file, int stream) {
         if (file < 0 || file >= static_cast<int>(Files.size()) || stream < 0 ||
             stream >= Files[static_cast<std::size_t>(file)].StreamCount) {
@@ -142,7 +142,7 @@ void TConversion::mapStreams() {
             TInputStream& ist = Inputs[static_cast<std::size_t>(source)];
             if (ist.Stream->codecpar->codec_type != ost.Spec->Kind) {
                 AVFormatContext* out =
-                    Task.m_outputFiles[static_cast<std::size_t>(ost.FileIndex)].Context.get();
+                    OutputFiles[static_cast<std::size_t>(ost.FileIndex)].Context.get();
                 av().format.av_dump_format(out, ost.FileIndex, out->url, 1);
                 throw EngineException(StrFormat(
                     "Codec type mismatch for mapping #%d.%d (%s) -> #%d.%d (%s)", map.FileIndex,
@@ -155,7 +155,7 @@ void TConversion::mapStreams() {
         }
         return;
     }
-    if (Task.m_join) {
+    if (Join) {
         for (TOutputStream& ost : Outputs) {
             for (std::size_t f = 0; f < Files.size(); ++f) {
                 int found = -1;
@@ -182,7 +182,7 @@ void TConversion::mapStreams() {
     for (TOutputStream& ost : Outputs) {
         int chosen = -1;
         for (std::size_t f = 0; f < Files.size() && chosen < 0; ++f) {
-            AVFormatContext* context = Task.m_inputFiles[f].Context.get();
+            AVFormatContext* context = InputFiles[f].Context.get();
             // The libraries' own pick (the stream probing saw most of) when it is still free.
             const int best =
                 av().format.av_find_best_stream(context, ost.Spec->Kind, -1, -1, nullptr, 0);
@@ -210,7 +210,7 @@ void TConversion::mapStreams() {
         }
         if (chosen < 0) {
             AVFormatContext* out =
-                Task.m_outputFiles[static_cast<std::size_t>(ost.FileIndex)].Context.get();
+                OutputFiles[static_cast<std::size_t>(ost.FileIndex)].Context.get();
             av().format.av_dump_format(out, ost.FileIndex, out->url, 1);
             throw EngineException(
                 StrFormat("Could not find input stream matching output stream #%d.%d (%s)",
@@ -223,7 +223,7 @@ void TConversion::mapStreams() {
 }
 
 void TConversion::chooseBurnSource() {
-    if (!Task.m_pending.BurnSubtitles) {
+    if (!Settings.BurnSubtitles) {
         return;
     }
     for (std::size_t i = 0; i < Inputs.size(); ++i) {
@@ -239,12 +239,12 @@ void TConversion::chooseBurnSource() {
             return;
         }
     }
-    TEngineLogger::GlobalLogger().Log(&Task, TLogLevel::llWarning,
+    TEngineLogger::GlobalLogger().Log(Task.LogSender(), TLogLevel::llWarning,
                                       "The input has no picture subtitles to draw");
 }
 
 void TConversion::prepareStream(TOutputStream& ost) {
-    const TPendingSettings& p = Task.m_pending;
+    const TPendingSettings& p = Settings;
     TInputStream& ist = Inputs[static_cast<std::size_t>(ost.SourceIndex)];
     AVStream* stream = ost.Stream();
     const AVCodecParameters* input = ist.Stream->codecpar;
@@ -254,15 +254,15 @@ void TConversion::prepareStream(TOutputStream& ost) {
                 "-acodec copy and -vol are incompatible (frames are not decoded)");
         }
         if (ost.Spec->Kind == AVMEDIA_TYPE_VIDEO) {
-            if (Task.m_hookBound) {
+            if (Task.CustomHookBound()) {
                 throw EngineException(
                     "-vcodec copy and CustomHook are incompatible (frames are not decoded)");
             }
-            if (!Task.m_hookChain->Empty()) {
+            if (Task.HookLibrariesLoaded()) {
                 throw EngineException(
                     "-vcodec copy and -vhook are incompatible (frames are not decoded)");
             }
-            if (Task.previewing()) {
+            if (Task.Previewing()) {
                 throw EngineException(
                     "-vcodec copy and PostHooks are incompatible (frames are not decoded)");
             }
@@ -272,7 +272,7 @@ void TConversion::prepareStream(TOutputStream& ost) {
             throw EngineException("av_mallocz fail");
         }
         const AVOutputFormat* format =
-            Task.m_outputFiles[static_cast<std::size_t>(ost.FileIndex)].Context->oformat;
+            OutputFiles[static_cast<std::size_t>(ost.FileIndex)].Context->oformat;
         const bool tagFits =
             format->codec_tag == nullptr ||
             av().format.av_codec_get_id(format->codec_tag, input->codec_tag) == input->codec_id ||
@@ -338,7 +338,7 @@ void TConversion::prepareStream(TOutputStream& ost) {
 
 void TConversion::buildVideoGraph(TOutputStream& ost, int width, int height, int format,
                                   AVRational sampleAspect) {
-    const TPendingSettings& p = Task.m_pending;
+    const TPendingSettings& p = Settings;
     const TInputStream& ist = Inputs[static_cast<std::size_t>(ost.SourceIndex)];
     AVCodecContext* encoder = ost.Encoder();
     ost.Graph.reset(av().filter.avfilter_graph_alloc());
@@ -352,11 +352,8 @@ void TConversion::buildVideoGraph(TOutputStream& ost, int width, int height, int
     };
 
     // The task's scaler options apply to every scale in the graph.
-    std::uint8_t* swsFlags = nullptr;
-    if (av().util.av_opt_get(Task.m_contexts.Scaler.get(), "sws_flags", 0, &swsFlags) >= 0) {
-        graph->scale_sws_opts = av().util.av_strdup(
-            (std::string("flags=") + reinterpret_cast<char*>(swsFlags)).c_str());
-        av().util.av_free(swsFlags);
+    if (ScalerFlags) {
+        graph->scale_sws_opts = av().util.av_strdup(("flags=" + *ScalerFlags).c_str());
     }
 
     const AVRational timeBase = ist.Stream->time_base;
@@ -474,7 +471,7 @@ void TConversion::openCodecs() {
                     "parameters such as bit_rate, rate, width or height. Please check error log "
                     "message to find out more detail information.",
                     ost.FileIndex, stream->index, codec->name);
-                TEngineLogger::GlobalLogger().Log(&Task, TLogLevel::llError, message);
+                TEngineLogger::GlobalLogger().Log(Task.LogSender(), TLogLevel::llError, message);
                 throw EngineException(message);
             }
             ost.EncoderOpen = true;
@@ -522,7 +519,7 @@ void TConversion::openCodecs() {
             const std::string message =
                 StrFormat("Decoder (codec id %d) not found for input stream #%d.%d (%s)",
                           parameters->codec_id, ist.FileIndex, ist.Stream->index, kind);
-            TEngineLogger::GlobalLogger().Log(&Task, TLogLevel::llError, message);
+            TEngineLogger::GlobalLogger().Log(Task.LogSender(), TLogLevel::llError, message);
             throw EngineException(message);
         }
         ist.Decoder.reset(av().codec.avcodec_alloc_context3(codec));
@@ -533,7 +530,7 @@ void TConversion::openCodecs() {
         }
         ist.Decoder->pkt_timebase = ist.Stream->time_base;
         ist.Decoder->thread_count = 0; // as many as the machine has
-        const std::string& palette = Task.m_pending.SubtitlePalette;
+        const std::string& palette = Settings.SubtitlePalette;
         if (static_cast<int>(i) == BurnSource && !palette.empty() &&
             ist.Decoder->priv_data != nullptr) {
             av().util.av_opt_set(ist.Decoder->priv_data, "palette", palette.c_str(), 0);
@@ -543,7 +540,7 @@ void TConversion::openCodecs() {
             const std::string message =
                 StrFormat("Error while opening decoder for input stream #%d.%d (%s)", ist.FileIndex,
                           ist.Stream->index, kind);
-            TEngineLogger::GlobalLogger().Log(&Task, TLogLevel::llError, message);
+            TEngineLogger::GlobalLogger().Log(Task.LogSender(), TLogLevel::llError, message);
             throw EngineException(message);
         }
     }
@@ -564,7 +561,7 @@ void TConversion::preparePasses(TOutputStream& ost, int index) {
     if ((encoder->flags & (AV_CODEC_FLAG_PASS1 | AV_CODEC_FLAG_PASS2)) == 0) {
         return;
     }
-    const std::string& prefix = Task.m_pending.PassLogFileName;
+    const std::string& prefix = Settings.PassLogFileName;
     const std::string name = ((prefix.empty() ? std::string("ffmpeg2pass") : prefix) + "-" +
                               std::to_string(index) + ".log")
                                  .substr(0, 1023);
@@ -594,30 +591,30 @@ void TConversion::preparePasses(TOutputStream& ost, int index) {
 }
 
 void TConversion::writeHeaders() {
-    const TPendingSettings& p = Task.m_pending;
+    const TPendingSettings& p = Settings;
     for (const TMetaDataMap& map : p.MetaDataMaps) {
-        if (map.OutputFile < 0 || map.OutputFile >= static_cast<int>(Task.m_outputFiles.size())) {
+        if (map.OutputFile < 0 || map.OutputFile >= static_cast<int>(OutputFiles.size())) {
             throw EngineException(StrFormat("Invalid output file index %d map_meta_data(%d,%d)",
                                             map.OutputFile, map.OutputFile, map.InputFile));
         }
-        if (map.InputFile < 0 || map.InputFile >= static_cast<int>(Task.m_inputFiles.size())) {
+        if (map.InputFile < 0 || map.InputFile >= static_cast<int>(InputFiles.size())) {
             throw EngineException(StrFormat("Invalid input file index %d map_meta_data(%d,%d)",
                                             map.InputFile, map.OutputFile, map.InputFile));
         }
         av().util.av_dict_copy(
-            &Task.m_outputFiles[static_cast<std::size_t>(map.OutputFile)].Context->metadata,
-            Task.m_inputFiles[static_cast<std::size_t>(map.InputFile)].Context->metadata,
+            &OutputFiles[static_cast<std::size_t>(map.OutputFile)].Context->metadata,
+            InputFiles[static_cast<std::size_t>(map.InputFile)].Context->metadata,
             AV_DICT_DONT_OVERWRITE);
     }
-    for (std::size_t f = 0; f < Task.m_outputFiles.size(); ++f) {
-        AVFormatContext* context = Task.m_outputFiles[f].Context.get();
+    for (std::size_t f = 0; f < OutputFiles.size(); ++f) {
+        AVFormatContext* context = OutputFiles[f].Context.get();
         const int result = av().format.avformat_write_header(context, nullptr);
-        CheckOutputIo(Task.m_outputFiles[f]);
+        CheckOutputIo(OutputFiles[f]);
         if (result < 0) {
             av().format.av_dump_format(context, static_cast<int>(f), context->url, 1);
             const std::string message = StrFormat(
                 "Could not write header for output file #%zu (incorrect codec parameters ?)", f);
-            TEngineLogger::GlobalLogger().Log(&Task, TLogLevel::llError, message);
+            TEngineLogger::GlobalLogger().Log(Task.LogSender(), TLogLevel::llError, message);
             throw EngineException(message);
         }
         if (p.Verbose >= 0) {
@@ -627,10 +624,10 @@ void TConversion::writeHeaders() {
 }
 
 void TConversion::mainLoop() {
-    const TPendingSettings& p = Task.m_pending;
+    const TPendingSettings& p = Settings;
     TEngineLogger& log = TEngineLogger::GlobalLogger();
     while (!Task.StopRequested()) {
-        Task.waitAtSafePoint();
+        Task.WaitAtSafePoint();
         if (Task.StopRequested()) {
             break;
         }
@@ -641,7 +638,7 @@ void TConversion::mainLoop() {
             const TInputStream& ist = Inputs[static_cast<std::size_t>(ost.SourceIndex)];
             const TInputFileState& file = Files[static_cast<std::size_t>(ist.FileIndex)];
             if (ist.PastRecording || file.NoPacket || file.EndOfFile ||
-                (Task.m_join && ist.FileIndex != CurrentFile)) {
+                (Join && ist.FileIndex != CurrentFile)) {
                 continue;
             }
             if (ost.FrameNumber >= ost.Spec->MaxFrames) {
@@ -658,8 +655,7 @@ void TConversion::mainLoop() {
         if (frameLimitReached) {
             break;
         }
-        if (fileIndex < 0 && Task.m_join &&
-            Files[static_cast<std::size_t>(CurrentFile)].EndOfFile) {
+        if (fileIndex < 0 && Join && Files[static_cast<std::size_t>(CurrentFile)].EndOfFile) {
             if (switchInput()) {
                 continue;
             }
@@ -681,7 +677,7 @@ void TConversion::mainLoop() {
             break;
         }
 
-        TInputFile& inputFile = Task.m_inputFiles[static_cast<std::size_t>(fileIndex)];
+        TInputFile& inputFile = InputFiles[static_cast<std::size_t>(fileIndex)];
         TInputFileState& file = Files[static_cast<std::size_t>(fileIndex)];
         AVPacket* packet = Packet.get();
         const int result = av().format.av_read_frame(inputFile.Context.get(), packet);
@@ -696,7 +692,7 @@ void TConversion::mainLoop() {
                 ReadError = std::string(inputFile.Context->url) + ": " + LibraryErrorText(result);
             }
             file.EndOfFile = true;
-            if (p.Shortest && !Task.m_join) {
+            if (p.Shortest && !Join) {
                 break;
             }
             continue;
@@ -748,7 +744,7 @@ void TConversion::mainLoop() {
                     packet->pts -= shift;
                 }
                 if (p.Verbose > 2) {
-                    log.LogFmt(&Task, TLogLevel::llVerbose,
+                    log.LogFmt(Task.LogSender(), TLogLevel::llVerbose,
                                "timestamp discontinuity %lld, new offset= %lld",
                                static_cast<long long>(delta),
                                static_cast<long long>(inputFile.TsOffset));
@@ -781,7 +777,7 @@ void TConversion::mainLoop() {
         }
         writeStagedPackets();
         const std::int64_t now = av().util.av_gettime_relative();
-        if (now - LastReport > Task.m_progressInterval) {
+        if (now - LastReport > ProgressInterval) {
             report(fileIndex, false);
             LastReport = now;
         }
@@ -806,8 +802,7 @@ bool TConversion::switchInput() {
     }
     ++CurrentFile;
     // The next input's time stamps continue where this one's output ended.
-    Task.m_inputFiles[static_cast<std::size_t>(CurrentFile)].TsOffset +=
-        std::llround(end * AV_TIME_BASE);
+    InputFiles[static_cast<std::size_t>(CurrentFile)].TsOffset += std::llround(end * AV_TIME_BASE);
     for (TOutputStream& ost : Outputs) {
         ost.SourceIndex = ost.SyncIndex = ost.JoinSources[static_cast<std::size_t>(CurrentFile)];
     }
@@ -838,7 +833,7 @@ void TConversion::startEncoderThreads() {
         // The video statistics file counts frames as they are written: kept inline.
         if (!ost.Encoding() || !ost.EncoderOpen ||
             (!video && ost.Spec->Kind != AVMEDIA_TYPE_AUDIO) ||
-            (video && !Task.m_pending.VStatsFileName.empty())) {
+            (video && !Settings.VStatsFileName.empty())) {
             continue;
         }
         // A few pictures ahead (or about as long in audio frames): enough to keep the encoder
@@ -862,7 +857,7 @@ void TConversion::startDecodingThreads() {
     // main thread, where a decoding thread's hand-over of a preview would wait for a reader that
     // waits for it.
     const IMainThreadDispatcher* dispatcher = MainThreadDispatcher();
-    if (BurnSource >= 0 || Task.m_join || (dispatcher != nullptr && dispatcher->isMainThread())) {
+    if (BurnSource >= 0 || Join || (dispatcher != nullptr && dispatcher->isMainThread())) {
         return;
     }
     for (std::size_t i = 0; i < Inputs.size(); ++i) {

@@ -1,18 +1,21 @@
 // The tables of one running conversion: input and output streams and what connects them.
 #pragma once
 
+#include "ConversionTask.h"
 #include "DecodingThread.h"
 #include "EncoderThread.h"
 #include "EngineException.h"
 #include "FFmpegPtr.h"
+#include "OutputFile.h"
 #include "SubtitleBurner.h"
-#include "Transcoder.h"
+#include "TranscoderSettings.h"
 
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,13 +114,38 @@ struct TOutputStream {
     bool Staged = false;
 };
 
+// What a conversion is given at start. The settings are a copy: changing the task's options
+// while it converts does not reach the stages.
+struct TConversionSetup {
+    TPendingSettings Settings;
+    std::vector<TInputFile>& InputFiles;
+    std::vector<TOutputFile>& OutputFiles;
+    bool Join = false;                      // the inputs feed the outputs one after another
+    std::optional<std::string> ScalerFlags; // the task's scaler flags, for every scaler
+    std::int64_t TotalDuration = -1;
+    std::int64_t ProgressInterval = 500000;
+};
+
+// The scheduler of one conversion: builds the stream tables, starts the stage threads, reads
+// the inputs and writes the outputs.
 struct TConversion {
-    explicit TConversion(TCustomTranscoder& task) : Task(task) {}
+    TConversion(IConversionTask& task, TConversionSetup setup)
+        : Task(task), Settings(std::move(setup.Settings)), InputFiles(setup.InputFiles),
+          OutputFiles(setup.OutputFiles), Join(setup.Join),
+          ScalerFlags(std::move(setup.ScalerFlags)), TotalDuration(setup.TotalDuration),
+          ProgressInterval(setup.ProgressInterval) {}
 
     void Transcode();
     void CloseCodecs();
 
-    TCustomTranscoder& Task;
+    IConversionTask& Task;
+    const TPendingSettings Settings;
+    std::vector<TInputFile>& InputFiles;
+    std::vector<TOutputFile>& OutputFiles;
+    const bool Join;
+    const std::optional<std::string> ScalerFlags;
+    const std::int64_t TotalDuration;
+    const std::int64_t ProgressInterval;
     std::vector<TInputStream> Inputs;
     std::vector<TInputFileState> Files;
     std::vector<TOutputStream> Outputs;

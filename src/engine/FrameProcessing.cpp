@@ -100,11 +100,11 @@ std::int64_t packetDurationUs(const TInputStream& ist, const AVPacket* packet) {
 void TConversion::packetFailed(const TInputStream& ist, const EngineException& error) {
     const std::string message = StrFormat("Error while decoding stream #%d.%d (%s)", ist.FileIndex,
                                           ist.Stream->index, error.what());
-    if (Task.m_pending.ExitOnError) {
+    if (Settings.ExitOnError) {
         throw EngineException(message);
     }
-    if (Task.m_pending.Verbose >= 0) {
-        TEngineLogger::GlobalLogger().Log(&Task, TLogLevel::llVerbose, message);
+    if (Settings.Verbose >= 0) {
+        TEngineLogger::GlobalLogger().Log(Task.LogSender(), TLogLevel::llVerbose, message);
     }
 }
 
@@ -152,7 +152,7 @@ void TConversion::writeStagedPackets() {
 }
 
 void TConversion::processPacket(TInputStream& ist, int istIndex, AVPacket* packet) {
-    const TPendingSettings& p = Task.m_pending;
+    const TPendingSettings& p = Settings;
     if (ist.NextPts == AV_NOPTS_VALUE) {
         ist.NextPts = ist.Pts;
     }
@@ -193,11 +193,11 @@ void TConversion::processPacket(TInputStream& ist, int istIndex, AVPacket* packe
 void TConversion::decodingFailed(const TInputStream& ist, int error) {
     const std::string message = StrFormat("Error while decoding stream #%d.%d (%s)", ist.FileIndex,
                                           ist.Stream->index, LibraryErrorText(error).c_str());
-    if (Task.m_pending.ExitOnError) {
+    if (Settings.ExitOnError) {
         throw EngineException(message);
     }
     // Damaged data is skipped, as a player would; the rest of the input still converts.
-    TEngineLogger::GlobalLogger().Log(&Task, TLogLevel::llWarning, message);
+    TEngineLogger::GlobalLogger().Log(Task.LogSender(), TLogLevel::llWarning, message);
 }
 
 void TConversion::decodeAndDeliver(TInputStream& ist, int istIndex, AVPacket* packet,
@@ -251,7 +251,7 @@ void TConversion::decodeAndDeliver(TInputStream& ist, int istIndex, AVPacket* pa
         }
         ist.NextPts = ist.Pts + frameDurationUs(ist, frame);
         // Decoders hold frames back, so the packets' cut alone would let a few frames past it.
-        const TPendingSettings& p = Task.m_pending;
+        const TPendingSettings& p = Settings;
         if (p.RecordingTime != INT64_MAX && ist.Pts >= p.RecordingTime + StartTime) {
             av().util.av_frame_unref(frame);
             continue;
@@ -269,11 +269,11 @@ void TConversion::decodeAndDeliver(TInputStream& ist, int istIndex, AVPacket* pa
                 sendVideo(ist, istIndex, frame);
             }
         } else if (kind == AVMEDIA_TYPE_AUDIO) {
-            if (Task.m_pending.AudioVolume != 256) {
+            if (Settings.AudioVolume != 256) {
                 if (av().util.av_frame_make_writable(frame) < 0) {
                     throw EngineException("Out of memory in do_audio_out");
                 }
-                applyVolume(frame, Task.m_pending.AudioVolume);
+                applyVolume(frame, Settings.AudioVolume);
             }
             deliverAudio(ist, istIndex, frame);
         }
@@ -302,12 +302,12 @@ void TConversion::decodeAndDeliver(TInputStream& ist, int istIndex, AVPacket* pa
 
 void TConversion::sendVideo(TInputStream& ist, int istIndex, AVFrame* frame) {
     if (BurnSource >= 0 && !Burner.Empty() && !Burner.Draw(frame, ist.Pts) && !BurnRefused) {
-        TEngineLogger::GlobalLogger().Log(&Task, TLogLevel::llWarning,
+        TEngineLogger::GlobalLogger().Log(Task.LogSender(), TLogLevel::llWarning,
                                           "Subtitles can only be drawn into 4:2:0 video");
         BurnRefused = true;
     }
-    if (Task.videoHooked()) {
-        Task.applyFrameHooks(frame, ist.Pts);
+    if (Task.VideoHooked()) {
+        Task.ApplyFrameHooks(frame, ist.Pts);
     }
     deliverVideo(ist, istIndex, frame);
 }
@@ -340,8 +340,9 @@ void TConversion::deliverVideo(TInputStream& ist, int istIndex, AVFrame* frame) 
             const char* format =
                 av().util.av_get_pix_fmt_name(static_cast<AVPixelFormat>(frame->format));
             TEngineLogger::GlobalLogger().LogFmt(
-                &Task, TLogLevel::llQuiet, "Input Stream #%d.%d frame size changed to %dx%d, %s",
-                ist.FileIndex, ist.Stream->index, frame->width, frame->height,
+                Task.LogSender(), TLogLevel::llQuiet,
+                "Input Stream #%d.%d frame size changed to %dx%d, %s", ist.FileIndex,
+                ist.Stream->index, frame->width, frame->height,
                 format != nullptr ? format : "none");
             buildVideoGraph(ost, frame->width, frame->height, frame->format,
                             frame->sample_aspect_ratio);
@@ -358,7 +359,7 @@ void TConversion::deliverVideo(TInputStream& ist, int istIndex, AVFrame* frame) 
 }
 
 void TConversion::videoOut(TOutputStream& ost, TInputStream& ist, AVFrame* frame) {
-    const TPendingSettings& p = Task.m_pending;
+    const TPendingSettings& p = Settings;
     TEngineLogger& log = TEngineLogger::GlobalLogger();
     AVCodecContext* encoder = ost.Encoder();
     const AVRational sinkTimeBase = av().filter.av_buffersink_get_time_base(ost.GraphSink);
@@ -374,7 +375,7 @@ void TConversion::videoOut(TOutputStream& ost, TInputStream& ist, AVFrame* frame
 
     int method = p.VideoSyncMethod;
     const AVOutputFormat* format =
-        Task.m_outputFiles[static_cast<std::size_t>(ost.FileIndex)].Context->oformat;
+        OutputFiles[static_cast<std::size_t>(ost.FileIndex)].Context->oformat;
     if (method == -1) {
         method = (format->flags & AVFMT_VARIABLE_FPS) != 0 ? 2 : 1;
     }
@@ -395,17 +396,18 @@ void TConversion::videoOut(TOutputStream& ost, TInputStream& ist, AVFrame* frame
     if (frames == 0) {
         ++Dropped;
         if (p.Verbose > 2) {
-            log.Log(&Task, TLogLevel::llVerbose, "*** drop!");
+            log.Log(Task.LogSender(), TLogLevel::llVerbose, "*** drop!");
         }
     } else if (frames > 1) {
         Duplicated += static_cast<int>(frames - 1);
         if (p.Verbose > 2) {
-            log.LogFmt(&Task, TLogLevel::llVerbose, "*** %d dup!", static_cast<int>(frames - 1));
+            log.LogFmt(Task.LogSender(), TLogLevel::llVerbose, "*** %d dup!",
+                       static_cast<int>(frames - 1));
         }
     }
     frames = std::min(frames, ost.Spec->MaxFrames - ost.FrameNumber);
     for (std::int64_t i = 0; i < frames; ++i) {
-        Task.waitAtSafePoint();
+        Task.WaitAtSafePoint();
         if (Task.StopRequested()) {
             break;
         }
@@ -423,7 +425,7 @@ void TConversion::videoOut(TOutputStream& ost, TInputStream& ist, AVFrame* frame
         ++ost.FrameNumber;
         ost.OutputTime = static_cast<double>(ost.SyncOpts) * av_q2d(encoder->time_base);
         encodeAndWrite(ost, frame);
-        Task.preview(frame, static_cast<std::int64_t>(static_cast<double>(frame->pts) *
+        Task.Preview(frame, static_cast<std::int64_t>(static_cast<double>(frame->pts) *
                                                       av_q2d(encoder->time_base) * 1e6));
     }
 }
@@ -437,7 +439,7 @@ void TConversion::deliverAudio(TInputStream& ist, int istIndex, AVFrame* frame) 
 }
 
 void TConversion::audioOut(TOutputStream& ost, TInputStream& ist, AVFrame* frame) {
-    const TPendingSettings& p = Task.m_pending;
+    const TPendingSettings& p = Settings;
     TEngineLogger& log = TEngineLogger::GlobalLogger();
     AVCodecContext* encoder = ost.Encoder();
     if (ist.Pts + frameDurationUs(ist, frame) <= StartTime) {
@@ -492,13 +494,13 @@ void TConversion::audioOut(TOutputStream& ost, TInputStream& ist, AVFrame* frame
                 if (delta < 0) {
                     discard = static_cast<std::int64_t>(-delta);
                     if (p.Verbose > 2) {
-                        log.LogFmt(&Task, TLogLevel::llVerbose, "discarding %d audio samples",
-                                   static_cast<int>(discard));
+                        log.LogFmt(Task.LogSender(), TLogLevel::llVerbose,
+                                   "discarding %d audio samples", static_cast<int>(discard));
                     }
                 } else {
                     silence = static_cast<std::int64_t>(delta);
                     if (p.Verbose > 2) {
-                        log.LogFmt(&Task, TLogLevel::llVerbose,
+                        log.LogFmt(Task.LogSender(), TLogLevel::llVerbose,
                                    "adding %d audio samples of silence", static_cast<int>(silence));
                     }
                 }
@@ -508,7 +510,7 @@ void TConversion::audioOut(TOutputStream& ost, TInputStream& ist, AVFrame* frame
                 av().resample.swr_set_compensation(ost.Resampler.get(), compensation, outRate);
                 if (p.Verbose > 2) {
                     log.Log(
-                        &Task, TLogLevel::llVerbose,
+                        Task.LogSender(), TLogLevel::llVerbose,
                         "compensating audio timestamp drift:" + FormatFixed(delta, 6) +
                             StrFormat(" compensation:%d in:%d", compensation, frame->nb_samples));
                 }
@@ -694,14 +696,14 @@ void TConversion::packetEncoded(TOutputStream& ost, AVPacket* packet) {
         }
     }
     (video ? VideoBytes : AudioBytes) += packet->size;
-    if (video && !Task.m_pending.VStatsFileName.empty()) {
+    if (video && !Settings.VStatsFileName.empty()) {
         writeVideoStatistics(ost, packet);
     }
     writePacket(ost, packet);
 }
 
 void TConversion::writeVideoStatistics(TOutputStream& ost, const AVPacket* packet) {
-    const std::string& name = Task.m_pending.VStatsFileName;
+    const std::string& name = Settings.VStatsFileName;
     if (!VStats) {
         VStats.reset(std::fopen(name.c_str(), "w"));
         if (!VStats) {
@@ -748,9 +750,8 @@ void CheckOutputWrite(const TOutputFile& output, int result, const char* what) {
 }
 
 void TConversion::writePacket(TOutputStream& ost, AVPacket* packet) {
-    AVFormatContext* context =
-        Task.m_outputFiles[static_cast<std::size_t>(ost.FileIndex)].Context.get();
-    TOutputFile& output = Task.m_outputFiles[static_cast<std::size_t>(ost.FileIndex)];
+    AVFormatContext* context = OutputFiles[static_cast<std::size_t>(ost.FileIndex)].Context.get();
+    TOutputFile& output = OutputFiles[static_cast<std::size_t>(ost.FileIndex)];
     const auto write = [&](AVPacket* ready) {
         CheckOutputWrite(output, av().format.av_interleaved_write_frame(context, ready),
                          "av_interleaved_write_frame()");
@@ -774,10 +775,10 @@ void TConversion::writePacket(TOutputStream& ost, AVPacket* packet) {
                               ost.Stream()->index,
                               ost.Encoding() ? ost.Encoder()->codec->name : "copy") +
                     ": " + LibraryErrorText(result);
-                if (Task.m_pending.ExitOnError) {
+                if (Settings.ExitOnError) {
                     throw EngineException(message);
                 }
-                TEngineLogger::GlobalLogger().Log(&Task, TLogLevel::llError, message);
+                TEngineLogger::GlobalLogger().Log(Task.LogSender(), TLogLevel::llError, message);
                 continue;
             }
             for (;;) {

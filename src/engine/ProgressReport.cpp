@@ -10,10 +10,10 @@
 namespace kestrel {
 
 std::int64_t TConversion::outputSize() const {
-    if (Task.m_outputFiles.empty()) {
+    if (OutputFiles.empty()) {
         return 0;
     }
-    AVIOContext* io = Task.m_outputFiles.front().Context->pb;
+    AVIOContext* io = OutputFiles.front().Context->pb;
     if (io == nullptr) {
         return 0;
     }
@@ -24,7 +24,7 @@ std::int64_t TConversion::outputSize() const {
 }
 
 void TConversion::report(int fileIndex, bool final) {
-    const TPendingSettings& p = Task.m_pending;
+    const TPendingSettings& p = Settings;
     TEngineLogger& log = TEngineLogger::GlobalLogger();
     const std::int64_t size = outputSize();
 
@@ -67,7 +67,7 @@ void TConversion::report(int fileIndex, bool final) {
     progress.BitRate = static_cast<float>(static_cast<double>(size) * 8 / currentTime / 1000);
     progress.CurrentSize = size;
     progress.CurrentDuration = static_cast<std::int64_t>(currentTime * AV_TIME_BASE);
-    progress.TotalDuration = Task.m_totalDuration;
+    progress.TotalDuration = TotalDuration;
 
     line += "size=" + FormatFixed(static_cast<double>(size) / 1024, 0) +
             "kB time=" + FormatFixed(currentTime, 2) +
@@ -78,14 +78,13 @@ void TConversion::report(int fileIndex, bool final) {
         line += StrFormat(" dup=%d drop=%d", duplicated, dropped);
     }
 
-    if (Task.m_onProgress) {
-        Task.m_onProgress(Task, progress);
+    if (Task.ReportProgress(progress)) {
         const bool syncChanged = duplicated != ReportedDuplicated || dropped != ReportedDropped;
         if (syncChanged && p.Verbose >= 0) {
-            log.Log(&Task, TLogLevel::llVerbose, line);
+            log.Log(Task.LogSender(), TLogLevel::llVerbose, line);
         }
     } else if (p.Verbose >= 0 && (p.Verbose > 0 || final)) {
-        log.Log(&Task, TLogLevel::llVerbose, line);
+        log.Log(Task.LogSender(), TLogLevel::llVerbose, line);
     }
     ReportedDuplicated = duplicated;
     ReportedDropped = dropped;
@@ -94,7 +93,7 @@ void TConversion::report(int fileIndex, bool final) {
         const double payload = static_cast<double>(VideoBytes + AudioBytes + HeaderBytes);
         const double overhead =
             payload > 0 ? (static_cast<double>(size) - payload) * 100 / payload : 0;
-        log.Log(&Task, TLogLevel::llVerbose,
+        log.Log(Task.LogSender(), TLogLevel::llVerbose,
                 "video:" + FormatFixed(static_cast<double>(VideoBytes) / 1024, 0) +
                     "kB audio:" + FormatFixed(static_cast<double>(AudioBytes) / 1024, 0) +
                     "kB global headers:" + FormatFixed(static_cast<double>(HeaderBytes) / 1024, 0) +
