@@ -64,9 +64,8 @@ void TConversion::Transcode() {
     LastReport = StartClock;
     mainLoop();
     flush();
-    for (TOutputFile& output : OutputFiles) {
-        CheckOutputWrite(output, av().format.av_write_trailer(output.Context.get()),
-                         "av_write_trailer()");
+    for (TMuxer& muxer : Muxers) {
+        muxer.WriteTrailer();
     }
     report(-1, true);
     CloseCodecs();
@@ -104,6 +103,7 @@ void TConversion::buildTables() {
         if (output.Streams.empty()) {
             throw EngineException(StrFormat("Output file #%zu does not contain any stream", f));
         }
+        Muxers.emplace_back(output, Task, Settings.ExitOnError);
         for (TOutputStreamSpec& spec : output.Streams) {
             TOutputStream ost;
             ost.FileIndex = static_cast<int>(f);
@@ -483,27 +483,8 @@ void TConversion::openCodecs() {
             }
             HeaderBytes += encoder->extradata_size;
         }
-        for (const std::string& name : ost.Spec->BitstreamFilters) {
-            const std::string filterName = name.substr(0, name.find('='));
-            const AVBitStreamFilter* filter = av().codec.av_bsf_get_by_name(filterName.c_str());
-            AVBSFContext* context = nullptr;
-            if (filter == nullptr || av().codec.av_bsf_alloc(filter, &context) < 0) {
-                throw EngineException("Unknown bitstream filter " + filterName);
-            }
-            BsfPtr bsf(context);
-            const AVCodecParameters* from =
-                ost.Bitstream.empty() ? stream->codecpar : ost.Bitstream.back()->par_out;
-            av().codec.avcodec_parameters_copy(context->par_in, from);
-            context->time_base_in = stream->time_base;
-            const int result = av().codec.av_bsf_init(context);
-            if (result < 0) {
-                throw EngineException(filterName + ": " + LibraryErrorText(result));
-            }
-            ost.Bitstream.push_back(std::move(bsf));
-        }
-        if (!ost.Bitstream.empty()) {
-            av().codec.avcodec_parameters_copy(stream->codecpar, ost.Bitstream.back()->par_out);
-        }
+        Muxers[static_cast<std::size_t>(ost.FileIndex)].AddBitstreamFilters(
+            stream, ost.Spec->BitstreamFilters);
     }
     for (std::size_t i = 0; i < Inputs.size(); ++i) {
         TInputStream& ist = Inputs[i];

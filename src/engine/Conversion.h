@@ -6,6 +6,7 @@
 #include "EncoderThread.h"
 #include "EngineException.h"
 #include "FFmpegPtr.h"
+#include "Muxer.h"
 #include "OutputFile.h"
 #include "SubtitleBurner.h"
 #include "TranscoderSettings.h"
@@ -103,7 +104,6 @@ struct TOutputStream {
     TSharedFigure<std::int64_t> FrameNumber;
     TSharedFigure<double> OutputTime; // seconds reached so far
     float LastQuality = -1;
-    std::vector<BsfPtr> Bitstream;
     std::vector<int> JoinSources; // joining: the source stream in each input, in order
     std::unique_ptr<std::FILE, FileCloser> PassLog;
     bool EncoderOpen = false;
@@ -149,9 +149,10 @@ struct TConversion {
     std::vector<TInputStream> Inputs;
     std::vector<TInputFileState> Files;
     std::vector<TOutputStream> Outputs;
-    int CurrentFile = 0;   // joining: the input being read
-    std::string ReadError; // the first input that failed to read before its end
-    int BurnSource = -1;   // the input subtitle stream drawn into the video, or -1
+    std::vector<TMuxer> Muxers; // one per output file
+    int CurrentFile = 0;        // joining: the input being read
+    std::string ReadError;      // the first input that failed to read before its end
+    int BurnSource = -1;        // the input subtitle stream drawn into the video, or -1
     TSubtitleBurner Burner;
     bool BurnRefused = false; // the video has a layout subtitles cannot be drawn into
     // Burning: decoded pictures wait until the subtitles muxed after them have been read.
@@ -240,11 +241,5 @@ private:
     void report(int fileIndex, bool final);
     std::int64_t outputSize() const;
 };
-
-// Raises "<output path>: <reason>" when the output's byte stream has failed (a full disk, a
-// removed drive), which the muxer's own result would hide behind a generic text.
-void CheckOutputIo(const TOutputFile& output);
-// CheckOutputIo, then "<what>: <library text>" for any other failure (result below 0).
-void CheckOutputWrite(const TOutputFile& output, int result, const char* what);
 
 } // namespace kestrel

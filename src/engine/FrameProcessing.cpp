@@ -735,73 +735,9 @@ void TConversion::writeVideoStatistics(TOutputStream& ost, const AVPacket* packe
     std::fputs(line.c_str(), VStats.get());
 }
 
-void CheckOutputIo(const TOutputFile& output) {
-    const AVIOContext* io = output.Context ? output.Context->pb : nullptr;
-    if (io != nullptr && io->error < 0) {
-        throw OutputWriteError(output.FileName + ": " + LibraryErrorText(io->error));
-    }
-}
-
-void CheckOutputWrite(const TOutputFile& output, int result, const char* what) {
-    CheckOutputIo(output);
-    if (result < 0) {
-        throw EngineException(std::string(what) + ": " + LibraryErrorText(result));
-    }
-}
-
 void TConversion::writePacket(TOutputStream& ost, AVPacket* packet) {
-    AVFormatContext* context = OutputFiles[static_cast<std::size_t>(ost.FileIndex)].Context.get();
-    TOutputFile& output = OutputFiles[static_cast<std::size_t>(ost.FileIndex)];
-    const auto write = [&](AVPacket* ready) {
-        CheckOutputWrite(output, av().format.av_interleaved_write_frame(context, ready),
-                         "av_interleaved_write_frame()");
-        ++output.PacketsWritten;
-    };
-    if (ost.Bitstream.empty()) {
-        write(packet);
-        return;
-    }
-    // Through the chain: every filter may hold packets back or split them. The first round
-    // borrows the caller's packet; every later packet is owned here.
-    std::vector<AVPacket*> ready{packet};
-    std::vector<PacketPtr> owned;
-    for (BsfPtr& bsf : ost.Bitstream) {
-        std::vector<PacketPtr> next;
-        for (AVPacket* each : ready) {
-            int result = av().codec.av_bsf_send_packet(bsf.get(), each);
-            if (result < 0) {
-                const std::string message =
-                    StrFormat("%s failed for stream %d, codec %s", bsf->filter->name,
-                              ost.Stream()->index,
-                              ost.Encoding() ? ost.Encoder()->codec->name : "copy") +
-                    ": " + LibraryErrorText(result);
-                if (Settings.ExitOnError) {
-                    throw EngineException(message);
-                }
-                TEngineLogger::GlobalLogger().Log(Task.LogSender(), TLogLevel::llError, message);
-                continue;
-            }
-            for (;;) {
-                PacketPtr out(av().codec.av_packet_alloc());
-                if (!out) {
-                    throw EngineException("av_mallocz fail");
-                }
-                if (av().codec.av_bsf_receive_packet(bsf.get(), out.get()) < 0) {
-                    break;
-                }
-                next.push_back(std::move(out));
-            }
-        }
-        owned = std::move(next);
-        ready.clear();
-        for (const PacketPtr& each : owned) {
-            ready.push_back(each.get());
-        }
-    }
-    for (AVPacket* each : ready) {
-        each->stream_index = ost.Stream()->index;
-        write(each);
-    }
+    Muxers[static_cast<std::size_t>(ost.FileIndex)].Write(
+        packet, ost.Encoding() ? ost.Encoder()->codec->name : "copy");
 }
 
 void TConversion::flushEncoders() {

@@ -10,17 +10,7 @@
 namespace kestrel {
 
 std::int64_t TConversion::outputSize() const {
-    if (OutputFiles.empty()) {
-        return 0;
-    }
-    AVIOContext* io = OutputFiles.front().Context->pb;
-    if (io == nullptr) {
-        return 0;
-    }
-    const std::int64_t size = av().format.avio_size(io);
-    // What sits in the write buffer has not reached the file yet but belongs to it.
-    const std::int64_t position = io->pos + (io->buf_ptr - io->buffer);
-    return std::max(size, position);
+    return Muxers.empty() ? 0 : Muxers.front().Size();
 }
 
 void TConversion::report(int fileIndex, bool final) {
