@@ -503,20 +503,12 @@ void TConversion::openCodecs() {
             TEngineLogger::GlobalLogger().Log(Task.LogSender(), TLogLevel::llError, message);
             throw EngineException(message);
         }
-        ist.Decoder.reset(av().codec.avcodec_alloc_context3(codec));
-        ist.Decoded.reset(av().util.av_frame_alloc());
-        if (!ist.Decoder || !ist.Decoded ||
-            av().codec.avcodec_parameters_to_context(ist.Decoder.get(), parameters) < 0) {
-            throw EngineException("av_mallocz fail");
-        }
-        ist.Decoder->pkt_timebase = ist.Stream->time_base;
-        ist.Decoder->thread_count = 0; // as many as the machine has
+        ist.Decoder = std::make_unique<TDecoder>(ist.Stream, codec);
         const std::string& palette = Settings.SubtitlePalette;
-        if (static_cast<int>(i) == BurnSource && !palette.empty() &&
-            ist.Decoder->priv_data != nullptr) {
-            av().util.av_opt_set(ist.Decoder->priv_data, "palette", palette.c_str(), 0);
+        if (static_cast<int>(i) == BurnSource && !palette.empty()) {
+            ist.Decoder->SetOption("palette", palette);
         }
-        const int result = OpenCodec(ist.Decoder.get(), codec, nullptr);
+        const int result = ist.Decoder->Open();
         if (result < 0) {
             const std::string message =
                 StrFormat("Error while opening decoder for input stream #%d.%d (%s)", ist.FileIndex,
@@ -529,8 +521,8 @@ void TConversion::openCodecs() {
         ist.Pts = 0;
         const AVRational rate = ist.Stream->avg_frame_rate;
         if (ist.Decoder && rate.num > 0 && rate.den > 0) {
-            ist.Pts = -std::llround(static_cast<double>(ist.Decoder->has_b_frames) * AV_TIME_BASE /
-                                    av_q2d(rate));
+            ist.Pts = -std::llround(static_cast<double>(ist.Decoder->Context()->has_b_frames) *
+                                    AV_TIME_BASE / av_q2d(rate));
         }
         ist.NextPts = AV_NOPTS_VALUE;
         ist.IsStart = true;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ConversionTask.h"
+#include "Decoder.h"
 #include "DecodingThread.h"
 #include "EncoderThread.h"
 #include "EngineException.h"
@@ -37,8 +38,7 @@ template <class T> struct TSharedFigure : std::atomic<T> {
 struct TInputStream {
     int FileIndex = 0;
     AVStream* Stream = nullptr;
-    CodecContextPtr Decoder; // when DecodingNeeded
-    FramePtr Decoded;        // the decoder's scratch picture or samples
+    std::unique_ptr<TDecoder> Decoder; // when DecodingNeeded
     const AVCodec* DecoderCodec = nullptr;
     bool DecodingNeeded = false;
     bool Discard = true;                   // used by no output

@@ -15,8 +15,6 @@
 namespace kestrel {
 namespace {
 
-constexpr int kMaxDrainFailures = 16;
-
 template <class Sample>
 void scaleInteger(std::uint8_t* data, int count, int volume, std::int64_t low, std::int64_t high) {
     auto* samples = reinterpret_cast<Sample*>(data);
@@ -202,47 +200,24 @@ void TConversion::decodingFailed(const TInputStream& ist, int error) {
 
 void TConversion::decodeAndDeliver(TInputStream& ist, int istIndex, AVPacket* packet,
                                    bool endGraphs) {
-    AVCodecContext* decoder = ist.Decoder.get();
     const AVMediaType kind = ist.Stream->codecpar->codec_type;
     if (kind == AVMEDIA_TYPE_SUBTITLE) {
         // Decoded only to be drawn into the video; otherwise carried over by stream copy.
-        if (istIndex == BurnSource && packet != nullptr) {
-            AVSubtitle subtitle{};
-            int got = 0;
-            if (av().codec.avcodec_decode_subtitle2(decoder, &subtitle, &got, packet) >= 0 &&
-                got != 0) {
-                const std::int64_t base = subtitle.pts != AV_NOPTS_VALUE ? subtitle.pts : ist.Pts;
-                const std::int64_t end =
-                    subtitle.end_display_time > 0 && subtitle.end_display_time != UINT32_MAX
-                        ? base + static_cast<std::int64_t>(subtitle.end_display_time) * 1000
-                        : INT64_MAX;
-                Burner.Add(subtitle,
-                           base + static_cast<std::int64_t>(subtitle.start_display_time) * 1000,
-                           end);
-                av().codec.avsubtitle_free(&subtitle);
-            }
+        AVSubtitle subtitle{};
+        if (istIndex == BurnSource && packet != nullptr &&
+            ist.Decoder->DecodeSubtitle(subtitle, packet)) {
+            const std::int64_t base = subtitle.pts != AV_NOPTS_VALUE ? subtitle.pts : ist.Pts;
+            const std::int64_t end =
+                subtitle.end_display_time > 0 && subtitle.end_display_time != UINT32_MAX
+                    ? base + static_cast<std::int64_t>(subtitle.end_display_time) * 1000
+                    : INT64_MAX;
+            Burner.Add(subtitle,
+                       base + static_cast<std::int64_t>(subtitle.start_display_time) * 1000, end);
+            av().codec.avsubtitle_free(&subtitle);
         }
         return;
     }
-    int result = av().codec.avcodec_send_packet(decoder, packet);
-    if (result < 0 && result != AVERROR_EOF && result != AVERROR(EAGAIN)) {
-        decodingFailed(ist, result); // the packet is lost; frames decoded before it still come
-    }
-    AVFrame* frame = ist.Decoded.get();
-    // A decoder that keeps failing while it is drained must not hold the conversion for ever.
-    int failures = 0;
-    for (;;) {
-        result = av().codec.avcodec_receive_frame(decoder, frame);
-        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
-            break;
-        }
-        if (result < 0) {
-            decodingFailed(ist, result);
-            if (packet != nullptr || ++failures > kMaxDrainFailures) {
-                break;
-            }
-            continue;
-        }
+    const auto deliver = [&](AVFrame* frame) {
         if (frame->best_effort_timestamp != AV_NOPTS_VALUE) {
             ist.Pts = av().util.av_rescale_q(frame->best_effort_timestamp, ist.Stream->time_base,
                                              AV_TIME_BASE_Q);
@@ -251,10 +226,8 @@ void TConversion::decodeAndDeliver(TInputStream& ist, int istIndex, AVPacket* pa
         }
         ist.NextPts = ist.Pts + frameDurationUs(ist, frame);
         // Decoders hold frames back, so the packets' cut alone would let a few frames past it.
-        const TPendingSettings& p = Settings;
-        if (p.RecordingTime != INT64_MAX && ist.Pts >= p.RecordingTime + StartTime) {
-            av().util.av_frame_unref(frame);
-            continue;
+        if (Settings.RecordingTime != INT64_MAX && ist.Pts >= Settings.RecordingTime + StartTime) {
+            return;
         }
         if (kind == AVMEDIA_TYPE_VIDEO) {
             frame->pts = frame->best_effort_timestamp;
@@ -278,8 +251,8 @@ void TConversion::decodeAndDeliver(TInputStream& ist, int istIndex, AVPacket* pa
             deliverAudio(ist, istIndex, frame);
         }
         ist.IsStart = false;
-        av().util.av_frame_unref(frame);
-    }
+    };
+    ist.Decoder->Decode(packet, deliver, [&](int error) { decodingFailed(ist, error); });
     if (packet == nullptr && kind == AVMEDIA_TYPE_VIDEO) {
         releaseHeldFrames(true);
     }
