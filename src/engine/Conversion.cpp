@@ -291,9 +291,8 @@ void TConversion::prepareStream(TOutputStream& ost) {
         }
         return;
     }
-    ost.Filtered.reset(av().util.av_frame_alloc());
     ost.AudioFrame.reset(av().util.av_frame_alloc());
-    if (!ost.Filtered || !ost.AudioFrame) {
+    if (!ost.AudioFrame) {
         throw EngineException("av_mallocz fail");
     }
     switch (ost.Spec->Kind) {
@@ -317,13 +316,25 @@ void TConversion::prepareStream(TOutputStream& ost) {
             const AVRational sar = ist.Stream->sample_aspect_ratio.num != 0
                                        ? ist.Stream->sample_aspect_ratio
                                        : input->sample_aspect_ratio;
-            buildVideoGraph(ost, input->width, input->height, input->format, sar);
+            TVideoFilterSetup setup;
+            setup.Deinterlace = p.Deinterlace;
+            setup.CropLeft = p.CropLeft;
+            setup.CropRight = p.CropRight;
+            setup.CropTop = p.CropTop;
+            setup.CropBottom = p.CropBottom;
+            setup.FilterText = p.VideoFilters;
+            setup.ScalerFlags = ScalerFlags;
+            ost.Filter = std::make_unique<TVideoFilter>(std::move(setup), ost.Encoder());
+            const AVRational timeBase = ist.Stream->time_base;
+            ost.Filter->Build(input->width, input->height, input->format, sar, timeBase,
+                              ost.EncoderOpen);
             // NTSC DV samples colour 4:1:1: a 4:2:0 picture has no DV profile at 480 lines.
             AVCodecContext* encoder = ost.Encoder();
             if (encoder->codec_id == AV_CODEC_ID_DVVIDEO && encoder->height == 480 &&
                 encoder->pix_fmt == AV_PIX_FMT_YUV420P) {
                 encoder->pix_fmt = AV_PIX_FMT_YUV411P;
-                buildVideoGraph(ost, input->width, input->height, input->format, sar);
+                ost.Filter->Build(input->width, input->height, input->format, sar, timeBase,
+                                  ost.EncoderOpen);
             }
             ist.DecodingNeeded = true;
             break;
@@ -333,113 +344,6 @@ void TConversion::prepareStream(TOutputStream& ost) {
         break;
     default:
         throw EngineException("invalid codec_type of output stream");
-    }
-}
-
-void TConversion::buildVideoGraph(TOutputStream& ost, int width, int height, int format,
-                                  AVRational sampleAspect) {
-    const TPendingSettings& p = Settings;
-    const TInputStream& ist = Inputs[static_cast<std::size_t>(ost.SourceIndex)];
-    AVCodecContext* encoder = ost.Encoder();
-    ost.Graph.reset(av().filter.avfilter_graph_alloc());
-    if (!ost.Graph) {
-        throw EngineException("Error opening filters!");
-    }
-    AVFilterGraph* graph = ost.Graph.get();
-    const auto fail = [](const std::string& reason) {
-        throw EngineException(reason.empty() ? std::string("Error opening filters!")
-                                             : "Error opening filters: " + reason);
-    };
-
-    // The task's scaler options apply to every scale in the graph.
-    if (ScalerFlags) {
-        graph->scale_sws_opts = av().util.av_strdup(("flags=" + *ScalerFlags).c_str());
-    }
-
-    const AVRational timeBase = ist.Stream->time_base;
-    const std::string sourceArgs =
-        StrFormat("video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", width, height,
-                  format, timeBase.num, timeBase.den, sampleAspect.num != 0 ? sampleAspect.num : 0,
-                  sampleAspect.num != 0 ? sampleAspect.den : 1);
-    AVFilterContext* source = nullptr;
-    AVFilterContext* sink = nullptr;
-    if (av().filter.avfilter_graph_create_filter(&source,
-                                                 av().filter.avfilter_get_by_name("buffer"), "src",
-                                                 sourceArgs.c_str(), nullptr, graph) < 0 ||
-        av().filter.avfilter_graph_create_filter(&sink,
-                                                 av().filter.avfilter_get_by_name("buffersink"),
-                                                 "ffmpeg_output", nullptr, nullptr, graph) < 0) {
-        fail("");
-    }
-
-    std::vector<std::string> chain;
-    if (p.Deinterlace) {
-        chain.push_back("yadif");
-    }
-    const int croppedWidth = width - p.CropLeft - p.CropRight;
-    const int croppedHeight = height - p.CropTop - p.CropBottom;
-    if (p.CropLeft != 0 || p.CropRight != 0 || p.CropTop != 0 || p.CropBottom != 0) {
-        chain.push_back(StrFormat("crop=w=%d:h=%d:x=%d:y=%d", croppedWidth, croppedHeight,
-                                  p.CropLeft, p.CropTop));
-    }
-    // The engine scales to the output size first; the filter text works on that picture.
-    if (ost.ScaleWidth == 0) {
-        ost.ScaleWidth = encoder->width;
-        ost.ScaleHeight = encoder->height;
-    }
-    if (ost.ScaleWidth > 0 && ost.ScaleHeight > 0 &&
-        (croppedWidth != ost.ScaleWidth || croppedHeight != ost.ScaleHeight)) {
-        chain.push_back(StrFormat("scale=%d:%d", ost.ScaleWidth, ost.ScaleHeight));
-    }
-    if (!p.VideoFilters.empty()) {
-        chain.push_back(TranslateLegacyFilters(p.VideoFilters));
-    }
-    chain.push_back(std::string("format=pix_fmts=") +
-                    av().util.av_get_pix_fmt_name(encoder->pix_fmt));
-    std::string description;
-    for (const std::string& part : chain) {
-        description += (description.empty() ? "" : ",") + part;
-    }
-
-    FilterInOutPtr outputs(av().filter.avfilter_inout_alloc());
-    FilterInOutPtr inputs(av().filter.avfilter_inout_alloc());
-    if (!outputs || !inputs) {
-        throw EngineException("av_mallocz fail");
-    }
-    outputs->name = av().util.av_strdup("in");
-    outputs->filter_ctx = source;
-    outputs->pad_idx = 0;
-    outputs->next = nullptr;
-    inputs->name = av().util.av_strdup("out");
-    inputs->filter_ctx = sink;
-    inputs->pad_idx = 0;
-    inputs->next = nullptr;
-    // The parser takes the lists and hands back what it did not link.
-    AVFilterInOut* openInputs = inputs.release();
-    AVFilterInOut* openOutputs = outputs.release();
-    const int parsed = av().filter.avfilter_graph_parse_ptr(graph, description.c_str(), &openInputs,
-                                                            &openOutputs, nullptr);
-    inputs.reset(openInputs);
-    outputs.reset(openOutputs);
-    if (parsed < 0) {
-        fail(LibraryErrorText(parsed));
-    }
-    const int configured = av().filter.avfilter_graph_config(graph, nullptr);
-    if (configured < 0) {
-        fail(LibraryErrorText(configured));
-    }
-    ost.GraphSource = source;
-    ost.GraphSink = sink;
-    ost.GraphWidth = width;
-    ost.GraphHeight = height;
-    ost.GraphFormat = format;
-    if (!ost.EncoderOpen) {
-        encoder->width = av().filter.av_buffersink_get_w(sink);
-        encoder->height = av().filter.av_buffersink_get_h(sink);
-        const AVRational sar = av().filter.av_buffersink_get_sample_aspect_ratio(sink);
-        if (sar.num != 0 && encoder->sample_aspect_ratio.num == 0) {
-            encoder->sample_aspect_ratio = sar;
-        }
     }
 }
 
@@ -876,7 +780,7 @@ void TConversion::CloseCodecs() {
     }
     // The codec-context deleter holds the codec lock while it closes.
     for (TOutputStream& ost : Outputs) {
-        ost.Graph.reset();
+        ost.Filter.reset();
         if (ost.Spec->Encoder) {
             // The statistics given to pass 2 are ours to free.
             av().util.av_freep(&ost.Spec->Encoder->stats_in);

@@ -11,6 +11,7 @@
 #include "OutputFile.h"
 #include "SubtitleBurner.h"
 #include "TranscoderSettings.h"
+#include "VideoFilter.h"
 
 #include <atomic>
 #include <cstdint>
@@ -78,17 +79,8 @@ struct TOutputStream {
     AVCodecContext* Encoder() const { return Spec->Encoder.get(); }
     AVStream* Stream() const { return Spec->Stream; }
 
-    // Video: decoded pictures go through this graph (source, crop, scale, the user's filters,
-    // pixel format of the encoder, sink).
-    FilterGraphPtr Graph;
-    AVFilterContext* GraphSource = nullptr;
-    AVFilterContext* GraphSink = nullptr;
-    int GraphWidth = 0;
-    int GraphHeight = 0;
-    int GraphFormat = -1;
-    int ScaleWidth = 0; // the size the engine scales to before the filter text
-    int ScaleHeight = 0;
-    FramePtr Filtered; // the graph's scratch picture
+    // Video: decoded pictures go through this graph on their way to the encoder.
+    std::unique_ptr<TVideoFilter> Filter;
 
     // Audio: converted to the encoder's format and rate, then gathered into whole frames.
     SwrPtr Resampler;
@@ -185,8 +177,6 @@ private:
     // Picks the picture-subtitle stream to draw into the video when that was asked for.
     void chooseBurnSource();
     void prepareStream(TOutputStream& ost);
-    void buildVideoGraph(TOutputStream& ost, int width, int height, int format,
-                         AVRational sampleAspect);
     void openCodecs();
     // Two-pass statistics files: pass 1 writes "<prefix>-<index>.log", pass 2 reads it.
     void preparePasses(TOutputStream& ost, int index);

@@ -259,15 +259,9 @@ void TConversion::decodeAndDeliver(TInputStream& ist, int istIndex, AVPacket* pa
     if (packet == nullptr && kind == AVMEDIA_TYPE_VIDEO && endGraphs) {
         // End of input: let the graphs give up what they still hold.
         for (TOutputStream& ost : Outputs) {
-            if (ost.SourceIndex != istIndex || !ost.Encoding() || !ost.GraphSource) {
-                continue;
-            }
-            if (av().filter.av_buffersrc_add_frame_flags(ost.GraphSource, nullptr, 0) < 0) {
-                continue;
-            }
-            while (av().filter.av_buffersink_get_frame(ost.GraphSink, ost.Filtered.get()) >= 0) {
-                videoOut(ost, ist, ost.Filtered.get());
-                av().util.av_frame_unref(ost.Filtered.get());
+            if (ost.SourceIndex == istIndex && ost.Encoding() && ost.Filter) {
+                ost.Filter->Filter(nullptr,
+                                   [&](AVFrame* filtered) { videoOut(ost, ist, filtered); });
             }
         }
     }
@@ -308,8 +302,7 @@ void TConversion::deliverVideo(TInputStream& ist, int istIndex, AVFrame* frame) 
             ost.Spec->Kind != AVMEDIA_TYPE_VIDEO) {
             continue;
         }
-        if (frame->width != ost.GraphWidth || frame->height != ost.GraphHeight ||
-            frame->format != ost.GraphFormat) {
+        if (!ost.Filter->Fits(frame)) {
             const char* format =
                 av().util.av_get_pix_fmt_name(static_cast<AVPixelFormat>(frame->format));
             TEngineLogger::GlobalLogger().LogFmt(
@@ -317,17 +310,10 @@ void TConversion::deliverVideo(TInputStream& ist, int istIndex, AVFrame* frame) 
                 "Input Stream #%d.%d frame size changed to %dx%d, %s", ist.FileIndex,
                 ist.Stream->index, frame->width, frame->height,
                 format != nullptr ? format : "none");
-            buildVideoGraph(ost, frame->width, frame->height, frame->format,
-                            frame->sample_aspect_ratio);
+            ost.Filter->Build(frame->width, frame->height, frame->format,
+                              frame->sample_aspect_ratio, ist.Stream->time_base, ost.EncoderOpen);
         }
-        if (av().filter.av_buffersrc_add_frame_flags(ost.GraphSource, frame,
-                                                     AV_BUFFERSRC_FLAG_KEEP_REF) < 0) {
-            throw EngineException("Error while filtering the picture");
-        }
-        while (av().filter.av_buffersink_get_frame(ost.GraphSink, ost.Filtered.get()) >= 0) {
-            videoOut(ost, ist, ost.Filtered.get());
-            av().util.av_frame_unref(ost.Filtered.get());
-        }
+        ost.Filter->Filter(frame, [&](AVFrame* filtered) { videoOut(ost, ist, filtered); });
     }
 }
 
@@ -335,7 +321,7 @@ void TConversion::videoOut(TOutputStream& ost, TInputStream& ist, AVFrame* frame
     const TPendingSettings& p = Settings;
     TEngineLogger& log = TEngineLogger::GlobalLogger();
     AVCodecContext* encoder = ost.Encoder();
-    const AVRational sinkTimeBase = av().filter.av_buffersink_get_time_base(ost.GraphSink);
+    const AVRational sinkTimeBase = ost.Filter->OutputTimeBase();
     const double seconds = frame->pts != AV_NOPTS_VALUE
                                ? static_cast<double>(frame->pts) * av_q2d(sinkTimeBase)
                                : static_cast<double>(ist.Pts) / AV_TIME_BASE;
