@@ -83,6 +83,8 @@ void TConversion::Transcode() {
 void TConversion::buildTables() {
     for (std::size_t f = 0; f < InputFiles.size(); ++f) {
         AVFormatContext* context = InputFiles[f].Context.get();
+        Demuxers.emplace_back(InputFiles[f], Task, Settings.CopyTs, Settings.DtsDeltaThreshold,
+                              Settings.Verbose);
         TInputFileState state;
         state.FirstStream = static_cast<int>(Inputs.size());
         state.StreamCount = static_cast<int>(context->nb_streams);
@@ -502,7 +504,6 @@ void TConversion::writeHeaders() {
 
 void TConversion::mainLoop() {
     const TPendingSettings& p = Settings;
-    TEngineLogger& log = TEngineLogger::GlobalLogger();
     while (!Task.StopRequested()) {
         Task.WaitAtSafePoint();
         if (Task.StopRequested()) {
@@ -554,10 +555,10 @@ void TConversion::mainLoop() {
             break;
         }
 
-        TInputFile& inputFile = InputFiles[static_cast<std::size_t>(fileIndex)];
+        TDemuxer& demuxer = Demuxers[static_cast<std::size_t>(fileIndex)];
         TInputFileState& file = Files[static_cast<std::size_t>(fileIndex)];
         AVPacket* packet = Packet.get();
-        const int result = av().format.av_read_frame(inputFile.Context.get(), packet);
+        const int result = demuxer.Read(packet);
         if (result == AVERROR(EAGAIN)) {
             file.NoPacket = true;
             continue;
@@ -566,7 +567,7 @@ void TConversion::mainLoop() {
             // A medium failing part-way still leaves a playable output of what was read, but
             // the task must not pass for complete.
             if (result == AVERROR(EIO) && ReadError.empty()) {
-                ReadError = std::string(inputFile.Context->url) + ": " + LibraryErrorText(result);
+                ReadError = demuxer.ErrorText(result);
             }
             file.EndOfFile = true;
             if (p.Shortest && !Join) {
@@ -588,46 +589,8 @@ void TConversion::mainLoop() {
             continue;
         }
         const AVRational timeBase = ist.Stream->time_base;
-        if (inputFile.TsOffset != 0) {
-            const std::int64_t offset =
-                av().util.av_rescale_q(inputFile.TsOffset, AV_TIME_BASE_Q, timeBase);
-            if (packet->dts != AV_NOPTS_VALUE) {
-                packet->dts += offset;
-            }
-            if (packet->pts != AV_NOPTS_VALUE) {
-                packet->pts += offset;
-            }
-        }
-        if (auto scale = inputFile.TsScale.find(packet->stream_index);
-            scale != inputFile.TsScale.end()) {
-            if (packet->dts != AV_NOPTS_VALUE) {
-                packet->dts = std::llround(static_cast<double>(packet->dts) * scale->second);
-            }
-            if (packet->pts != AV_NOPTS_VALUE) {
-                packet->pts = std::llround(static_cast<double>(packet->pts) * scale->second);
-            }
-        }
-        if (packet->dts != AV_NOPTS_VALUE && ist.ReadNextTime() != AV_NOPTS_VALUE && !p.CopyTs &&
-            (inputFile.Context->iformat->flags & AVFMT_TS_DISCONT) != 0) {
-            const std::int64_t packetTime =
-                av().util.av_rescale_q(packet->dts, timeBase, AV_TIME_BASE_Q);
-            const std::int64_t delta = packetTime - ist.ReadNextTime();
-            if (std::llabs(delta) > static_cast<std::int64_t>(p.DtsDeltaThreshold * AV_TIME_BASE) ||
-                packetTime + 1 < ist.ReadTime()) {
-                inputFile.TsOffset -= delta;
-                const std::int64_t shift = av().util.av_rescale_q(delta, AV_TIME_BASE_Q, timeBase);
-                packet->dts -= shift;
-                if (packet->pts != AV_NOPTS_VALUE) {
-                    packet->pts -= shift;
-                }
-                if (p.Verbose > 2) {
-                    log.LogFmt(Task.LogSender(), TLogLevel::llVerbose,
-                               "timestamp discontinuity %lld, new offset= %lld",
-                               static_cast<long long>(delta),
-                               static_cast<long long>(inputFile.TsOffset));
-                }
-            }
-        }
+        demuxer.Adjust(packet, timeBase);
+        demuxer.RepairJump(packet, timeBase, ist.ReadNextTime(), ist.ReadTime());
         if (p.RecordingTime != INT64_MAX) {
             const std::int64_t stamp = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
             if (stamp != AV_NOPTS_VALUE &&
@@ -679,7 +642,7 @@ bool TConversion::switchInput() {
     }
     ++CurrentFile;
     // The next input's time stamps continue where this one's output ended.
-    InputFiles[static_cast<std::size_t>(CurrentFile)].TsOffset += std::llround(end * AV_TIME_BASE);
+    Demuxers[static_cast<std::size_t>(CurrentFile)].Continue(std::llround(end * AV_TIME_BASE));
     for (TOutputStream& ost : Outputs) {
         ost.SourceIndex = ost.SyncIndex = ost.JoinSources[static_cast<std::size_t>(CurrentFile)];
     }

@@ -4,6 +4,7 @@
 #include "ConversionTask.h"
 #include "Decoder.h"
 #include "DecodingThread.h"
+#include "Demuxer.h"
 #include "EncoderThread.h"
 #include "EngineException.h"
 #include "FFmpegPtr.h"
@@ -140,6 +141,7 @@ struct TConversion {
     const std::int64_t ProgressInterval;
     std::vector<TInputStream> Inputs;
     std::vector<TInputFileState> Files;
+    std::vector<TDemuxer> Demuxers; // one per input file
     std::vector<TOutputStream> Outputs;
     std::vector<TMuxer> Muxers; // one per output file
     int CurrentFile = 0;        // joining: the input being read
