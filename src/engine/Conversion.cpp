@@ -30,8 +30,8 @@ void TConversion::Transcode() {
     StartTime = p.StartTime;
     RecordingTime = p.RecordingTime;
     Packet.reset(av().codec.av_packet_alloc());
-    EncodedPacket.reset(av().codec.av_packet_alloc());
-    if (!Packet || !EncodedPacket) {
+    CopiedPacket.reset(av().codec.av_packet_alloc());
+    if (!Packet || !CopiedPacket) {
         throw EngineException("av_mallocz fail");
     }
 
@@ -367,7 +367,13 @@ void TConversion::openCodecs() {
                 encoder->height = input->height;
                 encoder->time_base = AV_TIME_BASE_Q;
             }
-            preparePasses(ost, static_cast<int>(&ost - Outputs.data()));
+            ost.EncoderStage =
+                std::make_unique<TEncoder>(encoder, stream, ost.Spec->Kind == AVMEDIA_TYPE_VIDEO);
+            const std::string& prefix = Settings.PassLogFileName;
+            ost.EncoderStage->PreparePasses(
+                ((prefix.empty() ? std::string("ffmpeg2pass") : prefix) + "-" +
+                 std::to_string(&ost - Outputs.data()) + ".log")
+                    .substr(0, 1023));
             // A failed open forgets the codec; its name is needed for the message.
             const AVCodec* codec = encoder->codec;
             const int result = OpenCodec(encoder, codec, nullptr);
@@ -432,40 +438,6 @@ void TConversion::openCodecs() {
         }
         ist.NextPts = AV_NOPTS_VALUE;
         ist.IsStart = true;
-    }
-}
-
-void TConversion::preparePasses(TOutputStream& ost, int index) {
-    AVCodecContext* encoder = ost.Encoder();
-    if ((encoder->flags & (AV_CODEC_FLAG_PASS1 | AV_CODEC_FLAG_PASS2)) == 0) {
-        return;
-    }
-    const std::string& prefix = Settings.PassLogFileName;
-    const std::string name = ((prefix.empty() ? std::string("ffmpeg2pass") : prefix) + "-" +
-                              std::to_string(index) + ".log")
-                                 .substr(0, 1023);
-    // Encoders that keep their own statistics file (libx264) are told its name.
-    if (encoder->priv_data != nullptr &&
-        av().util.av_opt_find(encoder->priv_data, "stats", nullptr, 0, 0) != nullptr) {
-        av().util.av_opt_set(encoder->priv_data, "stats", name.c_str(), 0);
-    }
-    if ((encoder->flags & AV_CODEC_FLAG_PASS2) != 0) {
-        const auto content = ReadWholeFile(name);
-        if (!content) {
-            throw EngineException("Cannot read file: Error reading log file \"" + name +
-                                  "\" for pass-2 encoding");
-        }
-        encoder->stats_in = av().util.av_strdup(content->c_str());
-        if (encoder->stats_in == nullptr) {
-            throw EngineException("Could not allocate file buffer: Error reading log file \"" +
-                                  name + "\" for pass-2 encoding");
-        }
-    }
-    if ((encoder->flags & AV_CODEC_FLAG_PASS1) != 0) {
-        ost.PassLog.reset(std::fopen(name.c_str(), "wb"));
-        if (!ost.PassLog) {
-            throw EngineException("Cannot write log file " + name + " for pass-1 encoding");
-        }
     }
 }
 
@@ -679,13 +651,10 @@ void TConversion::startEncoderThreads() {
         // A few pictures ahead (or about as long in audio frames): enough to keep the encoder
         // busy while the next one is decoded, few enough that a stop or pause is reached at once.
         const std::size_t depth = video ? 4 : 8;
-        auto scratch = std::make_shared<PacketPtr>(av().codec.av_packet_alloc());
-        if (!*scratch) {
-            throw EngineException("av_mallocz fail");
-        }
+        TEncoder& encoder = *ost.EncoderStage;
         ost.EncoderThread = std::make_unique<TEncoderThread>(
-            [&ost, scratch](AVFrame* frame, const TEncoderThread::TEmit& emit) {
-                encodeFrame(ost, frame, scratch->get(), emit);
+            [&encoder](AVFrame* frame, const TEncoderThread::TEmit& emit) {
+                encoder.Encode(frame, emit);
             },
             depth);
     }
@@ -748,6 +717,7 @@ void TConversion::CloseCodecs() {
             // The statistics given to pass 2 are ours to free.
             av().util.av_freep(&ost.Spec->Encoder->stats_in);
         }
+        ost.EncoderStage.reset();
         ost.Spec->Encoder.reset();
         ost.EncoderOpen = false;
     }

@@ -5,6 +5,7 @@
 #include "Decoder.h"
 #include "DecodingThread.h"
 #include "Demuxer.h"
+#include "Encoder.h"
 #include "EncoderThread.h"
 #include "EngineException.h"
 #include "FFmpegPtr.h"
@@ -67,10 +68,6 @@ struct TInputFileState {
     bool NoPacket = false;
 };
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 struct TOutputStream {
     int FileIndex = 0;
     TOutputStreamSpec* Spec = nullptr;
@@ -96,10 +93,9 @@ struct TOutputStream {
     bool SyncStarted = false;
     TSharedFigure<std::int64_t> FrameNumber;
     TSharedFigure<double> OutputTime; // seconds reached so far
-    float LastQuality = -1;
-    std::vector<int> JoinSources; // joining: the source stream in each input, in order
-    std::unique_ptr<std::FILE, FileCloser> PassLog;
+    std::vector<int> JoinSources;     // joining: the source stream in each input, in order
     bool EncoderOpen = false;
+    std::unique_ptr<TEncoder> EncoderStage; // once the encoder is open
     // Encoding on a thread of its own; none when encoding runs inline.
     std::unique_ptr<TEncoderThread> EncoderThread;
     // Fed by its source's decoding thread, which only queues frames for the encoder: the
@@ -170,7 +166,7 @@ struct TConversion {
     int ReportedDropped = 0;
     double ReportedTime = 0; // seconds, the last current time reported
     PacketPtr Packet;
-    PacketPtr EncodedPacket;
+    PacketPtr CopiedPacket;
     std::unique_ptr<std::FILE, FileCloser> VStats; // video statistics, opened on first use
 
 private:
@@ -180,8 +176,6 @@ private:
     void chooseBurnSource();
     void prepareStream(TOutputStream& ost);
     void openCodecs();
-    // Two-pass statistics files: pass 1 writes "<prefix>-<index>.log", pass 2 reads it.
-    void preparePasses(TOutputStream& ost, int index);
     void writeHeaders();
     void mainLoop();
     void flush();
@@ -207,10 +201,6 @@ private:
     // Encodes the frame (with nullptr, drains the encoder) and writes what comes out, on the
     // stream's encoder thread when it has one.
     void encodeAndWrite(TOutputStream& ost, AVFrame* frame);
-    // The encoder's part, safe on the encoder thread: it touches only the encoder, the pass log
-    // and the scratch packet, and hands each packet with its output time stamps to emit.
-    static void encodeFrame(TOutputStream& ost, AVFrame* frame, AVPacket* packet,
-                            const TEncoderThread::TEmit& emit);
     // The writing thread's part: statistics, then the muxer.
     void packetEncoded(TOutputStream& ost, AVPacket* packet);
     // Starts the encoder threads of the video and audio outputs.

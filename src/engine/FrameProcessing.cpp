@@ -568,7 +568,7 @@ void TConversion::copyPacket(TOutputStream& ost, TInputStream& ist, const AVPack
     if (ist.Pts < StartTime) {
         return;
     }
-    AVPacket* copy = EncodedPacket.get();
+    AVPacket* copy = CopiedPacket.get();
     if (av().codec.av_packet_ref(copy, packet) < 0) {
         throw EngineException("av_mallocz fail");
     }
@@ -593,8 +593,7 @@ void TConversion::copyPacket(TOutputStream& ost, TInputStream& ist, const AVPack
 
 void TConversion::encodeAndWrite(TOutputStream& ost, AVFrame* frame) {
     if (!ost.EncoderThread) {
-        encodeFrame(ost, frame, EncodedPacket.get(),
-                    [&](AVPacket* packet) { packetEncoded(ost, packet); });
+        ost.EncoderStage->Encode(frame, [&](AVPacket* packet) { packetEncoded(ost, packet); });
         return;
     }
     if (ost.Staged && frame != nullptr) {
@@ -616,44 +615,9 @@ void TConversion::encodeAndWrite(TOutputStream& ost, AVFrame* frame) {
     ost.EncoderThread->TakePackets(false, write);
 }
 
-void TConversion::encodeFrame(TOutputStream& ost, AVFrame* frame, AVPacket* packet,
-                              const TEncoderThread::TEmit& emit) {
-    AVCodecContext* encoder = ost.Encoder();
-    const char* failure =
-        ost.Spec->Kind == AVMEDIA_TYPE_VIDEO ? "Video encoding failed" : "Audio encoding failed";
-    int result = av().codec.avcodec_send_frame(encoder, frame);
-    if (result < 0 && result != AVERROR_EOF) {
-        throw EngineException(failure);
-    }
-    for (;;) {
-        result = av().codec.avcodec_receive_packet(encoder, packet);
-        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
-            return;
-        }
-        if (result < 0) {
-            throw EngineException(failure);
-        }
-        if (ost.PassLog && encoder->stats_out != nullptr) {
-            std::fputs(encoder->stats_out, ost.PassLog.get());
-        }
-        packet->stream_index = ost.Stream()->index;
-        av().codec.av_packet_rescale_ts(packet, encoder->time_base, ost.Stream()->time_base);
-        emit(packet);
-        av().codec.av_packet_unref(packet);
-    }
-}
-
 void TConversion::packetEncoded(TOutputStream& ost, AVPacket* packet) {
     const bool video = ost.Spec->Kind == AVMEDIA_TYPE_VIDEO;
-    if (video) {
-        std::size_t size = 0;
-        const std::uint8_t* stats =
-            av().codec.av_packet_get_side_data(packet, AV_PKT_DATA_QUALITY_STATS, &size);
-        if (stats != nullptr && size >= 4) {
-            const int quality = stats[0] | stats[1] << 8 | stats[2] << 16 | stats[3] << 24;
-            ost.LastQuality = static_cast<float>(quality) / FF_QP2LAMBDA;
-        }
-    }
+    ost.EncoderStage->Count(packet);
     (video ? VideoBytes : AudioBytes) += packet->size;
     if (video && !Settings.VStatsFileName.empty()) {
         writeVideoStatistics(ost, packet);
@@ -683,7 +647,7 @@ void TConversion::writeVideoStatistics(TOutputStream& ost, const AVPacket* packe
                           : '?';
     const std::string line =
         StrFormat("frame= %5lld q= ", static_cast<long long>(ost.FrameNumber)) +
-        padded(FormatFixed(ost.LastQuality, 1), 2) +
+        padded(FormatFixed(ost.EncoderStage->LastQuality(), 1), 2) +
         StrFormat(" f_size= %6d s_size= ", packet->size) +
         padded(FormatFixed(static_cast<double>(VideoBytes) / 1024, 0), 8) +
         "kB time= " + FormatFixed(seconds, 3) +

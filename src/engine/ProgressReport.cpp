@@ -50,7 +50,7 @@ void TConversion::report(int fileIndex, bool final) {
             static_cast<double>(av().util.av_gettime_relative() - StartClock) / AV_TIME_BASE;
         progress.FrameNumber = static_cast<int>(video->FrameNumber);
         progress.FPS = elapsed > 1 ? static_cast<int>(video->FrameNumber / elapsed + 0.5) : 0;
-        progress.Quality = video->Encoding() ? video->LastQuality : -1.0f;
+        progress.Quality = video->EncoderStage ? video->EncoderStage->LastQuality() : -1.0f;
         line = StrFormat("frame=%5d fps=%3d q=", progress.FrameNumber, progress.FPS) +
                FormatFixed(progress.Quality, 1) + (final ? "L " : " ");
     }
