@@ -293,20 +293,10 @@ void TConversion::prepareStream(TOutputStream& ost) {
         }
         return;
     }
-    ost.AudioFrame.reset(av().util.av_frame_alloc());
-    if (!ost.AudioFrame) {
-        throw EngineException("av_mallocz fail");
-    }
     switch (ost.Spec->Kind) {
     case AVMEDIA_TYPE_AUDIO: {
-        AVCodecContext* encoder = ost.Encoder();
-        ost.Fifo.reset(av().util.av_audio_fifo_alloc(encoder->sample_fmt,
-                                                     encoder->ch_layout.nb_channels, 1024));
-        if (!ost.Fifo) {
-            throw EngineException("av_fifo_alloc fail");
-        }
-        ost.ResampleNeeded = encoder->sample_rate != input->sample_rate || p.AudioSyncMethod > 1 ||
-                             encoder->ch_layout.nb_channels != input->ch_layout.nb_channels;
+        const TAudioSyncSetup sync{p.AudioSyncMethod, p.AudioDriftThreshold, p.Verbose};
+        ost.Audio = std::make_unique<TAudioConverter>(ost.Encoder(), sync, Task);
         ist.DecodingNeeded = true;
         break;
     }

@@ -1,6 +1,7 @@
 // The tables of one running conversion: input and output streams and what connects them.
 #pragma once
 
+#include "AudioConverter.h"
 #include "ConversionTask.h"
 #include "Decoder.h"
 #include "DecodingThread.h"
@@ -81,13 +82,7 @@ struct TOutputStream {
     std::unique_ptr<TVideoFilter> Filter;
 
     // Audio: converted to the encoder's format and rate, then gathered into whole frames.
-    SwrPtr Resampler;
-    AudioFifoPtr Fifo;
-    bool ResampleNeeded = false;
-    int ResamplerInRate = 0;
-    int ResamplerInFormat = -1;
-    AVChannelLayout ResamplerInLayout{};
-    FramePtr AudioFrame; // scratch samples: converted, then gathered for the encoder
+    std::unique_ptr<TAudioConverter> Audio;
 
     std::int64_t SyncOpts = 0; // frames or samples output so far, in the encoder's time base
     bool SyncStarted = false;

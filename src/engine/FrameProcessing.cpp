@@ -398,170 +398,20 @@ void TConversion::deliverAudio(TInputStream& ist, int istIndex, AVFrame* frame) 
 }
 
 void TConversion::audioOut(TOutputStream& ost, TInputStream& ist, AVFrame* frame) {
-    const TPendingSettings& p = Settings;
-    TEngineLogger& log = TEngineLogger::GlobalLogger();
-    AVCodecContext* encoder = ost.Encoder();
     if (ist.Pts + frameDurationUs(ist, frame) <= StartTime) {
         return;
     }
-    const bool inputChanged =
-        !ost.Resampler || frame->sample_rate != ost.ResamplerInRate ||
-        frame->format != ost.ResamplerInFormat ||
-        av().util.av_channel_layout_compare(&frame->ch_layout, &ost.ResamplerInLayout) != 0;
-    if (inputChanged) {
-        SwrContext* resampler = nullptr;
-        if (av().resample.swr_alloc_set_opts2(&resampler, &encoder->ch_layout, encoder->sample_fmt,
-                                              encoder->sample_rate, &frame->ch_layout,
-                                              static_cast<AVSampleFormat>(frame->format),
-                                              frame->sample_rate, 0, nullptr) < 0 ||
-            av().resample.swr_init(resampler) < 0) {
-            av().resample.swr_free(&resampler);
-            throw EngineException(StrFormat("Can not resample %d channels @ %d Hz to %d "
-                                            "channels @ %d Hz",
-                                            frame->ch_layout.nb_channels, frame->sample_rate,
-                                            encoder->ch_layout.nb_channels, encoder->sample_rate));
-        }
-        ost.Resampler.reset(resampler);
-        ost.ResamplerInRate = frame->sample_rate;
-        ost.ResamplerInFormat = frame->format;
-        av().util.av_channel_layout_uninit(&ost.ResamplerInLayout);
-        av().util.av_channel_layout_copy(&ost.ResamplerInLayout, &frame->ch_layout);
-    }
-
-    const int outRate = encoder->sample_rate;
-    const double inputTime = static_cast<double>(ist.Pts - StartTime) / AV_TIME_BASE;
-    const std::int64_t waiting = av().util.av_audio_fifo_size(ost.Fifo.get());
-    std::int64_t silence = 0;
-    if (!ost.SyncStarted) {
-        ost.SyncOpts = std::max<std::int64_t>(0, std::llround(inputTime * outRate));
-        ost.SyncStarted = true;
-        // A short gap before the first sample (codec priming, a container's start offset) is
-        // filled with silence: formats that store audio as a plain run of samples, such as DV,
-        // would otherwise play it early, and DV refuses pictures that run ahead of their sound.
-        if (ost.SyncOpts < outRate) {
-            silence = ost.SyncOpts;
-            ost.SyncOpts = 0;
-        }
-    }
-    std::int64_t discard = 0;
-    if (p.AudioSyncMethod != 0) {
-        const double delta =
-            inputTime * outRate - static_cast<double>(ost.SyncOpts + waiting) -
-            static_cast<double>(av().resample.swr_get_delay(ost.Resampler.get(), outRate));
-        if (std::fabs(delta) > 50) {
-            if (ist.IsStart || std::fabs(delta) > p.AudioDriftThreshold * outRate) {
-                if (delta < 0) {
-                    discard = static_cast<std::int64_t>(-delta);
-                    if (p.Verbose > 2) {
-                        log.LogFmt(Task.LogSender(), TLogLevel::llVerbose,
-                                   "discarding %d audio samples", static_cast<int>(discard));
-                    }
-                } else {
-                    silence = static_cast<std::int64_t>(delta);
-                    if (p.Verbose > 2) {
-                        log.LogFmt(Task.LogSender(), TLogLevel::llVerbose,
-                                   "adding %d audio samples of silence", static_cast<int>(silence));
-                    }
-                }
-            } else if (p.AudioSyncMethod > 1) {
-                const int compensation = static_cast<int>(
-                    std::clamp<double>(delta, -p.AudioSyncMethod, p.AudioSyncMethod));
-                av().resample.swr_set_compensation(ost.Resampler.get(), compensation, outRate);
-                if (p.Verbose > 2) {
-                    log.Log(
-                        Task.LogSender(), TLogLevel::llVerbose,
-                        "compensating audio timestamp drift:" + FormatFixed(delta, 6) +
-                            StrFormat(" compensation:%d in:%d", compensation, frame->nb_samples));
-                }
-            }
-        }
-    }
-
-    AVFrame* converted = ost.AudioFrame.get();
-    av().util.av_frame_unref(converted); // an error may have left it filled
-    if (silence > 0) {
-        converted->nb_samples = static_cast<int>(silence);
-        converted->format = encoder->sample_fmt;
-        av().util.av_channel_layout_copy(&converted->ch_layout, &encoder->ch_layout);
-        if (av().util.av_frame_get_buffer(converted, 0) < 0) {
-            throw EngineException("Out of memory in do_audio_out");
-        }
-        av().util.av_samples_set_silence(converted->extended_data, 0, converted->nb_samples,
-                                         encoder->ch_layout.nb_channels, encoder->sample_fmt);
-        av().util.av_audio_fifo_write(ost.Fifo.get(),
-                                      reinterpret_cast<void**>(converted->extended_data),
-                                      converted->nb_samples);
-        av().util.av_frame_unref(converted);
-    }
-    const int capacity = av().resample.swr_get_out_samples(ost.Resampler.get(), frame->nb_samples);
-    converted->nb_samples = std::max(capacity, 1);
-    converted->format = encoder->sample_fmt;
-    av().util.av_channel_layout_copy(&converted->ch_layout, &encoder->ch_layout);
-    if (av().util.av_frame_get_buffer(converted, 0) < 0) {
-        throw EngineException("Out of memory in do_audio_out");
-    }
-    const int produced = av().resample.swr_convert(
-        ost.Resampler.get(), converted->extended_data, converted->nb_samples,
-        const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
-    if (produced < 0) {
-        av().util.av_frame_unref(converted);
-        throw EngineException("av_audio_convert() failed");
-    }
-    if (av().util.av_audio_fifo_write(ost.Fifo.get(),
-                                      reinterpret_cast<void**>(converted->extended_data),
-                                      produced) < produced) {
-        av().util.av_frame_unref(converted);
-        throw EngineException("av_fifo_realloc2() failed");
-    }
-    av().util.av_frame_unref(converted);
-    if (discard > 0) {
-        av().util.av_audio_fifo_drain(ost.Fifo.get(),
-                                      static_cast<int>(std::min<std::int64_t>(
-                                          discard, av().util.av_audio_fifo_size(ost.Fifo.get()))));
-    }
+    ost.Audio->Convert(frame, static_cast<double>(ist.Pts - StartTime) / AV_TIME_BASE, ist.IsStart);
     encodeAudioFrames(ost, false);
 }
 
 void TConversion::encodeAudioFrames(TOutputStream& ost, bool draining) {
-    AVCodecContext* encoder = ost.Encoder();
-    AVAudioFifo* fifo = ost.Fifo.get();
-    const bool variable = encoder->frame_size == 0 ||
-                          (encoder->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) != 0;
-    for (;;) {
-        const int available = av().util.av_audio_fifo_size(fifo);
-        int take = variable ? std::min(available, 4096) : encoder->frame_size;
-        if (available == 0 || (!draining && available < take)) {
-            break;
-        }
-        AVFrame* frame = ost.AudioFrame.get();
-        av().util.av_frame_unref(frame); // an error may have left it filled
-        frame->nb_samples = take;
-        frame->format = encoder->sample_fmt;
-        frame->sample_rate = encoder->sample_rate;
-        av().util.av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout);
-        if (av().util.av_frame_get_buffer(frame, 0) < 0) {
-            throw EngineException("Out of memory in do_audio_out");
-        }
-        const int read = av().util.av_audio_fifo_read(
-            fifo, reinterpret_cast<void**>(frame->extended_data), std::min(take, available));
-        if (read < take) {
-            // The end of the stream: a fixed-size encoder gets the last frame filled up with
-            // silence, unless it takes a short last frame.
-            if ((encoder->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME) != 0) {
-                frame->nb_samples = read;
-            } else {
-                av().util.av_samples_set_silence(frame->extended_data, read, take - read,
-                                                 encoder->ch_layout.nb_channels,
-                                                 encoder->sample_fmt);
-            }
-        }
-        frame->pts = ost.SyncOpts;
+    const int rate = ost.Encoder()->sample_rate;
+    ost.Audio->TakeFrames(draining, [&](AVFrame* frame) {
         encodeAndWrite(ost, frame);
-        ost.SyncOpts += frame->nb_samples;
         ++ost.FrameNumber;
-        ost.OutputTime = static_cast<double>(ost.SyncOpts) / encoder->sample_rate;
-        av().util.av_frame_unref(frame);
-    }
+        ost.OutputTime = static_cast<double>(frame->pts + frame->nb_samples) / rate;
+    });
 }
 
 void TConversion::copyPacket(TOutputStream& ost, TInputStream& ist, const AVPacket* packet) {
