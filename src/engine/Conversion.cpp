@@ -317,6 +317,13 @@ void TConversion::prepareStream(TOutputStream& ost) {
             setup.FilterText = p.VideoFilters;
             setup.ScalerFlags = ScalerFlags;
             ost.Filter = std::make_unique<TVideoFilter>(std::move(setup), ost.Encoder());
+            int method = p.VideoSyncMethod;
+            if (method == -1) {
+                const AVOutputFormat* format =
+                    OutputFiles[static_cast<std::size_t>(ost.FileIndex)].Context->oformat;
+                method = (format->flags & AVFMT_VARIABLE_FPS) != 0 ? 2 : 1;
+            }
+            ost.Sync = std::make_unique<TVideoSync>(method);
             const AVRational timeBase = ist.Stream->time_base;
             ost.Filter->Build(input->width, input->height, input->format, sar, timeBase,
                               ost.EncoderOpen);

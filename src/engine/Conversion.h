@@ -15,6 +15,7 @@
 #include "SubtitleBurner.h"
 #include "TranscoderSettings.h"
 #include "VideoFilter.h"
+#include "VideoSync.h"
 
 #include <atomic>
 #include <cstdint>
@@ -84,8 +85,7 @@ struct TOutputStream {
     // Audio: converted to the encoder's format and rate, then gathered into whole frames.
     std::unique_ptr<TAudioConverter> Audio;
 
-    std::int64_t SyncOpts = 0; // frames or samples output so far, in the encoder's time base
-    bool SyncStarted = false;
+    std::unique_ptr<TVideoSync> Sync;
     TSharedFigure<std::int64_t> FrameNumber;
     TSharedFigure<double> OutputTime; // seconds reached so far
     std::vector<int> JoinSources;     // joining: the source stream in each input, in order

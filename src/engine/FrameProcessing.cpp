@@ -330,28 +330,7 @@ void TConversion::videoOut(TOutputStream& ost, TInputStream& ist, AVFrame* frame
         return;
     }
     const double position = (seconds - startSeconds) / av_q2d(encoder->time_base);
-    const double vdelta = position - static_cast<double>(ost.SyncOpts);
-
-    int method = p.VideoSyncMethod;
-    const AVOutputFormat* format =
-        OutputFiles[static_cast<std::size_t>(ost.FileIndex)].Context->oformat;
-    if (method == -1) {
-        method = (format->flags & AVFMT_VARIABLE_FPS) != 0 ? 2 : 1;
-    }
-    std::int64_t frames = 1;
-    if (method == 0) {
-        ost.SyncOpts = std::llround(position);
-    } else if (vdelta < -1.1) {
-        frames = 0;
-    } else if (method == 2) {
-        if (vdelta <= -0.6) {
-            frames = 0;
-        } else if (vdelta > 0.6) {
-            ost.SyncOpts = std::llround(position);
-        }
-    } else if (vdelta > 1.1) {
-        frames = std::llround(vdelta);
-    }
+    std::int64_t frames = ost.Sync->Copies(position);
     if (frames == 0) {
         ++Dropped;
         if (p.Verbose > 2) {
@@ -370,7 +349,7 @@ void TConversion::videoOut(TOutputStream& ost, TInputStream& ist, AVFrame* frame
         if (Task.StopRequested()) {
             break;
         }
-        frame->pts = ost.SyncOpts;
+        frame->pts = ost.Sync->Next();
         frame->pict_type = AV_PICTURE_TYPE_NONE;
         if (p.TopFieldFirst != -1) {
             frame->top_field_first = p.TopFieldFirst;
@@ -380,9 +359,9 @@ void TConversion::videoOut(TOutputStream& ost, TInputStream& ist, AVFrame* frame
         }
         // The time stamp is spent once the encoder has the picture, even when writing its
         // packet fails: the next picture must never get the same one.
-        ++ost.SyncOpts;
+        ost.Sync->Spend();
         ++ost.FrameNumber;
-        ost.OutputTime = static_cast<double>(ost.SyncOpts) * av_q2d(encoder->time_base);
+        ost.OutputTime = static_cast<double>(ost.Sync->Next()) * av_q2d(encoder->time_base);
         encodeAndWrite(ost, frame);
         Task.Preview(frame, static_cast<std::int64_t>(static_cast<double>(frame->pts) *
                                                       av_q2d(encoder->time_base) * 1e6));
@@ -485,7 +464,7 @@ void TConversion::writeVideoStatistics(TOutputStream& ost, const AVPacket* packe
     }
     const AVCodecContext* encoder = ost.Encoder();
     const double timeBase = av_q2d(encoder->time_base);
-    const double seconds = std::max(0.01, static_cast<double>(ost.SyncOpts) * timeBase);
+    const double seconds = std::max(0.01, static_cast<double>(ost.Sync->Next()) * timeBase);
     const auto padded = [](const std::string& text, std::size_t width) {
         return std::string(text.size() < width ? width - text.size() : 0, ' ') + text;
     };
