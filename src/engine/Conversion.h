@@ -79,13 +79,12 @@ struct TOutputStream {
     AVCodecContext* Encoder() const { return Spec->Encoder.get(); }
     AVStream* Stream() const { return Spec->Stream; }
 
-    // Video: decoded pictures go through this graph on their way to the encoder.
+    // Video: decoded pictures go through this graph, then the sync, on their way to the encoder.
     std::unique_ptr<TVideoFilter> Filter;
-
+    std::unique_ptr<TVideoSync> Sync;
     // Audio: converted to the encoder's format and rate, then gathered into whole frames.
     std::unique_ptr<TAudioConverter> Audio;
 
-    std::unique_ptr<TVideoSync> Sync;
     TSharedFigure<std::int64_t> FrameNumber;
     TSharedFigure<double> OutputTime; // seconds reached so far
     std::vector<int> JoinSources;     // joining: the source stream in each input, in order
