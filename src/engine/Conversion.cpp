@@ -8,6 +8,7 @@
 #include "LegacyOptions.h"
 #include "MediaApi.h"
 #include "common/FileAccess.h"
+#include "common/MainThreadDispatcher.h"
 #include "common/TextUtil.h"
 
 #include <algorithm>
@@ -25,15 +26,12 @@ const char* kindName(AVMediaType type) {
 } // namespace
 
 void TConversion::Transcode() {
-    const TPendingSettings& p = Task.m_pending;
+    const TPendingSettings& p = Settings;
     StartTime = p.StartTime;
     RecordingTime = p.RecordingTime;
     Packet.reset(av().codec.av_packet_alloc());
-    EncodedPacket.reset(av().codec.av_packet_alloc());
-    Decoded.reset(av().util.av_frame_alloc());
-    Filtered.reset(av().util.av_frame_alloc());
-    AudioFrame.reset(av().util.av_frame_alloc());
-    if (!Packet || !EncodedPacket || !Decoded || !Filtered || !AudioFrame) {
+    CopiedPacket.reset(av().codec.av_packet_alloc());
+    if (!Packet || !CopiedPacket) {
         throw EngineException("av_mallocz fail");
     }
 
@@ -51,23 +49,23 @@ void TConversion::Transcode() {
 
     if (p.Verbose >= 0) {
         TEngineLogger& log = TEngineLogger::GlobalLogger();
-        log.Log(&Task, TLogLevel::llVerbose, "Stream mapping:");
+        log.Log(Task.LogSender(), TLogLevel::llVerbose, "Stream mapping:");
         for (const TOutputStream& ost : Outputs) {
             const TInputStream& ist = Inputs[static_cast<std::size_t>(ost.SourceIndex)];
-            log.LogFmt(&Task, TLogLevel::llVerbose, "  Stream #%d.%d -> #%d.%d (%s)", ist.FileIndex,
-                       ist.Stream->index, ost.FileIndex, ost.Stream()->index,
+            log.LogFmt(Task.LogSender(), TLogLevel::llVerbose, "  Stream #%d.%d -> #%d.%d (%s)",
+                       ist.FileIndex, ist.Stream->index, ost.FileIndex, ost.Stream()->index,
                        ost.Encoding() ? ost.Encoder()->codec->name : "copy");
         }
     }
 
     startEncoderThreads();
+    startDecodingThreads();
     StartClock = av().util.av_gettime_relative();
     LastReport = StartClock;
     mainLoop();
     flush();
-    for (TOutputFile& output : Task.m_outputFiles) {
-        CheckOutputWrite(output, av().format.av_write_trailer(output.Context.get()),
-                         "av_write_trailer()");
+    for (TMuxer& muxer : Muxers) {
+        muxer.WriteTrailer();
     }
     report(-1, true);
     CloseCodecs();
@@ -75,7 +73,7 @@ void TConversion::Transcode() {
         throw EngineException(ReadError);
     }
     const bool nothingWritten =
-        std::all_of(Task.m_outputFiles.begin(), Task.m_outputFiles.end(),
+        std::all_of(OutputFiles.begin(), OutputFiles.end(),
                     [](const TOutputFile& output) { return output.PacketsWritten == 0; });
     if (nothingWritten && !Task.StopRequested()) {
         throw EngineException("nothing could be decoded from the input, so nothing was written");
@@ -83,8 +81,10 @@ void TConversion::Transcode() {
 }
 
 void TConversion::buildTables() {
-    for (std::size_t f = 0; f < Task.m_inputFiles.size(); ++f) {
-        AVFormatContext* context = Task.m_inputFiles[f].Context.get();
+    for (std::size_t f = 0; f < InputFiles.size(); ++f) {
+        AVFormatContext* context = InputFiles[f].Context.get();
+        Demuxers.emplace_back(InputFiles[f], Task, Settings.CopyTs, Settings.DtsDeltaThreshold,
+                              Settings.Verbose);
         TInputFileState state;
         state.FirstStream = static_cast<int>(Inputs.size());
         state.StreamCount = static_cast<int>(context->nb_streams);
@@ -93,18 +93,19 @@ void TConversion::buildTables() {
             TInputStream ist;
             ist.FileIndex = static_cast<int>(f);
             ist.Stream = context->streams[i];
-            ist.DecoderCodec = Task.m_inputFiles[f].Decoders[i];
-            if (Task.m_pending.RateEmulation) {
+            ist.DecoderCodec = InputFiles[f].Decoders[i];
+            if (Settings.RateEmulation) {
                 ist.StartClock = av().util.av_gettime_relative();
             }
             Inputs.push_back(std::move(ist));
         }
     }
-    for (std::size_t f = 0; f < Task.m_outputFiles.size(); ++f) {
-        TOutputFile& output = Task.m_outputFiles[f];
+    for (std::size_t f = 0; f < OutputFiles.size(); ++f) {
+        TOutputFile& output = OutputFiles[f];
         if (output.Streams.empty()) {
             throw EngineException(StrFormat("Output file #%zu does not contain any stream", f));
         }
+        Muxers.emplace_back(output, Task, Settings.ExitOnError);
         for (TOutputStreamSpec& spec : output.Streams) {
             TOutputStream ost;
             ost.FileIndex = static_cast<int>(f);
@@ -115,7 +116,7 @@ void TConversion::buildTables() {
 }
 
 void TConversion::mapStreams() {
-    const TPendingSettings& p = Task.m_pending;
+    const TPendingSettings& p = Settings;
     const auto inputIndex = [&](int file, int stream) {
         if (file < 0 || file >= static_cast<int>(Files.size()) || stream < 0 ||
             stream >= Files[static_cast<std::size_t>(file)].StreamCount) {
@@ -143,7 +144,7 @@ void TConversion::mapStreams() {
             TInputStream& ist = Inputs[static_cast<std::size_t>(source)];
             if (ist.Stream->codecpar->codec_type != ost.Spec->Kind) {
                 AVFormatContext* out =
-                    Task.m_outputFiles[static_cast<std::size_t>(ost.FileIndex)].Context.get();
+                    OutputFiles[static_cast<std::size_t>(ost.FileIndex)].Context.get();
                 av().format.av_dump_format(out, ost.FileIndex, out->url, 1);
                 throw EngineException(StrFormat(
                     "Codec type mismatch for mapping #%d.%d (%s) -> #%d.%d (%s)", map.FileIndex,
@@ -156,7 +157,7 @@ void TConversion::mapStreams() {
         }
         return;
     }
-    if (Task.m_join) {
+    if (Join) {
         for (TOutputStream& ost : Outputs) {
             for (std::size_t f = 0; f < Files.size(); ++f) {
                 int found = -1;
@@ -183,7 +184,7 @@ void TConversion::mapStreams() {
     for (TOutputStream& ost : Outputs) {
         int chosen = -1;
         for (std::size_t f = 0; f < Files.size() && chosen < 0; ++f) {
-            AVFormatContext* context = Task.m_inputFiles[f].Context.get();
+            AVFormatContext* context = InputFiles[f].Context.get();
             // The libraries' own pick (the stream probing saw most of) when it is still free.
             const int best =
                 av().format.av_find_best_stream(context, ost.Spec->Kind, -1, -1, nullptr, 0);
@@ -211,7 +212,7 @@ void TConversion::mapStreams() {
         }
         if (chosen < 0) {
             AVFormatContext* out =
-                Task.m_outputFiles[static_cast<std::size_t>(ost.FileIndex)].Context.get();
+                OutputFiles[static_cast<std::size_t>(ost.FileIndex)].Context.get();
             av().format.av_dump_format(out, ost.FileIndex, out->url, 1);
             throw EngineException(
                 StrFormat("Could not find input stream matching output stream #%d.%d (%s)",
@@ -224,7 +225,7 @@ void TConversion::mapStreams() {
 }
 
 void TConversion::chooseBurnSource() {
-    if (!Task.m_pending.BurnSubtitles) {
+    if (!Settings.BurnSubtitles) {
         return;
     }
     for (std::size_t i = 0; i < Inputs.size(); ++i) {
@@ -240,12 +241,12 @@ void TConversion::chooseBurnSource() {
             return;
         }
     }
-    TEngineLogger::GlobalLogger().Log(&Task, TLogLevel::llWarning,
+    TEngineLogger::GlobalLogger().Log(Task.LogSender(), TLogLevel::llWarning,
                                       "The input has no picture subtitles to draw");
 }
 
 void TConversion::prepareStream(TOutputStream& ost) {
-    const TPendingSettings& p = Task.m_pending;
+    const TPendingSettings& p = Settings;
     TInputStream& ist = Inputs[static_cast<std::size_t>(ost.SourceIndex)];
     AVStream* stream = ost.Stream();
     const AVCodecParameters* input = ist.Stream->codecpar;
@@ -255,15 +256,15 @@ void TConversion::prepareStream(TOutputStream& ost) {
                 "-acodec copy and -vol are incompatible (frames are not decoded)");
         }
         if (ost.Spec->Kind == AVMEDIA_TYPE_VIDEO) {
-            if (Task.m_hookBound) {
+            if (Task.CustomHookBound()) {
                 throw EngineException(
                     "-vcodec copy and CustomHook are incompatible (frames are not decoded)");
             }
-            if (!Task.m_hookChain->Empty()) {
+            if (Task.HookLibrariesLoaded()) {
                 throw EngineException(
                     "-vcodec copy and -vhook are incompatible (frames are not decoded)");
             }
-            if (Task.previewing()) {
+            if (Task.Previewing()) {
                 throw EngineException(
                     "-vcodec copy and PostHooks are incompatible (frames are not decoded)");
             }
@@ -273,7 +274,7 @@ void TConversion::prepareStream(TOutputStream& ost) {
             throw EngineException("av_mallocz fail");
         }
         const AVOutputFormat* format =
-            Task.m_outputFiles[static_cast<std::size_t>(ost.FileIndex)].Context->oformat;
+            OutputFiles[static_cast<std::size_t>(ost.FileIndex)].Context->oformat;
         const bool tagFits =
             format->codec_tag == nullptr ||
             av().format.av_codec_get_id(format->codec_tag, input->codec_tag) == input->codec_id ||
@@ -294,14 +295,8 @@ void TConversion::prepareStream(TOutputStream& ost) {
     }
     switch (ost.Spec->Kind) {
     case AVMEDIA_TYPE_AUDIO: {
-        AVCodecContext* encoder = ost.Encoder();
-        ost.Fifo.reset(av().util.av_audio_fifo_alloc(encoder->sample_fmt,
-                                                     encoder->ch_layout.nb_channels, 1024));
-        if (!ost.Fifo) {
-            throw EngineException("av_fifo_alloc fail");
-        }
-        ost.ResampleNeeded = encoder->sample_rate != input->sample_rate || p.AudioSyncMethod > 1 ||
-                             encoder->ch_layout.nb_channels != input->ch_layout.nb_channels;
+        const TAudioSyncSetup sync{p.AudioSyncMethod, p.AudioDriftThreshold, p.Verbose};
+        ost.Audio = std::make_unique<TAudioConverter>(ost.Encoder(), sync, Task);
         ist.DecodingNeeded = true;
         break;
     }
@@ -313,13 +308,32 @@ void TConversion::prepareStream(TOutputStream& ost) {
             const AVRational sar = ist.Stream->sample_aspect_ratio.num != 0
                                        ? ist.Stream->sample_aspect_ratio
                                        : input->sample_aspect_ratio;
-            buildVideoGraph(ost, input->width, input->height, input->format, sar);
+            TVideoFilterSetup setup;
+            setup.Deinterlace = p.Deinterlace;
+            setup.CropLeft = p.CropLeft;
+            setup.CropRight = p.CropRight;
+            setup.CropTop = p.CropTop;
+            setup.CropBottom = p.CropBottom;
+            setup.FilterText = p.VideoFilters;
+            setup.ScalerFlags = ScalerFlags;
+            ost.Filter = std::make_unique<TVideoFilter>(std::move(setup), ost.Encoder());
+            int method = p.VideoSyncMethod;
+            if (method == -1) {
+                const AVOutputFormat* format =
+                    OutputFiles[static_cast<std::size_t>(ost.FileIndex)].Context->oformat;
+                method = (format->flags & AVFMT_VARIABLE_FPS) != 0 ? 2 : 1;
+            }
+            ost.Sync = std::make_unique<TVideoSync>(method);
+            const AVRational timeBase = ist.Stream->time_base;
+            ost.Filter->Build(input->width, input->height, input->format, sar, timeBase,
+                              ost.EncoderOpen);
             // NTSC DV samples colour 4:1:1: a 4:2:0 picture has no DV profile at 480 lines.
             AVCodecContext* encoder = ost.Encoder();
             if (encoder->codec_id == AV_CODEC_ID_DVVIDEO && encoder->height == 480 &&
                 encoder->pix_fmt == AV_PIX_FMT_YUV420P) {
                 encoder->pix_fmt = AV_PIX_FMT_YUV411P;
-                buildVideoGraph(ost, input->width, input->height, input->format, sar);
+                ost.Filter->Build(input->width, input->height, input->format, sar, timeBase,
+                                  ost.EncoderOpen);
             }
             ist.DecodingNeeded = true;
             break;
@@ -329,116 +343,6 @@ void TConversion::prepareStream(TOutputStream& ost) {
         break;
     default:
         throw EngineException("invalid codec_type of output stream");
-    }
-}
-
-void TConversion::buildVideoGraph(TOutputStream& ost, int width, int height, int format,
-                                  AVRational sampleAspect) {
-    const TPendingSettings& p = Task.m_pending;
-    const TInputStream& ist = Inputs[static_cast<std::size_t>(ost.SourceIndex)];
-    AVCodecContext* encoder = ost.Encoder();
-    ost.Graph.reset(av().filter.avfilter_graph_alloc());
-    if (!ost.Graph) {
-        throw EngineException("Error opening filters!");
-    }
-    AVFilterGraph* graph = ost.Graph.get();
-    const auto fail = [](const std::string& reason) {
-        throw EngineException(reason.empty() ? std::string("Error opening filters!")
-                                             : "Error opening filters: " + reason);
-    };
-
-    // The task's scaler options apply to every scale in the graph.
-    std::uint8_t* swsFlags = nullptr;
-    if (av().util.av_opt_get(Task.m_contexts.Scaler.get(), "sws_flags", 0, &swsFlags) >= 0) {
-        graph->scale_sws_opts = av().util.av_strdup(
-            (std::string("flags=") + reinterpret_cast<char*>(swsFlags)).c_str());
-        av().util.av_free(swsFlags);
-    }
-
-    const AVRational timeBase = ist.Stream->time_base;
-    const std::string sourceArgs =
-        StrFormat("video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", width, height,
-                  format, timeBase.num, timeBase.den, sampleAspect.num != 0 ? sampleAspect.num : 0,
-                  sampleAspect.num != 0 ? sampleAspect.den : 1);
-    AVFilterContext* source = nullptr;
-    AVFilterContext* sink = nullptr;
-    if (av().filter.avfilter_graph_create_filter(&source,
-                                                 av().filter.avfilter_get_by_name("buffer"), "src",
-                                                 sourceArgs.c_str(), nullptr, graph) < 0 ||
-        av().filter.avfilter_graph_create_filter(&sink,
-                                                 av().filter.avfilter_get_by_name("buffersink"),
-                                                 "ffmpeg_output", nullptr, nullptr, graph) < 0) {
-        fail("");
-    }
-
-    std::vector<std::string> chain;
-    if (p.Deinterlace) {
-        chain.push_back("yadif");
-    }
-    const int croppedWidth = width - p.CropLeft - p.CropRight;
-    const int croppedHeight = height - p.CropTop - p.CropBottom;
-    if (p.CropLeft != 0 || p.CropRight != 0 || p.CropTop != 0 || p.CropBottom != 0) {
-        chain.push_back(StrFormat("crop=w=%d:h=%d:x=%d:y=%d", croppedWidth, croppedHeight,
-                                  p.CropLeft, p.CropTop));
-    }
-    // The engine scales to the output size first; the filter text works on that picture.
-    if (ost.ScaleWidth == 0) {
-        ost.ScaleWidth = encoder->width;
-        ost.ScaleHeight = encoder->height;
-    }
-    if (ost.ScaleWidth > 0 && ost.ScaleHeight > 0 &&
-        (croppedWidth != ost.ScaleWidth || croppedHeight != ost.ScaleHeight)) {
-        chain.push_back(StrFormat("scale=%d:%d", ost.ScaleWidth, ost.ScaleHeight));
-    }
-    if (!p.VideoFilters.empty()) {
-        chain.push_back(TranslateLegacyFilters(p.VideoFilters));
-    }
-    chain.push_back(std::string("format=pix_fmts=") +
-                    av().util.av_get_pix_fmt_name(encoder->pix_fmt));
-    std::string description;
-    for (const std::string& part : chain) {
-        description += (description.empty() ? "" : ",") + part;
-    }
-
-    FilterInOutPtr outputs(av().filter.avfilter_inout_alloc());
-    FilterInOutPtr inputs(av().filter.avfilter_inout_alloc());
-    if (!outputs || !inputs) {
-        throw EngineException("av_mallocz fail");
-    }
-    outputs->name = av().util.av_strdup("in");
-    outputs->filter_ctx = source;
-    outputs->pad_idx = 0;
-    outputs->next = nullptr;
-    inputs->name = av().util.av_strdup("out");
-    inputs->filter_ctx = sink;
-    inputs->pad_idx = 0;
-    inputs->next = nullptr;
-    // The parser takes the lists and hands back what it did not link.
-    AVFilterInOut* openInputs = inputs.release();
-    AVFilterInOut* openOutputs = outputs.release();
-    const int parsed = av().filter.avfilter_graph_parse_ptr(graph, description.c_str(), &openInputs,
-                                                            &openOutputs, nullptr);
-    inputs.reset(openInputs);
-    outputs.reset(openOutputs);
-    if (parsed < 0) {
-        fail(LibraryErrorText(parsed));
-    }
-    const int configured = av().filter.avfilter_graph_config(graph, nullptr);
-    if (configured < 0) {
-        fail(LibraryErrorText(configured));
-    }
-    ost.GraphSource = source;
-    ost.GraphSink = sink;
-    ost.GraphWidth = width;
-    ost.GraphHeight = height;
-    ost.GraphFormat = format;
-    if (!ost.EncoderOpen) {
-        encoder->width = av().filter.av_buffersink_get_w(sink);
-        encoder->height = av().filter.av_buffersink_get_h(sink);
-        const AVRational sar = av().filter.av_buffersink_get_sample_aspect_ratio(sink);
-        if (sar.num != 0 && encoder->sample_aspect_ratio.num == 0) {
-            encoder->sample_aspect_ratio = sar;
-        }
     }
 }
 
@@ -460,7 +364,13 @@ void TConversion::openCodecs() {
                 encoder->height = input->height;
                 encoder->time_base = AV_TIME_BASE_Q;
             }
-            preparePasses(ost, static_cast<int>(&ost - Outputs.data()));
+            ost.EncoderStage =
+                std::make_unique<TEncoder>(encoder, stream, ost.Spec->Kind == AVMEDIA_TYPE_VIDEO);
+            const std::string& prefix = Settings.PassLogFileName;
+            ost.EncoderStage->PreparePasses(
+                ((prefix.empty() ? std::string("ffmpeg2pass") : prefix) + "-" +
+                 std::to_string(&ost - Outputs.data()) + ".log")
+                    .substr(0, 1023));
             // A failed open forgets the codec; its name is needed for the message.
             const AVCodec* codec = encoder->codec;
             const int result = OpenCodec(encoder, codec, nullptr);
@@ -470,7 +380,7 @@ void TConversion::openCodecs() {
                     "parameters such as bit_rate, rate, width or height. Please check error log "
                     "message to find out more detail information.",
                     ost.FileIndex, stream->index, codec->name);
-                TEngineLogger::GlobalLogger().Log(&Task, TLogLevel::llError, message);
+                TEngineLogger::GlobalLogger().Log(Task.LogSender(), TLogLevel::llError, message);
                 throw EngineException(message);
             }
             ost.EncoderOpen = true;
@@ -482,27 +392,8 @@ void TConversion::openCodecs() {
             }
             HeaderBytes += encoder->extradata_size;
         }
-        for (const std::string& name : ost.Spec->BitstreamFilters) {
-            const std::string filterName = name.substr(0, name.find('='));
-            const AVBitStreamFilter* filter = av().codec.av_bsf_get_by_name(filterName.c_str());
-            AVBSFContext* context = nullptr;
-            if (filter == nullptr || av().codec.av_bsf_alloc(filter, &context) < 0) {
-                throw EngineException("Unknown bitstream filter " + filterName);
-            }
-            BsfPtr bsf(context);
-            const AVCodecParameters* from =
-                ost.Bitstream.empty() ? stream->codecpar : ost.Bitstream.back()->par_out;
-            av().codec.avcodec_parameters_copy(context->par_in, from);
-            context->time_base_in = stream->time_base;
-            const int result = av().codec.av_bsf_init(context);
-            if (result < 0) {
-                throw EngineException(filterName + ": " + LibraryErrorText(result));
-            }
-            ost.Bitstream.push_back(std::move(bsf));
-        }
-        if (!ost.Bitstream.empty()) {
-            av().codec.avcodec_parameters_copy(stream->codecpar, ost.Bitstream.back()->par_out);
-        }
+        Muxers[static_cast<std::size_t>(ost.FileIndex)].AddBitstreamFilters(
+            stream, ost.Spec->BitstreamFilters);
     }
     for (std::size_t i = 0; i < Inputs.size(); ++i) {
         TInputStream& ist = Inputs[i];
@@ -518,27 +409,20 @@ void TConversion::openCodecs() {
             const std::string message =
                 StrFormat("Decoder (codec id %d) not found for input stream #%d.%d (%s)",
                           parameters->codec_id, ist.FileIndex, ist.Stream->index, kind);
-            TEngineLogger::GlobalLogger().Log(&Task, TLogLevel::llError, message);
+            TEngineLogger::GlobalLogger().Log(Task.LogSender(), TLogLevel::llError, message);
             throw EngineException(message);
         }
-        ist.Decoder.reset(av().codec.avcodec_alloc_context3(codec));
-        if (!ist.Decoder ||
-            av().codec.avcodec_parameters_to_context(ist.Decoder.get(), parameters) < 0) {
-            throw EngineException("av_mallocz fail");
+        ist.Decoder = std::make_unique<TDecoder>(ist.Stream, codec);
+        const std::string& palette = Settings.SubtitlePalette;
+        if (static_cast<int>(i) == BurnSource && !palette.empty()) {
+            ist.Decoder->SetOption("palette", palette);
         }
-        ist.Decoder->pkt_timebase = ist.Stream->time_base;
-        ist.Decoder->thread_count = 0; // as many as the machine has
-        const std::string& palette = Task.m_pending.SubtitlePalette;
-        if (static_cast<int>(i) == BurnSource && !palette.empty() &&
-            ist.Decoder->priv_data != nullptr) {
-            av().util.av_opt_set(ist.Decoder->priv_data, "palette", palette.c_str(), 0);
-        }
-        const int result = OpenCodec(ist.Decoder.get(), codec, nullptr);
+        const int result = ist.Decoder->Open();
         if (result < 0) {
             const std::string message =
                 StrFormat("Error while opening decoder for input stream #%d.%d (%s)", ist.FileIndex,
                           ist.Stream->index, kind);
-            TEngineLogger::GlobalLogger().Log(&Task, TLogLevel::llError, message);
+            TEngineLogger::GlobalLogger().Log(Task.LogSender(), TLogLevel::llError, message);
             throw EngineException(message);
         }
     }
@@ -546,73 +430,39 @@ void TConversion::openCodecs() {
         ist.Pts = 0;
         const AVRational rate = ist.Stream->avg_frame_rate;
         if (ist.Decoder && rate.num > 0 && rate.den > 0) {
-            ist.Pts = -std::llround(static_cast<double>(ist.Decoder->has_b_frames) * AV_TIME_BASE /
-                                    av_q2d(rate));
+            ist.Pts = -std::llround(static_cast<double>(ist.Decoder->Context()->has_b_frames) *
+                                    AV_TIME_BASE / av_q2d(rate));
         }
         ist.NextPts = AV_NOPTS_VALUE;
         ist.IsStart = true;
     }
 }
 
-void TConversion::preparePasses(TOutputStream& ost, int index) {
-    AVCodecContext* encoder = ost.Encoder();
-    if ((encoder->flags & (AV_CODEC_FLAG_PASS1 | AV_CODEC_FLAG_PASS2)) == 0) {
-        return;
-    }
-    const std::string& prefix = Task.m_pending.PassLogFileName;
-    const std::string name = ((prefix.empty() ? std::string("ffmpeg2pass") : prefix) + "-" +
-                              std::to_string(index) + ".log")
-                                 .substr(0, 1023);
-    // Encoders that keep their own statistics file (libx264) are told its name.
-    if (encoder->priv_data != nullptr &&
-        av().util.av_opt_find(encoder->priv_data, "stats", nullptr, 0, 0) != nullptr) {
-        av().util.av_opt_set(encoder->priv_data, "stats", name.c_str(), 0);
-    }
-    if ((encoder->flags & AV_CODEC_FLAG_PASS2) != 0) {
-        const auto content = ReadWholeFile(name);
-        if (!content) {
-            throw EngineException("Cannot read file: Error reading log file \"" + name +
-                                  "\" for pass-2 encoding");
-        }
-        encoder->stats_in = av().util.av_strdup(content->c_str());
-        if (encoder->stats_in == nullptr) {
-            throw EngineException("Could not allocate file buffer: Error reading log file \"" +
-                                  name + "\" for pass-2 encoding");
-        }
-    }
-    if ((encoder->flags & AV_CODEC_FLAG_PASS1) != 0) {
-        ost.PassLog.reset(std::fopen(name.c_str(), "wb"));
-        if (!ost.PassLog) {
-            throw EngineException("Cannot write log file " + name + " for pass-1 encoding");
-        }
-    }
-}
-
 void TConversion::writeHeaders() {
-    const TPendingSettings& p = Task.m_pending;
+    const TPendingSettings& p = Settings;
     for (const TMetaDataMap& map : p.MetaDataMaps) {
-        if (map.OutputFile < 0 || map.OutputFile >= static_cast<int>(Task.m_outputFiles.size())) {
+        if (map.OutputFile < 0 || map.OutputFile >= static_cast<int>(OutputFiles.size())) {
             throw EngineException(StrFormat("Invalid output file index %d map_meta_data(%d,%d)",
                                             map.OutputFile, map.OutputFile, map.InputFile));
         }
-        if (map.InputFile < 0 || map.InputFile >= static_cast<int>(Task.m_inputFiles.size())) {
+        if (map.InputFile < 0 || map.InputFile >= static_cast<int>(InputFiles.size())) {
             throw EngineException(StrFormat("Invalid input file index %d map_meta_data(%d,%d)",
                                             map.InputFile, map.OutputFile, map.InputFile));
         }
         av().util.av_dict_copy(
-            &Task.m_outputFiles[static_cast<std::size_t>(map.OutputFile)].Context->metadata,
-            Task.m_inputFiles[static_cast<std::size_t>(map.InputFile)].Context->metadata,
+            &OutputFiles[static_cast<std::size_t>(map.OutputFile)].Context->metadata,
+            InputFiles[static_cast<std::size_t>(map.InputFile)].Context->metadata,
             AV_DICT_DONT_OVERWRITE);
     }
-    for (std::size_t f = 0; f < Task.m_outputFiles.size(); ++f) {
-        AVFormatContext* context = Task.m_outputFiles[f].Context.get();
+    for (std::size_t f = 0; f < OutputFiles.size(); ++f) {
+        AVFormatContext* context = OutputFiles[f].Context.get();
         const int result = av().format.avformat_write_header(context, nullptr);
-        CheckOutputIo(Task.m_outputFiles[f]);
+        CheckOutputIo(OutputFiles[f]);
         if (result < 0) {
             av().format.av_dump_format(context, static_cast<int>(f), context->url, 1);
             const std::string message = StrFormat(
                 "Could not write header for output file #%zu (incorrect codec parameters ?)", f);
-            TEngineLogger::GlobalLogger().Log(&Task, TLogLevel::llError, message);
+            TEngineLogger::GlobalLogger().Log(Task.LogSender(), TLogLevel::llError, message);
             throw EngineException(message);
         }
         if (p.Verbose >= 0) {
@@ -622,10 +472,9 @@ void TConversion::writeHeaders() {
 }
 
 void TConversion::mainLoop() {
-    const TPendingSettings& p = Task.m_pending;
-    TEngineLogger& log = TEngineLogger::GlobalLogger();
+    const TPendingSettings& p = Settings;
     while (!Task.StopRequested()) {
-        Task.waitAtSafePoint();
+        Task.WaitAtSafePoint();
         if (Task.StopRequested()) {
             break;
         }
@@ -636,7 +485,7 @@ void TConversion::mainLoop() {
             const TInputStream& ist = Inputs[static_cast<std::size_t>(ost.SourceIndex)];
             const TInputFileState& file = Files[static_cast<std::size_t>(ist.FileIndex)];
             if (ist.PastRecording || file.NoPacket || file.EndOfFile ||
-                (Task.m_join && ist.FileIndex != CurrentFile)) {
+                (Join && ist.FileIndex != CurrentFile)) {
                 continue;
             }
             if (ost.FrameNumber >= ost.Spec->MaxFrames) {
@@ -644,7 +493,7 @@ void TConversion::mainLoop() {
                 break;
             }
             const double time =
-                p.InputSync ? static_cast<double>(ist.Pts) / AV_TIME_BASE : ost.OutputTime;
+                p.InputSync ? static_cast<double>(ist.ReadTime()) / AV_TIME_BASE : ost.OutputTime;
             if (time < smallest) {
                 smallest = time;
                 fileIndex = ist.FileIndex;
@@ -653,8 +502,7 @@ void TConversion::mainLoop() {
         if (frameLimitReached) {
             break;
         }
-        if (fileIndex < 0 && Task.m_join &&
-            Files[static_cast<std::size_t>(CurrentFile)].EndOfFile) {
+        if (fileIndex < 0 && Join && Files[static_cast<std::size_t>(CurrentFile)].EndOfFile) {
             if (switchInput()) {
                 continue;
             }
@@ -676,10 +524,10 @@ void TConversion::mainLoop() {
             break;
         }
 
-        TInputFile& inputFile = Task.m_inputFiles[static_cast<std::size_t>(fileIndex)];
+        TDemuxer& demuxer = Demuxers[static_cast<std::size_t>(fileIndex)];
         TInputFileState& file = Files[static_cast<std::size_t>(fileIndex)];
         AVPacket* packet = Packet.get();
-        const int result = av().format.av_read_frame(inputFile.Context.get(), packet);
+        const int result = demuxer.Read(packet);
         if (result == AVERROR(EAGAIN)) {
             file.NoPacket = true;
             continue;
@@ -688,10 +536,10 @@ void TConversion::mainLoop() {
             // A medium failing part-way still leaves a playable output of what was read, but
             // the task must not pass for complete.
             if (result == AVERROR(EIO) && ReadError.empty()) {
-                ReadError = std::string(inputFile.Context->url) + ": " + LibraryErrorText(result);
+                ReadError = demuxer.ErrorText(result);
             }
             file.EndOfFile = true;
-            if (p.Shortest && !Task.m_join) {
+            if (p.Shortest && !Join) {
                 break;
             }
             continue;
@@ -710,46 +558,8 @@ void TConversion::mainLoop() {
             continue;
         }
         const AVRational timeBase = ist.Stream->time_base;
-        if (inputFile.TsOffset != 0) {
-            const std::int64_t offset =
-                av().util.av_rescale_q(inputFile.TsOffset, AV_TIME_BASE_Q, timeBase);
-            if (packet->dts != AV_NOPTS_VALUE) {
-                packet->dts += offset;
-            }
-            if (packet->pts != AV_NOPTS_VALUE) {
-                packet->pts += offset;
-            }
-        }
-        if (auto scale = inputFile.TsScale.find(packet->stream_index);
-            scale != inputFile.TsScale.end()) {
-            if (packet->dts != AV_NOPTS_VALUE) {
-                packet->dts = std::llround(static_cast<double>(packet->dts) * scale->second);
-            }
-            if (packet->pts != AV_NOPTS_VALUE) {
-                packet->pts = std::llround(static_cast<double>(packet->pts) * scale->second);
-            }
-        }
-        if (packet->dts != AV_NOPTS_VALUE && ist.NextPts != AV_NOPTS_VALUE && !p.CopyTs &&
-            (inputFile.Context->iformat->flags & AVFMT_TS_DISCONT) != 0) {
-            const std::int64_t packetTime =
-                av().util.av_rescale_q(packet->dts, timeBase, AV_TIME_BASE_Q);
-            const std::int64_t delta = packetTime - ist.NextPts;
-            if (std::llabs(delta) > static_cast<std::int64_t>(p.DtsDeltaThreshold * AV_TIME_BASE) ||
-                packetTime + 1 < ist.Pts) {
-                inputFile.TsOffset -= delta;
-                const std::int64_t shift = av().util.av_rescale_q(delta, AV_TIME_BASE_Q, timeBase);
-                packet->dts -= shift;
-                if (packet->pts != AV_NOPTS_VALUE) {
-                    packet->pts -= shift;
-                }
-                if (p.Verbose > 2) {
-                    log.LogFmt(&Task, TLogLevel::llVerbose,
-                               "timestamp discontinuity %lld, new offset= %lld",
-                               static_cast<long long>(delta),
-                               static_cast<long long>(inputFile.TsOffset));
-                }
-            }
-        }
+        demuxer.Adjust(packet, timeBase);
+        demuxer.RepairJump(packet, timeBase, ist.ReadNextTime(), ist.ReadTime());
         if (p.RecordingTime != INT64_MAX) {
             const std::int64_t stamp = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
             if (stamp != AV_NOPTS_VALUE &&
@@ -760,25 +570,23 @@ void TConversion::mainLoop() {
                 continue;
             }
         }
-        try {
-            processPacket(ist, istIndex, packet);
-        } catch (const OutputWriteError&) {
-            av().codec.av_packet_unref(packet);
-            throw;
-        } catch (const EngineException& error) {
-            const std::string message = StrFormat("Error while decoding stream #%d.%d (%s)",
-                                                  ist.FileIndex, ist.Stream->index, error.what());
-            if (p.ExitOnError) {
+        if (ist.Stage) {
+            sendToStage(ist, packet);
+        } else {
+            try {
+                processPacket(ist, istIndex, packet);
+            } catch (const OutputWriteError&) {
                 av().codec.av_packet_unref(packet);
-                throw EngineException(message);
+                throw;
+            } catch (const EngineException& error) {
+                av().codec.av_packet_unref(packet);
+                packetFailed(ist, error);
             }
-            if (p.Verbose >= 0) {
-                log.Log(&Task, TLogLevel::llVerbose, message);
-            }
+            av().codec.av_packet_unref(packet);
         }
-        av().codec.av_packet_unref(packet);
+        writeStagedPackets();
         const std::int64_t now = av().util.av_gettime_relative();
-        if (now - LastReport > Task.m_progressInterval) {
+        if (now - LastReport > ProgressInterval) {
             report(fileIndex, false);
             LastReport = now;
         }
@@ -799,12 +607,11 @@ bool TConversion::switchInput() {
     }
     double end = 0;
     for (const TOutputStream& ost : Outputs) {
-        end = std::max(end, ost.OutputTime);
+        end = std::max<double>(end, ost.OutputTime);
     }
     ++CurrentFile;
     // The next input's time stamps continue where this one's output ended.
-    Task.m_inputFiles[static_cast<std::size_t>(CurrentFile)].TsOffset +=
-        std::llround(end * AV_TIME_BASE);
+    Demuxers[static_cast<std::size_t>(CurrentFile)].Continue(std::llround(end * AV_TIME_BASE));
     for (TOutputStream& ost : Outputs) {
         ost.SourceIndex = ost.SyncIndex = ost.JoinSources[static_cast<std::size_t>(CurrentFile)];
     }
@@ -812,6 +619,13 @@ bool TConversion::switchInput() {
 }
 
 void TConversion::flush() {
+    // The decoding threads drain their streams into the encoders and end.
+    for (TInputStream& ist : Inputs) {
+        if (ist.Stage) {
+            ist.Stage->Finish();
+            ist.Flushed = true;
+        }
+    }
     for (std::size_t i = 0; i < Inputs.size(); ++i) {
         TInputStream& ist = Inputs[i];
         if (ist.DecodingNeeded && !ist.Flushed) {
@@ -828,36 +642,79 @@ void TConversion::startEncoderThreads() {
         // The video statistics file counts frames as they are written: kept inline.
         if (!ost.Encoding() || !ost.EncoderOpen ||
             (!video && ost.Spec->Kind != AVMEDIA_TYPE_AUDIO) ||
-            (video && !Task.m_pending.VStatsFileName.empty())) {
+            (video && !Settings.VStatsFileName.empty())) {
             continue;
         }
         // A few pictures ahead (or about as long in audio frames): enough to keep the encoder
         // busy while the next one is decoded, few enough that a stop or pause is reached at once.
         const std::size_t depth = video ? 4 : 8;
-        auto scratch = std::make_shared<PacketPtr>(av().codec.av_packet_alloc());
-        if (!*scratch) {
-            throw EngineException("av_mallocz fail");
-        }
+        TEncoder& encoder = *ost.EncoderStage;
         ost.EncoderThread = std::make_unique<TEncoderThread>(
-            [&ost, scratch](AVFrame* frame, const TEncoderThread::TEmit& emit) {
-                encodeFrame(ost, frame, scratch->get(), emit);
+            [&encoder](AVFrame* frame, const TEncoderThread::TEmit& emit) {
+                encoder.Encode(frame, emit);
             },
             depth);
     }
 }
 
+void TConversion::startDecodingThreads() {
+    // Burning holds pictures back for subtitles read later, and joining switches the decoders
+    // between inputs: both keep decoding on the reading thread. So does a conversion run on the
+    // main thread, where a decoding thread's hand-over of a preview would wait for a reader that
+    // waits for it.
+    const IMainThreadDispatcher* dispatcher = MainThreadDispatcher();
+    if (BurnSource >= 0 || Join || (dispatcher != nullptr && dispatcher->isMainThread())) {
+        return;
+    }
+    for (std::size_t i = 0; i < Inputs.size(); ++i) {
+        TInputStream& ist = Inputs[i];
+        if (!ist.DecodingNeeded || ist.Stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) {
+            continue;
+        }
+        const auto fed = [&](const TOutputStream& ost) {
+            return ost.SourceIndex == static_cast<int>(i);
+        };
+        const bool allThreaded = std::all_of(Outputs.begin(), Outputs.end(), [&](const auto& ost) {
+            return !fed(ost) || (ost.EncoderThread && ost.Spec->Kind == AVMEDIA_TYPE_VIDEO);
+        });
+        if (!allThreaded || std::none_of(Outputs.begin(), Outputs.end(), fed)) {
+            continue;
+        }
+        for (TOutputStream& ost : Outputs) {
+            ost.Staged = ost.Staged || fed(ost);
+        }
+        ist.ReadPts = ist.Pts;
+        // A few pictures' worth: the reader runs ahead across audio packets, not much further.
+        constexpr std::size_t depth = 8;
+        const int istIndex = static_cast<int>(i);
+        ist.Stage = std::make_unique<TDecodingThread>(
+            [this, &ist, istIndex](AVPacket* packet) { decodeStaged(ist, istIndex, packet); },
+            depth);
+    }
+}
+
 void TConversion::CloseCodecs() {
-    // The encoder threads end before their encoders go.
+    // A decoding thread may be waiting to hand a picture to its encoder: the encoders refuse
+    // first, then the decoding threads end, then the encoder threads go before their encoders.
+    for (TOutputStream& ost : Outputs) {
+        if (ost.EncoderThread) {
+            ost.EncoderThread->Abort();
+        }
+    }
+    for (TInputStream& ist : Inputs) {
+        ist.Stage.reset();
+    }
     for (TOutputStream& ost : Outputs) {
         ost.EncoderThread.reset();
     }
     // The codec-context deleter holds the codec lock while it closes.
     for (TOutputStream& ost : Outputs) {
-        ost.Graph.reset();
+        ost.Filter.reset();
         if (ost.Spec->Encoder) {
             // The statistics given to pass 2 are ours to free.
             av().util.av_freep(&ost.Spec->Encoder->stats_in);
         }
+        ost.EncoderStage.reset();
         ost.Spec->Encoder.reset();
         ost.EncoderOpen = false;
     }

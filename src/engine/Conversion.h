@@ -1,24 +1,49 @@
 // The tables of one running conversion: input and output streams and what connects them.
 #pragma once
 
+#include "AudioConverter.h"
+#include "ConversionTask.h"
+#include "Decoder.h"
+#include "DecodingThread.h"
+#include "Demuxer.h"
+#include "Encoder.h"
 #include "EncoderThread.h"
+#include "EngineException.h"
 #include "FFmpegPtr.h"
+#include "Muxer.h"
+#include "OutputFile.h"
 #include "SubtitleBurner.h"
-#include "Transcoder.h"
+#include "TranscoderSettings.h"
+#include "VideoFilter.h"
+#include "VideoSync.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace kestrel {
 
+// A figure one thread writes while others read it (progress, the read loop's choices); copyable so
+// that the tables can be built by value before the threads start.
+template <class T> struct TSharedFigure : std::atomic<T> {
+    TSharedFigure() : std::atomic<T>(T()) {}
+    TSharedFigure(const TSharedFigure& other) : std::atomic<T>(other.load()) {}
+    TSharedFigure& operator=(const TSharedFigure& other) {
+        this->store(other.load());
+        return *this;
+    }
+    using std::atomic<T>::operator=;
+};
+
 struct TInputStream {
     int FileIndex = 0;
     AVStream* Stream = nullptr;
-    CodecContextPtr Decoder; // when DecodingNeeded
+    std::unique_ptr<TDecoder> Decoder; // when DecodingNeeded
     const AVCodec* DecoderCodec = nullptr;
     bool DecodingNeeded = false;
     bool Discard = true;                   // used by no output
@@ -28,6 +53,14 @@ struct TInputStream {
     bool PastRecording = false;
     std::int64_t StartClock = 0; // native-rate reading
     bool Flushed = false;
+    // Decoding on a thread of its own; none when the reading thread decodes. While it runs, it
+    // alone uses Pts, NextPts, IsStart and the decoder; the reading thread keeps the packets'
+    // own time stamps in ReadPts and ReadNextPts.
+    std::unique_ptr<TDecodingThread> Stage;
+    std::int64_t ReadPts = 0;
+    std::int64_t ReadNextPts = AV_NOPTS_VALUE;
+    std::int64_t ReadTime() const { return Stage ? ReadPts : Pts; }
+    std::int64_t ReadNextTime() const { return Stage ? ReadNextPts : NextPts; }
 };
 
 struct TInputFileState {
@@ -35,10 +68,6 @@ struct TInputFileState {
     int StreamCount = 0;
     bool EndOfFile = false;
     bool NoPacket = false;
-};
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
 struct TOutputStream {
@@ -50,51 +79,64 @@ struct TOutputStream {
     AVCodecContext* Encoder() const { return Spec->Encoder.get(); }
     AVStream* Stream() const { return Spec->Stream; }
 
-    // Video: decoded pictures go through this graph (source, crop, scale, the user's filters,
-    // pixel format of the encoder, sink).
-    FilterGraphPtr Graph;
-    AVFilterContext* GraphSource = nullptr;
-    AVFilterContext* GraphSink = nullptr;
-    int GraphWidth = 0;
-    int GraphHeight = 0;
-    int GraphFormat = -1;
-    int ScaleWidth = 0; // the size the engine scales to before the filter text
-    int ScaleHeight = 0;
-
+    // Video: decoded pictures go through this graph, then the sync, on their way to the encoder.
+    std::unique_ptr<TVideoFilter> Filter;
+    std::unique_ptr<TVideoSync> Sync;
     // Audio: converted to the encoder's format and rate, then gathered into whole frames.
-    SwrPtr Resampler;
-    AudioFifoPtr Fifo;
-    bool ResampleNeeded = false;
-    int ResamplerInRate = 0;
-    int ResamplerInFormat = -1;
-    AVChannelLayout ResamplerInLayout{};
+    std::unique_ptr<TAudioConverter> Audio;
 
-    std::int64_t SyncOpts = 0; // frames or samples output so far, in the encoder's time base
-    bool SyncStarted = false;
-    std::int64_t FrameNumber = 0;
-    double OutputTime = 0; // seconds reached so far
-    float LastQuality = -1;
-    std::vector<BsfPtr> Bitstream;
-    std::vector<int> JoinSources; // joining: the source stream in each input, in order
-    std::unique_ptr<std::FILE, FileCloser> PassLog;
+    TSharedFigure<std::int64_t> FrameNumber;
+    TSharedFigure<double> OutputTime; // seconds reached so far
+    std::vector<int> JoinSources;     // joining: the source stream in each input, in order
     bool EncoderOpen = false;
+    std::unique_ptr<TEncoder> EncoderStage; // once the encoder is open
     // Encoding on a thread of its own; none when encoding runs inline.
     std::unique_ptr<TEncoderThread> EncoderThread;
+    // Fed by its source's decoding thread, which only queues frames for the encoder: the
+    // reading thread takes the packets and writes them.
+    bool Staged = false;
 };
 
+// What a conversion is given at start. The settings are a copy: changing the task's options
+// while it converts does not reach the stages.
+struct TConversionSetup {
+    TPendingSettings Settings;
+    std::vector<TInputFile>& InputFiles;
+    std::vector<TOutputFile>& OutputFiles;
+    bool Join = false;                      // the inputs feed the outputs one after another
+    std::optional<std::string> ScalerFlags; // the task's scaler flags, for every scaler
+    std::int64_t TotalDuration = -1;
+    std::int64_t ProgressInterval = 500000;
+};
+
+// The scheduler of one conversion: builds the stream tables, starts the stage threads, reads
+// the inputs and writes the outputs.
 struct TConversion {
-    explicit TConversion(TCustomTranscoder& task) : Task(task) {}
+    TConversion(IConversionTask& task, TConversionSetup setup)
+        : Task(task), Settings(std::move(setup.Settings)), InputFiles(setup.InputFiles),
+          OutputFiles(setup.OutputFiles), Join(setup.Join),
+          ScalerFlags(std::move(setup.ScalerFlags)), TotalDuration(setup.TotalDuration),
+          ProgressInterval(setup.ProgressInterval) {}
 
     void Transcode();
     void CloseCodecs();
 
-    TCustomTranscoder& Task;
+    IConversionTask& Task;
+    const TPendingSettings Settings;
+    std::vector<TInputFile>& InputFiles;
+    std::vector<TOutputFile>& OutputFiles;
+    const bool Join;
+    const std::optional<std::string> ScalerFlags;
+    const std::int64_t TotalDuration;
+    const std::int64_t ProgressInterval;
     std::vector<TInputStream> Inputs;
     std::vector<TInputFileState> Files;
+    std::vector<TDemuxer> Demuxers; // one per input file
     std::vector<TOutputStream> Outputs;
-    int CurrentFile = 0;   // joining: the input being read
-    std::string ReadError; // the first input that failed to read before its end
-    int BurnSource = -1;   // the input subtitle stream drawn into the video, or -1
+    std::vector<TMuxer> Muxers; // one per output file
+    int CurrentFile = 0;        // joining: the input being read
+    std::string ReadError;      // the first input that failed to read before its end
+    int BurnSource = -1;        // the input subtitle stream drawn into the video, or -1
     TSubtitleBurner Burner;
     bool BurnRefused = false; // the video has a layout subtitles cannot be drawn into
     // Burning: decoded pictures wait until the subtitles muxed after them have been read.
@@ -112,16 +154,13 @@ struct TConversion {
     std::int64_t VideoBytes = 0;
     std::int64_t AudioBytes = 0;
     std::int64_t HeaderBytes = 0;
-    int Duplicated = 0;
-    int Dropped = 0;
+    std::atomic<int> Duplicated{0};
+    std::atomic<int> Dropped{0};
     int ReportedDuplicated = 0;
     int ReportedDropped = 0;
     double ReportedTime = 0; // seconds, the last current time reported
     PacketPtr Packet;
-    PacketPtr EncodedPacket;
-    FramePtr Decoded;
-    FramePtr Filtered;
-    FramePtr AudioFrame;
+    PacketPtr CopiedPacket;
     std::unique_ptr<std::FILE, FileCloser> VStats; // video statistics, opened on first use
 
 private:
@@ -130,11 +169,7 @@ private:
     // Picks the picture-subtitle stream to draw into the video when that was asked for.
     void chooseBurnSource();
     void prepareStream(TOutputStream& ost);
-    void buildVideoGraph(TOutputStream& ost, int width, int height, int format,
-                         AVRational sampleAspect);
     void openCodecs();
-    // Two-pass statistics files: pass 1 writes "<prefix>-<index>.log", pass 2 reads it.
-    void preparePasses(TOutputStream& ost, int index);
     void writeHeaders();
     void mainLoop();
     void flush();
@@ -160,14 +195,20 @@ private:
     // Encodes the frame (with nullptr, drains the encoder) and writes what comes out, on the
     // stream's encoder thread when it has one.
     void encodeAndWrite(TOutputStream& ost, AVFrame* frame);
-    // The encoder's part, safe on the encoder thread: it touches only the encoder, the pass log
-    // and the scratch packet, and hands each packet with its output time stamps to emit.
-    static void encodeFrame(TOutputStream& ost, AVFrame* frame, AVPacket* packet,
-                            const TEncoderThread::TEmit& emit);
     // The writing thread's part: statistics, then the muxer.
     void packetEncoded(TOutputStream& ost, AVPacket* packet);
     // Starts the encoder threads of the video and audio outputs.
     void startEncoderThreads();
+    // Starts a decoding thread for each decoded video input whose outputs all encode on threads.
+    void startDecodingThreads();
+    // The decoding thread's part for one packet (nullptr: the end of the stream).
+    void decodeStaged(TInputStream& ist, int istIndex, AVPacket* packet);
+    // The reading thread's part for a packet of a stream decoded on its own thread.
+    void sendToStage(TInputStream& ist, AVPacket* packet);
+    // Writes what the encoder threads of staged outputs have made so far.
+    void writeStagedPackets();
+    // A packet's processing failed: raised with the exit-on-error option, else logged.
+    void packetFailed(const TInputStream& ist, const EngineException& error);
     void writePacket(TOutputStream& ost, AVPacket* packet);
     void writeVideoStatistics(TOutputStream& ost, const AVPacket* packet);
     void flushEncoders();
@@ -176,11 +217,5 @@ private:
     void report(int fileIndex, bool final);
     std::int64_t outputSize() const;
 };
-
-// Raises "<output path>: <reason>" when the output's byte stream has failed (a full disk, a
-// removed drive), which the muxer's own result would hide behind a generic text.
-void CheckOutputIo(const TOutputFile& output);
-// CheckOutputIo, then "<what>: <library text>" for any other failure (result below 0).
-void CheckOutputWrite(const TOutputFile& output, int result, const char* what);
 
 } // namespace kestrel

@@ -39,12 +39,12 @@ void TCustomTranscoder::releasePreviewer() {
     }
 }
 
-bool TCustomTranscoder::previewing() {
+bool TCustomTranscoder::Previewing() {
     TEngineLockGuard lock(m_previewMutex);
     return m_preview || m_previewBitmap;
 }
 
-void TCustomTranscoder::applyFrameHooks(AVFrame* frame, std::int64_t ptsUs) {
+void TCustomTranscoder::ApplyFrameHooks(AVFrame* frame, std::int64_t ptsUs) {
     TEngineLogger& log = TEngineLogger::GlobalLogger();
     if (!m_hookBound) {
         if (av().util.av_frame_make_writable(frame) < 0) {
@@ -80,7 +80,7 @@ void TCustomTranscoder::applyFrameHooks(AVFrame* frame, std::int64_t ptsUs) {
     }
 }
 
-void TCustomTranscoder::preview(const AVFrame* frame, std::int64_t ptsUs) {
+void TCustomTranscoder::Preview(const AVFrame* frame, std::int64_t ptsUs) {
     constexpr std::int64_t kPreviewInterval = 100000;
     bool toWindow;
     TTaskPreviewEvent handler;

@@ -15,8 +15,6 @@
 namespace kestrel {
 namespace {
 
-constexpr int kMaxDrainFailures = 16;
-
 template <class Sample>
 void scaleInteger(std::uint8_t* data, int count, int volume, std::int64_t low, std::int64_t high) {
     auto* samples = reinterpret_cast<Sample*>(data);
@@ -78,10 +76,81 @@ std::int64_t frameDurationUs(const TInputStream& ist, const AVFrame* frame) {
     return 0;
 }
 
+// How far a packet moves its stream's time on, from its own duration or the stream's rates.
+std::int64_t packetDurationUs(const TInputStream& ist, const AVPacket* packet) {
+    if (packet->duration > 0) {
+        return av().util.av_rescale_q(packet->duration, ist.Stream->time_base, AV_TIME_BASE_Q);
+    }
+    if (ist.Stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO &&
+        ist.Stream->codecpar->sample_rate > 0) {
+        return static_cast<std::int64_t>(ist.Stream->codecpar->frame_size) * AV_TIME_BASE /
+               ist.Stream->codecpar->sample_rate;
+    }
+    if (ist.Stream->avg_frame_rate.num > 0) {
+        return av().util.av_rescale(AV_TIME_BASE, ist.Stream->avg_frame_rate.den,
+                                    ist.Stream->avg_frame_rate.num);
+    }
+    return 0;
+}
+
 } // namespace
 
+void TConversion::packetFailed(const TInputStream& ist, const EngineException& error) {
+    const std::string message = StrFormat("Error while decoding stream #%d.%d (%s)", ist.FileIndex,
+                                          ist.Stream->index, error.what());
+    if (Settings.ExitOnError) {
+        throw EngineException(message);
+    }
+    if (Settings.Verbose >= 0) {
+        TEngineLogger::GlobalLogger().Log(Task.LogSender(), TLogLevel::llVerbose, message);
+    }
+}
+
+void TConversion::sendToStage(TInputStream& ist, AVPacket* packet) {
+    if (ist.ReadNextPts == AV_NOPTS_VALUE) {
+        ist.ReadNextPts = ist.ReadPts;
+    }
+    if (packet->dts != AV_NOPTS_VALUE) {
+        ist.ReadPts = av().util.av_rescale_q(packet->dts, ist.Stream->time_base, AV_TIME_BASE_Q);
+    }
+    ist.ReadNextPts = ist.ReadPts + packetDurationUs(ist, packet);
+    if (!ist.Stage->Send(packet)) {
+        // The decoding thread has ended by a failure, which this raises.
+        av().codec.av_packet_unref(packet);
+        ist.Stage->Finish();
+    }
+}
+
+void TConversion::decodeStaged(TInputStream& ist, int istIndex, AVPacket* packet) {
+    if (packet == nullptr) {
+        decodeAndDeliver(ist, istIndex, nullptr, true);
+        return;
+    }
+    try {
+        processPacket(ist, istIndex, packet);
+    } catch (const EngineException& error) {
+        packetFailed(ist, error);
+    }
+}
+
+void TConversion::writeStagedPackets() {
+    for (TOutputStream& ost : Outputs) {
+        if (!ost.Staged) {
+            continue;
+        }
+        try {
+            ost.EncoderThread->TakePackets(false,
+                                           [&](AVPacket* packet) { packetEncoded(ost, packet); });
+        } catch (const OutputWriteError&) {
+            throw;
+        } catch (const EngineException& error) {
+            packetFailed(Inputs[static_cast<std::size_t>(ost.SourceIndex)], error);
+        }
+    }
+}
+
 void TConversion::processPacket(TInputStream& ist, int istIndex, AVPacket* packet) {
-    const TPendingSettings& p = Task.m_pending;
+    const TPendingSettings& p = Settings;
     if (ist.NextPts == AV_NOPTS_VALUE) {
         ist.NextPts = ist.Pts;
     }
@@ -100,19 +169,7 @@ void TConversion::processPacket(TInputStream& ist, int istIndex, AVPacket* packe
         }
     } else if (packet != nullptr) {
         // Not decoded: the time stamp moves on once per packet.
-        std::int64_t duration = 0;
-        if (packet->duration > 0) {
-            duration =
-                av().util.av_rescale_q(packet->duration, ist.Stream->time_base, AV_TIME_BASE_Q);
-        } else if (ist.Stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO &&
-                   ist.Stream->codecpar->sample_rate > 0) {
-            duration = static_cast<std::int64_t>(ist.Stream->codecpar->frame_size) * AV_TIME_BASE /
-                       ist.Stream->codecpar->sample_rate;
-        } else if (ist.Stream->avg_frame_rate.num > 0) {
-            duration = av().util.av_rescale(AV_TIME_BASE, ist.Stream->avg_frame_rate.den,
-                                            ist.Stream->avg_frame_rate.num);
-        }
-        ist.NextPts = ist.Pts + duration;
+        ist.NextPts = ist.Pts + packetDurationUs(ist, packet);
     }
 
     if (packet != nullptr) {
@@ -134,56 +191,33 @@ void TConversion::processPacket(TInputStream& ist, int istIndex, AVPacket* packe
 void TConversion::decodingFailed(const TInputStream& ist, int error) {
     const std::string message = StrFormat("Error while decoding stream #%d.%d (%s)", ist.FileIndex,
                                           ist.Stream->index, LibraryErrorText(error).c_str());
-    if (Task.m_pending.ExitOnError) {
+    if (Settings.ExitOnError) {
         throw EngineException(message);
     }
     // Damaged data is skipped, as a player would; the rest of the input still converts.
-    TEngineLogger::GlobalLogger().Log(&Task, TLogLevel::llWarning, message);
+    TEngineLogger::GlobalLogger().Log(Task.LogSender(), TLogLevel::llWarning, message);
 }
 
 void TConversion::decodeAndDeliver(TInputStream& ist, int istIndex, AVPacket* packet,
                                    bool endGraphs) {
-    AVCodecContext* decoder = ist.Decoder.get();
     const AVMediaType kind = ist.Stream->codecpar->codec_type;
     if (kind == AVMEDIA_TYPE_SUBTITLE) {
         // Decoded only to be drawn into the video; otherwise carried over by stream copy.
-        if (istIndex == BurnSource && packet != nullptr) {
-            AVSubtitle subtitle{};
-            int got = 0;
-            if (av().codec.avcodec_decode_subtitle2(decoder, &subtitle, &got, packet) >= 0 &&
-                got != 0) {
-                const std::int64_t base = subtitle.pts != AV_NOPTS_VALUE ? subtitle.pts : ist.Pts;
-                const std::int64_t end =
-                    subtitle.end_display_time > 0 && subtitle.end_display_time != UINT32_MAX
-                        ? base + static_cast<std::int64_t>(subtitle.end_display_time) * 1000
-                        : INT64_MAX;
-                Burner.Add(subtitle,
-                           base + static_cast<std::int64_t>(subtitle.start_display_time) * 1000,
-                           end);
-                av().codec.avsubtitle_free(&subtitle);
-            }
+        AVSubtitle subtitle{};
+        if (istIndex == BurnSource && packet != nullptr &&
+            ist.Decoder->DecodeSubtitle(subtitle, packet)) {
+            const std::int64_t base = subtitle.pts != AV_NOPTS_VALUE ? subtitle.pts : ist.Pts;
+            const std::int64_t end =
+                subtitle.end_display_time > 0 && subtitle.end_display_time != UINT32_MAX
+                    ? base + static_cast<std::int64_t>(subtitle.end_display_time) * 1000
+                    : INT64_MAX;
+            Burner.Add(subtitle,
+                       base + static_cast<std::int64_t>(subtitle.start_display_time) * 1000, end);
+            av().codec.avsubtitle_free(&subtitle);
         }
         return;
     }
-    int result = av().codec.avcodec_send_packet(decoder, packet);
-    if (result < 0 && result != AVERROR_EOF && result != AVERROR(EAGAIN)) {
-        decodingFailed(ist, result); // the packet is lost; frames decoded before it still come
-    }
-    AVFrame* frame = Decoded.get();
-    // A decoder that keeps failing while it is drained must not hold the conversion for ever.
-    int failures = 0;
-    for (;;) {
-        result = av().codec.avcodec_receive_frame(decoder, frame);
-        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
-            break;
-        }
-        if (result < 0) {
-            decodingFailed(ist, result);
-            if (packet != nullptr || ++failures > kMaxDrainFailures) {
-                break;
-            }
-            continue;
-        }
+    const auto deliver = [&](AVFrame* frame) {
         if (frame->best_effort_timestamp != AV_NOPTS_VALUE) {
             ist.Pts = av().util.av_rescale_q(frame->best_effort_timestamp, ist.Stream->time_base,
                                              AV_TIME_BASE_Q);
@@ -192,10 +226,8 @@ void TConversion::decodeAndDeliver(TInputStream& ist, int istIndex, AVPacket* pa
         }
         ist.NextPts = ist.Pts + frameDurationUs(ist, frame);
         // Decoders hold frames back, so the packets' cut alone would let a few frames past it.
-        const TPendingSettings& p = Task.m_pending;
-        if (p.RecordingTime != INT64_MAX && ist.Pts >= p.RecordingTime + StartTime) {
-            av().util.av_frame_unref(frame);
-            continue;
+        if (Settings.RecordingTime != INT64_MAX && ist.Pts >= Settings.RecordingTime + StartTime) {
+            return;
         }
         if (kind == AVMEDIA_TYPE_VIDEO) {
             frame->pts = frame->best_effort_timestamp;
@@ -210,32 +242,26 @@ void TConversion::decodeAndDeliver(TInputStream& ist, int istIndex, AVPacket* pa
                 sendVideo(ist, istIndex, frame);
             }
         } else if (kind == AVMEDIA_TYPE_AUDIO) {
-            if (Task.m_pending.AudioVolume != 256) {
+            if (Settings.AudioVolume != 256) {
                 if (av().util.av_frame_make_writable(frame) < 0) {
                     throw EngineException("Out of memory in do_audio_out");
                 }
-                applyVolume(frame, Task.m_pending.AudioVolume);
+                applyVolume(frame, Settings.AudioVolume);
             }
             deliverAudio(ist, istIndex, frame);
         }
         ist.IsStart = false;
-        av().util.av_frame_unref(frame);
-    }
+    };
+    ist.Decoder->Decode(packet, deliver, [&](int error) { decodingFailed(ist, error); });
     if (packet == nullptr && kind == AVMEDIA_TYPE_VIDEO) {
         releaseHeldFrames(true);
     }
     if (packet == nullptr && kind == AVMEDIA_TYPE_VIDEO && endGraphs) {
         // End of input: let the graphs give up what they still hold.
         for (TOutputStream& ost : Outputs) {
-            if (ost.SourceIndex != istIndex || !ost.Encoding() || !ost.GraphSource) {
-                continue;
-            }
-            if (av().filter.av_buffersrc_add_frame_flags(ost.GraphSource, nullptr, 0) < 0) {
-                continue;
-            }
-            while (av().filter.av_buffersink_get_frame(ost.GraphSink, Filtered.get()) >= 0) {
-                videoOut(ost, ist, Filtered.get());
-                av().util.av_frame_unref(Filtered.get());
+            if (ost.SourceIndex == istIndex && ost.Encoding() && ost.Filter) {
+                ost.Filter->Filter(nullptr,
+                                   [&](AVFrame* filtered) { videoOut(ost, ist, filtered); });
             }
         }
     }
@@ -243,12 +269,12 @@ void TConversion::decodeAndDeliver(TInputStream& ist, int istIndex, AVPacket* pa
 
 void TConversion::sendVideo(TInputStream& ist, int istIndex, AVFrame* frame) {
     if (BurnSource >= 0 && !Burner.Empty() && !Burner.Draw(frame, ist.Pts) && !BurnRefused) {
-        TEngineLogger::GlobalLogger().Log(&Task, TLogLevel::llWarning,
+        TEngineLogger::GlobalLogger().Log(Task.LogSender(), TLogLevel::llWarning,
                                           "Subtitles can only be drawn into 4:2:0 video");
         BurnRefused = true;
     }
-    if (Task.videoHooked()) {
-        Task.applyFrameHooks(frame, ist.Pts);
+    if (Task.VideoHooked()) {
+        Task.ApplyFrameHooks(frame, ist.Pts);
     }
     deliverVideo(ist, istIndex, frame);
 }
@@ -276,33 +302,26 @@ void TConversion::deliverVideo(TInputStream& ist, int istIndex, AVFrame* frame) 
             ost.Spec->Kind != AVMEDIA_TYPE_VIDEO) {
             continue;
         }
-        if (frame->width != ost.GraphWidth || frame->height != ost.GraphHeight ||
-            frame->format != ost.GraphFormat) {
+        if (!ost.Filter->Fits(frame)) {
             const char* format =
                 av().util.av_get_pix_fmt_name(static_cast<AVPixelFormat>(frame->format));
             TEngineLogger::GlobalLogger().LogFmt(
-                &Task, TLogLevel::llQuiet, "Input Stream #%d.%d frame size changed to %dx%d, %s",
-                ist.FileIndex, ist.Stream->index, frame->width, frame->height,
+                Task.LogSender(), TLogLevel::llQuiet,
+                "Input Stream #%d.%d frame size changed to %dx%d, %s", ist.FileIndex,
+                ist.Stream->index, frame->width, frame->height,
                 format != nullptr ? format : "none");
-            buildVideoGraph(ost, frame->width, frame->height, frame->format,
-                            frame->sample_aspect_ratio);
+            ost.Filter->Build(frame->width, frame->height, frame->format,
+                              frame->sample_aspect_ratio, ist.Stream->time_base, ost.EncoderOpen);
         }
-        if (av().filter.av_buffersrc_add_frame_flags(ost.GraphSource, frame,
-                                                     AV_BUFFERSRC_FLAG_KEEP_REF) < 0) {
-            throw EngineException("Error while filtering the picture");
-        }
-        while (av().filter.av_buffersink_get_frame(ost.GraphSink, Filtered.get()) >= 0) {
-            videoOut(ost, ist, Filtered.get());
-            av().util.av_frame_unref(Filtered.get());
-        }
+        ost.Filter->Filter(frame, [&](AVFrame* filtered) { videoOut(ost, ist, filtered); });
     }
 }
 
 void TConversion::videoOut(TOutputStream& ost, TInputStream& ist, AVFrame* frame) {
-    const TPendingSettings& p = Task.m_pending;
+    const TPendingSettings& p = Settings;
     TEngineLogger& log = TEngineLogger::GlobalLogger();
     AVCodecContext* encoder = ost.Encoder();
-    const AVRational sinkTimeBase = av().filter.av_buffersink_get_time_base(ost.GraphSink);
+    const AVRational sinkTimeBase = ost.Filter->OutputTimeBase();
     const double seconds = frame->pts != AV_NOPTS_VALUE
                                ? static_cast<double>(frame->pts) * av_q2d(sinkTimeBase)
                                : static_cast<double>(ist.Pts) / AV_TIME_BASE;
@@ -311,46 +330,26 @@ void TConversion::videoOut(TOutputStream& ost, TInputStream& ist, AVFrame* frame
         return;
     }
     const double position = (seconds - startSeconds) / av_q2d(encoder->time_base);
-    const double vdelta = position - static_cast<double>(ost.SyncOpts);
-
-    int method = p.VideoSyncMethod;
-    const AVOutputFormat* format =
-        Task.m_outputFiles[static_cast<std::size_t>(ost.FileIndex)].Context->oformat;
-    if (method == -1) {
-        method = (format->flags & AVFMT_VARIABLE_FPS) != 0 ? 2 : 1;
-    }
-    std::int64_t frames = 1;
-    if (method == 0) {
-        ost.SyncOpts = std::llround(position);
-    } else if (vdelta < -1.1) {
-        frames = 0;
-    } else if (method == 2) {
-        if (vdelta <= -0.6) {
-            frames = 0;
-        } else if (vdelta > 0.6) {
-            ost.SyncOpts = std::llround(position);
-        }
-    } else if (vdelta > 1.1) {
-        frames = std::llround(vdelta);
-    }
+    std::int64_t frames = ost.Sync->Copies(position);
     if (frames == 0) {
         ++Dropped;
         if (p.Verbose > 2) {
-            log.Log(&Task, TLogLevel::llVerbose, "*** drop!");
+            log.Log(Task.LogSender(), TLogLevel::llVerbose, "*** drop!");
         }
     } else if (frames > 1) {
         Duplicated += static_cast<int>(frames - 1);
         if (p.Verbose > 2) {
-            log.LogFmt(&Task, TLogLevel::llVerbose, "*** %d dup!", static_cast<int>(frames - 1));
+            log.LogFmt(Task.LogSender(), TLogLevel::llVerbose, "*** %d dup!",
+                       static_cast<int>(frames - 1));
         }
     }
     frames = std::min(frames, ost.Spec->MaxFrames - ost.FrameNumber);
     for (std::int64_t i = 0; i < frames; ++i) {
-        Task.waitAtSafePoint();
+        Task.WaitAtSafePoint();
         if (Task.StopRequested()) {
             break;
         }
-        frame->pts = ost.SyncOpts;
+        frame->pts = ost.Sync->Next();
         frame->pict_type = AV_PICTURE_TYPE_NONE;
         if (p.TopFieldFirst != -1) {
             frame->top_field_first = p.TopFieldFirst;
@@ -360,11 +359,11 @@ void TConversion::videoOut(TOutputStream& ost, TInputStream& ist, AVFrame* frame
         }
         // The time stamp is spent once the encoder has the picture, even when writing its
         // packet fails: the next picture must never get the same one.
-        ++ost.SyncOpts;
+        ost.Sync->Spend();
         ++ost.FrameNumber;
-        ost.OutputTime = static_cast<double>(ost.SyncOpts) * av_q2d(encoder->time_base);
+        ost.OutputTime = static_cast<double>(ost.Sync->Next()) * av_q2d(encoder->time_base);
         encodeAndWrite(ost, frame);
-        Task.preview(frame, static_cast<std::int64_t>(static_cast<double>(frame->pts) *
+        Task.Preview(frame, static_cast<std::int64_t>(static_cast<double>(frame->pts) *
                                                       av_q2d(encoder->time_base) * 1e6));
     }
 }
@@ -378,177 +377,27 @@ void TConversion::deliverAudio(TInputStream& ist, int istIndex, AVFrame* frame) 
 }
 
 void TConversion::audioOut(TOutputStream& ost, TInputStream& ist, AVFrame* frame) {
-    const TPendingSettings& p = Task.m_pending;
-    TEngineLogger& log = TEngineLogger::GlobalLogger();
-    AVCodecContext* encoder = ost.Encoder();
     if (ist.Pts + frameDurationUs(ist, frame) <= StartTime) {
         return;
     }
-    const bool inputChanged =
-        !ost.Resampler || frame->sample_rate != ost.ResamplerInRate ||
-        frame->format != ost.ResamplerInFormat ||
-        av().util.av_channel_layout_compare(&frame->ch_layout, &ost.ResamplerInLayout) != 0;
-    if (inputChanged) {
-        SwrContext* resampler = nullptr;
-        if (av().resample.swr_alloc_set_opts2(&resampler, &encoder->ch_layout, encoder->sample_fmt,
-                                              encoder->sample_rate, &frame->ch_layout,
-                                              static_cast<AVSampleFormat>(frame->format),
-                                              frame->sample_rate, 0, nullptr) < 0 ||
-            av().resample.swr_init(resampler) < 0) {
-            av().resample.swr_free(&resampler);
-            throw EngineException(StrFormat("Can not resample %d channels @ %d Hz to %d "
-                                            "channels @ %d Hz",
-                                            frame->ch_layout.nb_channels, frame->sample_rate,
-                                            encoder->ch_layout.nb_channels, encoder->sample_rate));
-        }
-        ost.Resampler.reset(resampler);
-        ost.ResamplerInRate = frame->sample_rate;
-        ost.ResamplerInFormat = frame->format;
-        av().util.av_channel_layout_uninit(&ost.ResamplerInLayout);
-        av().util.av_channel_layout_copy(&ost.ResamplerInLayout, &frame->ch_layout);
-    }
-
-    const int outRate = encoder->sample_rate;
-    const double inputTime = static_cast<double>(ist.Pts - StartTime) / AV_TIME_BASE;
-    const std::int64_t waiting = av().util.av_audio_fifo_size(ost.Fifo.get());
-    std::int64_t silence = 0;
-    if (!ost.SyncStarted) {
-        ost.SyncOpts = std::max<std::int64_t>(0, std::llround(inputTime * outRate));
-        ost.SyncStarted = true;
-        // A short gap before the first sample (codec priming, a container's start offset) is
-        // filled with silence: formats that store audio as a plain run of samples, such as DV,
-        // would otherwise play it early, and DV refuses pictures that run ahead of their sound.
-        if (ost.SyncOpts < outRate) {
-            silence = ost.SyncOpts;
-            ost.SyncOpts = 0;
-        }
-    }
-    std::int64_t discard = 0;
-    if (p.AudioSyncMethod != 0) {
-        const double delta =
-            inputTime * outRate - static_cast<double>(ost.SyncOpts + waiting) -
-            static_cast<double>(av().resample.swr_get_delay(ost.Resampler.get(), outRate));
-        if (std::fabs(delta) > 50) {
-            if (ist.IsStart || std::fabs(delta) > p.AudioDriftThreshold * outRate) {
-                if (delta < 0) {
-                    discard = static_cast<std::int64_t>(-delta);
-                    if (p.Verbose > 2) {
-                        log.LogFmt(&Task, TLogLevel::llVerbose, "discarding %d audio samples",
-                                   static_cast<int>(discard));
-                    }
-                } else {
-                    silence = static_cast<std::int64_t>(delta);
-                    if (p.Verbose > 2) {
-                        log.LogFmt(&Task, TLogLevel::llVerbose,
-                                   "adding %d audio samples of silence", static_cast<int>(silence));
-                    }
-                }
-            } else if (p.AudioSyncMethod > 1) {
-                const int compensation = static_cast<int>(
-                    std::clamp<double>(delta, -p.AudioSyncMethod, p.AudioSyncMethod));
-                av().resample.swr_set_compensation(ost.Resampler.get(), compensation, outRate);
-                if (p.Verbose > 2) {
-                    log.Log(
-                        &Task, TLogLevel::llVerbose,
-                        "compensating audio timestamp drift:" + FormatFixed(delta, 6) +
-                            StrFormat(" compensation:%d in:%d", compensation, frame->nb_samples));
-                }
-            }
-        }
-    }
-
-    AVFrame* converted = AudioFrame.get();
-    av().util.av_frame_unref(converted); // an error may have left it filled
-    if (silence > 0) {
-        converted->nb_samples = static_cast<int>(silence);
-        converted->format = encoder->sample_fmt;
-        av().util.av_channel_layout_copy(&converted->ch_layout, &encoder->ch_layout);
-        if (av().util.av_frame_get_buffer(converted, 0) < 0) {
-            throw EngineException("Out of memory in do_audio_out");
-        }
-        av().util.av_samples_set_silence(converted->extended_data, 0, converted->nb_samples,
-                                         encoder->ch_layout.nb_channels, encoder->sample_fmt);
-        av().util.av_audio_fifo_write(ost.Fifo.get(),
-                                      reinterpret_cast<void**>(converted->extended_data),
-                                      converted->nb_samples);
-        av().util.av_frame_unref(converted);
-    }
-    const int capacity = av().resample.swr_get_out_samples(ost.Resampler.get(), frame->nb_samples);
-    converted->nb_samples = std::max(capacity, 1);
-    converted->format = encoder->sample_fmt;
-    av().util.av_channel_layout_copy(&converted->ch_layout, &encoder->ch_layout);
-    if (av().util.av_frame_get_buffer(converted, 0) < 0) {
-        throw EngineException("Out of memory in do_audio_out");
-    }
-    const int produced = av().resample.swr_convert(
-        ost.Resampler.get(), converted->extended_data, converted->nb_samples,
-        const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
-    if (produced < 0) {
-        av().util.av_frame_unref(converted);
-        throw EngineException("av_audio_convert() failed");
-    }
-    if (av().util.av_audio_fifo_write(ost.Fifo.get(),
-                                      reinterpret_cast<void**>(converted->extended_data),
-                                      produced) < produced) {
-        av().util.av_frame_unref(converted);
-        throw EngineException("av_fifo_realloc2() failed");
-    }
-    av().util.av_frame_unref(converted);
-    if (discard > 0) {
-        av().util.av_audio_fifo_drain(ost.Fifo.get(),
-                                      static_cast<int>(std::min<std::int64_t>(
-                                          discard, av().util.av_audio_fifo_size(ost.Fifo.get()))));
-    }
+    ost.Audio->Convert(frame, static_cast<double>(ist.Pts - StartTime) / AV_TIME_BASE, ist.IsStart);
     encodeAudioFrames(ost, false);
 }
 
 void TConversion::encodeAudioFrames(TOutputStream& ost, bool draining) {
-    AVCodecContext* encoder = ost.Encoder();
-    AVAudioFifo* fifo = ost.Fifo.get();
-    const bool variable = encoder->frame_size == 0 ||
-                          (encoder->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) != 0;
-    for (;;) {
-        const int available = av().util.av_audio_fifo_size(fifo);
-        int take = variable ? std::min(available, 4096) : encoder->frame_size;
-        if (available == 0 || (!draining && available < take)) {
-            break;
-        }
-        AVFrame* frame = AudioFrame.get();
-        av().util.av_frame_unref(frame); // an error may have left it filled
-        frame->nb_samples = take;
-        frame->format = encoder->sample_fmt;
-        frame->sample_rate = encoder->sample_rate;
-        av().util.av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout);
-        if (av().util.av_frame_get_buffer(frame, 0) < 0) {
-            throw EngineException("Out of memory in do_audio_out");
-        }
-        const int read = av().util.av_audio_fifo_read(
-            fifo, reinterpret_cast<void**>(frame->extended_data), std::min(take, available));
-        if (read < take) {
-            // The end of the stream: a fixed-size encoder gets the last frame filled up with
-            // silence, unless it takes a short last frame.
-            if ((encoder->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME) != 0) {
-                frame->nb_samples = read;
-            } else {
-                av().util.av_samples_set_silence(frame->extended_data, read, take - read,
-                                                 encoder->ch_layout.nb_channels,
-                                                 encoder->sample_fmt);
-            }
-        }
-        frame->pts = ost.SyncOpts;
+    const int rate = ost.Encoder()->sample_rate;
+    ost.Audio->TakeFrames(draining, [&](AVFrame* frame) {
         encodeAndWrite(ost, frame);
-        ost.SyncOpts += frame->nb_samples;
         ++ost.FrameNumber;
-        ost.OutputTime = static_cast<double>(ost.SyncOpts) / encoder->sample_rate;
-        av().util.av_frame_unref(frame);
-    }
+        ost.OutputTime = static_cast<double>(frame->pts + frame->nb_samples) / rate;
+    });
 }
 
 void TConversion::copyPacket(TOutputStream& ost, TInputStream& ist, const AVPacket* packet) {
     if (ist.Pts < StartTime) {
         return;
     }
-    AVPacket* copy = EncodedPacket.get();
+    AVPacket* copy = CopiedPacket.get();
     if (av().codec.av_packet_ref(copy, packet) < 0) {
         throw EngineException("av_mallocz fail");
     }
@@ -573,8 +422,13 @@ void TConversion::copyPacket(TOutputStream& ost, TInputStream& ist, const AVPack
 
 void TConversion::encodeAndWrite(TOutputStream& ost, AVFrame* frame) {
     if (!ost.EncoderThread) {
-        encodeFrame(ost, frame, EncodedPacket.get(),
-                    [&](AVPacket* packet) { packetEncoded(ost, packet); });
+        ost.EncoderStage->Encode(frame, [&](AVPacket* packet) { packetEncoded(ost, packet); });
+        return;
+    }
+    if (ost.Staged && frame != nullptr) {
+        // On the decoding thread: a failure of the encoder's thread reaches the reading thread
+        // with its packets.
+        ost.EncoderThread->Send(frame);
         return;
     }
     const TEncoderThread::TEmit write = [&](AVPacket* packet) { packetEncoded(ost, packet); };
@@ -590,53 +444,18 @@ void TConversion::encodeAndWrite(TOutputStream& ost, AVFrame* frame) {
     ost.EncoderThread->TakePackets(false, write);
 }
 
-void TConversion::encodeFrame(TOutputStream& ost, AVFrame* frame, AVPacket* packet,
-                              const TEncoderThread::TEmit& emit) {
-    AVCodecContext* encoder = ost.Encoder();
-    const char* failure =
-        ost.Spec->Kind == AVMEDIA_TYPE_VIDEO ? "Video encoding failed" : "Audio encoding failed";
-    int result = av().codec.avcodec_send_frame(encoder, frame);
-    if (result < 0 && result != AVERROR_EOF) {
-        throw EngineException(failure);
-    }
-    for (;;) {
-        result = av().codec.avcodec_receive_packet(encoder, packet);
-        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
-            return;
-        }
-        if (result < 0) {
-            throw EngineException(failure);
-        }
-        if (ost.PassLog && encoder->stats_out != nullptr) {
-            std::fputs(encoder->stats_out, ost.PassLog.get());
-        }
-        packet->stream_index = ost.Stream()->index;
-        av().codec.av_packet_rescale_ts(packet, encoder->time_base, ost.Stream()->time_base);
-        emit(packet);
-        av().codec.av_packet_unref(packet);
-    }
-}
-
 void TConversion::packetEncoded(TOutputStream& ost, AVPacket* packet) {
     const bool video = ost.Spec->Kind == AVMEDIA_TYPE_VIDEO;
-    if (video) {
-        std::size_t size = 0;
-        const std::uint8_t* stats =
-            av().codec.av_packet_get_side_data(packet, AV_PKT_DATA_QUALITY_STATS, &size);
-        if (stats != nullptr && size >= 4) {
-            const int quality = stats[0] | stats[1] << 8 | stats[2] << 16 | stats[3] << 24;
-            ost.LastQuality = static_cast<float>(quality) / FF_QP2LAMBDA;
-        }
-    }
+    ost.EncoderStage->Count(packet);
     (video ? VideoBytes : AudioBytes) += packet->size;
-    if (video && !Task.m_pending.VStatsFileName.empty()) {
+    if (video && !Settings.VStatsFileName.empty()) {
         writeVideoStatistics(ost, packet);
     }
     writePacket(ost, packet);
 }
 
 void TConversion::writeVideoStatistics(TOutputStream& ost, const AVPacket* packet) {
-    const std::string& name = Task.m_pending.VStatsFileName;
+    const std::string& name = Settings.VStatsFileName;
     if (!VStats) {
         VStats.reset(std::fopen(name.c_str(), "w"));
         if (!VStats) {
@@ -645,7 +464,7 @@ void TConversion::writeVideoStatistics(TOutputStream& ost, const AVPacket* packe
     }
     const AVCodecContext* encoder = ost.Encoder();
     const double timeBase = av_q2d(encoder->time_base);
-    const double seconds = std::max(0.01, static_cast<double>(ost.SyncOpts) * timeBase);
+    const double seconds = std::max(0.01, static_cast<double>(ost.Sync->Next()) * timeBase);
     const auto padded = [](const std::string& text, std::size_t width) {
         return std::string(text.size() < width ? width - text.size() : 0, ' ') + text;
     };
@@ -657,7 +476,7 @@ void TConversion::writeVideoStatistics(TOutputStream& ost, const AVPacket* packe
                           : '?';
     const std::string line =
         StrFormat("frame= %5lld q= ", static_cast<long long>(ost.FrameNumber)) +
-        padded(FormatFixed(ost.LastQuality, 1), 2) +
+        padded(FormatFixed(ost.EncoderStage->LastQuality(), 1), 2) +
         StrFormat(" f_size= %6d s_size= ", packet->size) +
         padded(FormatFixed(static_cast<double>(VideoBytes) / 1024, 0), 8) +
         "kB time= " + FormatFixed(seconds, 3) +
@@ -668,74 +487,9 @@ void TConversion::writeVideoStatistics(TOutputStream& ost, const AVPacket* packe
     std::fputs(line.c_str(), VStats.get());
 }
 
-void CheckOutputIo(const TOutputFile& output) {
-    const AVIOContext* io = output.Context ? output.Context->pb : nullptr;
-    if (io != nullptr && io->error < 0) {
-        throw OutputWriteError(output.FileName + ": " + LibraryErrorText(io->error));
-    }
-}
-
-void CheckOutputWrite(const TOutputFile& output, int result, const char* what) {
-    CheckOutputIo(output);
-    if (result < 0) {
-        throw EngineException(std::string(what) + ": " + LibraryErrorText(result));
-    }
-}
-
 void TConversion::writePacket(TOutputStream& ost, AVPacket* packet) {
-    AVFormatContext* context =
-        Task.m_outputFiles[static_cast<std::size_t>(ost.FileIndex)].Context.get();
-    TOutputFile& output = Task.m_outputFiles[static_cast<std::size_t>(ost.FileIndex)];
-    const auto write = [&](AVPacket* ready) {
-        CheckOutputWrite(output, av().format.av_interleaved_write_frame(context, ready),
-                         "av_interleaved_write_frame()");
-        ++output.PacketsWritten;
-    };
-    if (ost.Bitstream.empty()) {
-        write(packet);
-        return;
-    }
-    // Through the chain: every filter may hold packets back or split them. The first round
-    // borrows the caller's packet; every later packet is owned here.
-    std::vector<AVPacket*> ready{packet};
-    std::vector<PacketPtr> owned;
-    for (BsfPtr& bsf : ost.Bitstream) {
-        std::vector<PacketPtr> next;
-        for (AVPacket* each : ready) {
-            int result = av().codec.av_bsf_send_packet(bsf.get(), each);
-            if (result < 0) {
-                const std::string message =
-                    StrFormat("%s failed for stream %d, codec %s", bsf->filter->name,
-                              ost.Stream()->index,
-                              ost.Encoding() ? ost.Encoder()->codec->name : "copy") +
-                    ": " + LibraryErrorText(result);
-                if (Task.m_pending.ExitOnError) {
-                    throw EngineException(message);
-                }
-                TEngineLogger::GlobalLogger().Log(&Task, TLogLevel::llError, message);
-                continue;
-            }
-            for (;;) {
-                PacketPtr out(av().codec.av_packet_alloc());
-                if (!out) {
-                    throw EngineException("av_mallocz fail");
-                }
-                if (av().codec.av_bsf_receive_packet(bsf.get(), out.get()) < 0) {
-                    break;
-                }
-                next.push_back(std::move(out));
-            }
-        }
-        owned = std::move(next);
-        ready.clear();
-        for (const PacketPtr& each : owned) {
-            ready.push_back(each.get());
-        }
-    }
-    for (AVPacket* each : ready) {
-        each->stream_index = ost.Stream()->index;
-        write(each);
-    }
+    Muxers[static_cast<std::size_t>(ost.FileIndex)].Write(
+        packet, ost.Encoding() ? ost.Encoder()->codec->name : "copy");
 }
 
 void TConversion::flushEncoders() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "FFmpegPtr.h"
+#include "MediaIO.h"
 
 #include <map>
 #include <string>

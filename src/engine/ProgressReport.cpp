@@ -10,21 +10,11 @@
 namespace kestrel {
 
 std::int64_t TConversion::outputSize() const {
-    if (Task.m_outputFiles.empty()) {
-        return 0;
-    }
-    AVIOContext* io = Task.m_outputFiles.front().Context->pb;
-    if (io == nullptr) {
-        return 0;
-    }
-    const std::int64_t size = av().format.avio_size(io);
-    // What sits in the write buffer has not reached the file yet but belongs to it.
-    const std::int64_t position = io->pos + (io->buf_ptr - io->buffer);
-    return std::max(size, position);
+    return Muxers.empty() ? 0 : Muxers.front().Size();
 }
 
 void TConversion::report(int fileIndex, bool final) {
-    const TPendingSettings& p = Task.m_pending;
+    const TPendingSettings& p = Settings;
     TEngineLogger& log = TEngineLogger::GlobalLogger();
     const std::int64_t size = outputSize();
 
@@ -60,39 +50,40 @@ void TConversion::report(int fileIndex, bool final) {
             static_cast<double>(av().util.av_gettime_relative() - StartClock) / AV_TIME_BASE;
         progress.FrameNumber = static_cast<int>(video->FrameNumber);
         progress.FPS = elapsed > 1 ? static_cast<int>(video->FrameNumber / elapsed + 0.5) : 0;
-        progress.Quality = video->Encoding() ? video->LastQuality : -1.0f;
+        progress.Quality = video->EncoderStage ? video->EncoderStage->LastQuality() : -1.0f;
         line = StrFormat("frame=%5d fps=%3d q=", progress.FrameNumber, progress.FPS) +
                FormatFixed(progress.Quality, 1) + (final ? "L " : " ");
     }
     progress.BitRate = static_cast<float>(static_cast<double>(size) * 8 / currentTime / 1000);
     progress.CurrentSize = size;
     progress.CurrentDuration = static_cast<std::int64_t>(currentTime * AV_TIME_BASE);
-    progress.TotalDuration = Task.m_totalDuration;
+    progress.TotalDuration = TotalDuration;
 
     line += "size=" + FormatFixed(static_cast<double>(size) / 1024, 0) +
             "kB time=" + FormatFixed(currentTime, 2) +
             " bitrate=" + FormatFixed(progress.BitRate, 1) + "kbits/s";
-    if (Duplicated != 0 || Dropped != 0) {
-        line += StrFormat(" dup=%d drop=%d", Duplicated, Dropped);
+    const int duplicated = Duplicated.load();
+    const int dropped = Dropped.load();
+    if (duplicated != 0 || dropped != 0) {
+        line += StrFormat(" dup=%d drop=%d", duplicated, dropped);
     }
 
-    if (Task.m_onProgress) {
-        Task.m_onProgress(Task, progress);
-        const bool syncChanged = Duplicated != ReportedDuplicated || Dropped != ReportedDropped;
+    if (Task.ReportProgress(progress)) {
+        const bool syncChanged = duplicated != ReportedDuplicated || dropped != ReportedDropped;
         if (syncChanged && p.Verbose >= 0) {
-            log.Log(&Task, TLogLevel::llVerbose, line);
+            log.Log(Task.LogSender(), TLogLevel::llVerbose, line);
         }
     } else if (p.Verbose >= 0 && (p.Verbose > 0 || final)) {
-        log.Log(&Task, TLogLevel::llVerbose, line);
+        log.Log(Task.LogSender(), TLogLevel::llVerbose, line);
     }
-    ReportedDuplicated = Duplicated;
-    ReportedDropped = Dropped;
+    ReportedDuplicated = duplicated;
+    ReportedDropped = dropped;
 
     if (final && p.Verbose >= 0) {
         const double payload = static_cast<double>(VideoBytes + AudioBytes + HeaderBytes);
         const double overhead =
             payload > 0 ? (static_cast<double>(size) - payload) * 100 / payload : 0;
-        log.Log(&Task, TLogLevel::llVerbose,
+        log.Log(Task.LogSender(), TLogLevel::llVerbose,
                 "video:" + FormatFixed(static_cast<double>(VideoBytes) / 1024, 0) +
                     "kB audio:" + FormatFixed(static_cast<double>(AudioBytes) / 1024, 0) +
                     "kB global headers:" + FormatFixed(static_cast<double>(HeaderBytes) / 1024, 0) +

@@ -1,14 +1,15 @@
 // One conversion task: its pending settings, option handling, inputs, outputs and the conversion.
 #pragma once
 
+#include "ConversionTask.h"
 #include "EngineTypes.h"
 #include "FFmpegPtr.h"
-#include "MediaComponent.h"
 #include "FrameHookChain.h"
+#include "MediaComponent.h"
 #include "MediaIO.h"
+#include "OutputFile.h"
 #include "PreviewWindow.h"
 #include "RgbPicture.h"
-#include "OutputFile.h"
 #include "TranscoderSettings.h"
 
 #include <array>
@@ -43,25 +44,13 @@ struct TOptionContexts {
     std::vector<TAppliedOption> Applied;
 };
 
-// The figures of one progress report (times in microseconds, -1 where they do not apply).
-struct TTaskProgress {
-    int FileIndex = -1;
-    int FrameNumber = -1;
-    int FPS = -1;
-    float Quality = -1.0f;
-    float BitRate = 0.0f;
-    std::int64_t CurrentSize = 0;
-    std::int64_t CurrentDuration = 0;
-    std::int64_t TotalDuration = -1;
-};
-
 // One decoded picture handed to the custom hook; Update and StopHook are answers.
 struct THookFrame {
     TBgrPicture* Bitmap = nullptr;
-    int FrameNumber = 0;    // from 1
-    std::int64_t PTS = 0;   // microseconds
-    bool Update = true;     // convert the bitmap back into the picture
-    bool StopHook = false;  // no more calls for this task
+    int FrameNumber = 0;   // from 1
+    std::int64_t PTS = 0;  // microseconds
+    bool Update = true;    // convert the bitmap back into the picture
+    bool StopHook = false; // no more calls for this task
 };
 
 class TCustomTranscoder;
@@ -72,13 +61,14 @@ using TTaskPreviewEvent = std::function<void(TCustomTranscoder& task, const TBgr
                                              int frameNumber, std::int64_t ptsUs)>;
 
 struct TConversion; // the tables of a running conversion
+struct TConversionSetup;
 
 // Configured on one thread (the engine's owner), converted on the thread that calls Start.
 // RequestStop may come from any thread; the loop sees it before the next packet and the video
 // output before the next frame. Errors of the option layer are EngineException (option values
 // that are no numbers raise ConvertError); open and conversion failures are reported as the
 // open results, ErrorOccurred and ExceptionMsg.
-class TCustomTranscoder : public TMediaComponent {
+class TCustomTranscoder : public TMediaComponent, private IConversionTask {
 public:
     TCustomTranscoder();
     TCustomTranscoder(const TCustomTranscoder&) = delete;
@@ -145,18 +135,27 @@ public:
     bool Working() const { return m_working.load(); }
     bool Finished() const { return m_finished.load(); }
     bool Terminated() const { return m_terminated.load(); }
-    bool StopRequested() const { return m_stopRequested.load(); }
+    bool StopRequested() const override { return m_stopRequested.load(); }
     bool ErrorOccurred() const { return m_errorOccurred.load(); }
     std::string ExceptionMsg() const;
 
 private:
-    friend struct TConversion;
-
-    void waitAtSafePoint() const {
+    // The conversion's view of the task.
+    void WaitAtSafePoint() const override {
         if (m_pauseGate) {
             m_pauseGate(*this);
         }
     }
+    bool ReportProgress(const TTaskProgress& progress) override;
+    bool CustomHookBound() const override { return m_hookBound.load(); }
+    bool HookLibrariesLoaded() const override { return !m_hookChain->Empty(); }
+    bool VideoHooked() const override { return m_hookBound.load() || !m_hookChain->Empty(); }
+    bool Previewing() override;
+    void ApplyFrameHooks(AVFrame* frame, std::int64_t ptsUs) override;
+    void Preview(const AVFrame* frame, std::int64_t ptsUs) override;
+    TMediaComponent* LogSender() override { return this; }
+    // What the conversion gets at start: the settings as they are now, the files, the options.
+    TConversionSetup conversionSetup();
     // Waits for a flag a helper thread sets when done, pumping hand-overs on the main thread.
     void waitFor(const bool& done);
 
@@ -177,8 +176,8 @@ private:
     // A new stream of the output with its ID, bitstream filters (moved out of the pending
     // settings), frame limit and tag.
     TOutputStreamSpec addStream(TOutputFile& output, AVMediaType kind,
-                                std::vector<std::string>& bitstreamFilters,
-                                std::int64_t maxFrames, std::uint32_t tag);
+                                std::vector<std::string>& bitstreamFilters, std::int64_t maxFrames,
+                                std::uint32_t tag);
     // The video or audio encoder named (or, unnamed, the output format's default), with the
     // generic options set so far.
     CodecContextPtr newEncoder(const std::string& codecName, TMediaKind kind,
@@ -218,11 +217,7 @@ private:
 
     std::function<void(const TCustomTranscoder&)> m_pauseGate;
 
-    // Frame hooks and previews, used on the worker thread.
-    void applyFrameHooks(AVFrame* frame, std::int64_t ptsUs);
-    void preview(const AVFrame* frame, std::int64_t ptsUs);
-    bool videoHooked() const { return m_hookBound.load() || !m_hookChain->Empty(); }
-    bool previewing();
+    // Frame hooks and previews, used on the thread that handles the pictures.
     // Takes the preview window and closes it on the main thread; no lock may be held.
     void releasePreviewer();
     // On the main thread: shows the preview picture, making the window when there is none;

@@ -4,6 +4,7 @@
 #include "EngineLogger.h"
 #include "MediaApi.h"
 #include "ThreadPriority.h"
+#include "Transcoder.h"
 #include "common/FileAccess.h"
 #include "common/MainThreadDispatcher.h"
 
@@ -91,9 +92,29 @@ void TCustomTranscoder::waitFor(const bool& done) {
     }
 }
 
+TConversionSetup TCustomTranscoder::conversionSetup() {
+    TConversionSetup setup{m_pending,    m_inputFiles,    m_outputFiles,     m_join,
+                           std::nullopt, m_totalDuration, m_progressInterval};
+    std::uint8_t* flags = nullptr;
+    if (av().util.av_opt_get(m_contexts.Scaler.get(), "sws_flags", 0, &flags) >= 0) {
+        setup.ScalerFlags = reinterpret_cast<char*>(flags);
+        av().util.av_free(flags);
+    }
+    return setup;
+}
+
+bool TCustomTranscoder::ReportProgress(const TTaskProgress& progress) {
+    if (!m_onProgress) {
+        return false;
+    }
+    m_onProgress(*this, progress);
+    return true;
+}
+
 void TCustomTranscoder::convert() {
     try {
-        m_conversion = std::make_unique<TConversion>(*this);
+        m_conversion =
+            std::make_unique<TConversion>(static_cast<IConversionTask&>(*this), conversionSetup());
         m_conversion->Transcode();
         m_finished = !m_stopRequested;
     } catch (const std::exception& error) {

@@ -291,6 +291,21 @@ TEST_F(ConversionTest, EncoderThatCannotOpenLeavesNoEmptyFile) {
     EXPECT_FALSE(std::filesystem::exists(output));
 }
 
+// Every written packet passes its stream's chain of bitstream filters.
+TEST_F(ConversionTest, BitstreamFilterChainsPassThePackets) {
+    const std::string output = m_dir.file("copy.mp4");
+    convert({MediaPath("sample.mp4")}, output,
+            "vcodec=copy<CRLF>acodec=copy<CRLF>vbsf=null<CRLF>absf=null");
+    EXPECT_TRUE(m_task.Finished()) << m_task.ExceptionMsg();
+    const auto streams = probeStreams(output);
+    const std::optional<Fields> video = streamOfKind(streams, "video");
+    ASSERT_TRUE(video.has_value());
+    EXPECT_EQ(video->at("codec_name"), "h264");
+    EXPECT_EQ(std::stoi(video->at("width")), 320);
+    EXPECT_NEAR(std::stod(video->at("duration")), 2.0, 0.1);
+    ASSERT_TRUE(streamOfKind(streams, "audio").has_value());
+}
+
 TEST_F(ConversionTest, EncoderSuccessorsAreUsed) {
     const std::string output = m_dir.file("vorbis.ogg");
     convert({MediaPath("audio.wav")}, output, "acodec=vorbis");
