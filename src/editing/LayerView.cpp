@@ -2,40 +2,18 @@
 // band and grips round the selected layer that move and resize it.
 #include "LayerView.h"
 
+#include "GripCursor.h"
 #include "LayerGeometry.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
-#include <array>
 #include <cmath>
 
 namespace kestrel {
 namespace {
 
 constexpr int kSquare = 13;
-constexpr std::array kGrips = {TGrip::TopLeft,     TGrip::Top,    TGrip::TopRight,   TGrip::Right,
-                               TGrip::BottomRight, TGrip::Bottom, TGrip::BottomLeft, TGrip::Left};
-
-Qt::CursorShape cursorFor(TGrip grip) {
-    switch (grip) {
-    case TGrip::TopLeft:
-    case TGrip::BottomRight:
-        return Qt::SizeFDiagCursor;
-    case TGrip::TopRight:
-    case TGrip::BottomLeft:
-        return Qt::SizeBDiagCursor;
-    case TGrip::Top:
-    case TGrip::Bottom:
-        return Qt::SizeVerCursor;
-    case TGrip::Left:
-    case TGrip::Right:
-        return Qt::SizeHorCursor;
-    case TGrip::Move:
-        break;
-    }
-    return Qt::SizeAllCursor;
-}
 
 } // namespace
 
@@ -144,7 +122,7 @@ TGrip TLayerView::gripAt(const QPoint& point) const {
         return TGrip::Move;
     }
     const QRect band = viewRect(m_layers[m_selected]);
-    for (TGrip grip : kGrips) {
+    for (TGrip grip : kFrameGrips) {
         if (gripRect(band, grip).contains(point)) {
             return grip;
         }
@@ -186,7 +164,7 @@ void TLayerView::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
     painter.drawRect(band.adjusted(0, 0, -1, -1));
     painter.setPen(QPen(Qt::white, 1));
-    for (TGrip grip : kGrips) {
+    for (TGrip grip : kFrameGrips) {
         const QRect square = gripRect(band, grip);
         painter.fillRect(square, Qt::black);
         painter.drawRect(square.adjusted(0, 0, -1, -1));
@@ -224,7 +202,7 @@ void TLayerView::mouseMoveEvent(QMouseEvent* event) {
     if (!m_dragging) {
         const TGrip grip = gripAt(point);
         const bool onLayer = grip != TGrip::Move || layerAt(point) >= 0;
-        setCursor(m_editing && onLayer ? cursorFor(grip) : Qt::ArrowCursor);
+        setCursor(m_editing && onLayer ? GripCursor(grip) : Qt::ArrowCursor);
         return;
     }
     const double toPicture = 1.0 / scale();

@@ -1,36 +1,13 @@
 // A rubber-band rectangle the user moves by its inside and resizes by its eight grips.
 #include "RectTracker.h"
 
+#include "GripCursor.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
-#include <array>
-
 namespace kestrel {
 namespace {
-
-constexpr std::array kGrips = {TGrip::TopLeft,     TGrip::Top,    TGrip::TopRight,   TGrip::Right,
-                               TGrip::BottomRight, TGrip::Bottom, TGrip::BottomLeft, TGrip::Left};
-
-Qt::CursorShape cursorFor(TGrip grip) {
-    switch (grip) {
-    case TGrip::TopLeft:
-    case TGrip::BottomRight:
-        return Qt::SizeFDiagCursor;
-    case TGrip::TopRight:
-    case TGrip::BottomLeft:
-        return Qt::SizeBDiagCursor;
-    case TGrip::Top:
-    case TGrip::Bottom:
-        return Qt::SizeVerCursor;
-    case TGrip::Left:
-    case TGrip::Right:
-        return Qt::SizeHorCursor;
-    case TGrip::Move:
-        break;
-    }
-    return Qt::SizeAllCursor;
-}
 
 TPixelRect toPixels(const QRect& rect) {
     return {rect.left(), rect.top(), rect.width(), rect.height()};
@@ -77,7 +54,7 @@ QRect TRectTracker::gripRect(TGrip grip) const {
 }
 
 TGrip TRectTracker::GripAt(const QPoint& point) const {
-    for (TGrip grip : kGrips) {
+    for (TGrip grip : kFrameGrips) {
         // A pixel of slack round each grip makes them easier to catch.
         if (gripRect(grip).adjusted(-1, -1, 1, 1).contains(point)) {
             return grip;
@@ -95,7 +72,7 @@ void TRectTracker::paintEvent(QPaintEvent*) {
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(rect().adjusted(2, 2, -3, -3));
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    for (TGrip grip : kGrips) {
+    for (TGrip grip : kFrameGrips) {
         painter.fillRect(gripRect(grip), Qt::black);
     }
 }
@@ -114,7 +91,7 @@ void TRectTracker::mousePressEvent(QMouseEvent* event) {
 
 void TRectTracker::mouseMoveEvent(QMouseEvent* event) {
     if (!m_dragging) {
-        setCursor(cursorFor(GripAt(event->position().toPoint())));
+        setCursor(GripCursor(GripAt(event->position().toPoint())));
     } else {
         const QPoint delta = mapToParent(event->position().toPoint()) - m_pressAt;
         const TPixelRect limits = m_limits.isEmpty()
