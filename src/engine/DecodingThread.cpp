@@ -2,6 +2,7 @@
 
 #include "EngineException.h"
 #include "MediaApi.h"
+#include "StageThread.h"
 
 namespace kestrel {
 
@@ -25,14 +26,7 @@ bool TDecodingThread::Send(AVPacket* packet) {
 
 void TDecodingThread::Finish() {
     m_packets.Close();
-    if (m_thread.joinable()) {
-        m_thread.join();
-    }
-    if (m_failure) {
-        std::exception_ptr failure = m_failure;
-        m_failure = nullptr;
-        std::rethrow_exception(failure);
-    }
+    JoinStage(m_thread, m_failure);
 }
 
 void TDecodingThread::Abort() {

@@ -2,6 +2,7 @@
 
 #include "EngineException.h"
 #include "MediaApi.h"
+#include "StageThread.h"
 
 #include <cstddef>
 #include <limits>
@@ -46,14 +47,7 @@ void TEncoderThread::TakePackets(bool untilEnd, const TEmit& write) {
         }
         break; // closed: the thread has ended
     }
-    if (m_thread.joinable()) {
-        m_thread.join();
-    }
-    if (m_failure) {
-        std::exception_ptr failure = m_failure;
-        m_failure = nullptr;
-        std::rethrow_exception(failure);
-    }
+    JoinStage(m_thread, m_failure);
 }
 
 void TEncoderThread::Abort() {
