@@ -685,11 +685,15 @@ void TConversion::startDecodingThreads() {
         }
         ist.ReadPts = ist.Pts;
         // A few pictures' worth: the reader runs ahead across audio packets, not much further.
-        constexpr std::size_t depth = 8;
+        constexpr std::size_t packetDepth = 8;
+        constexpr std::size_t pictureDepth = 4;
         const int istIndex = static_cast<int>(i);
-        ist.Stage = std::make_unique<TDecodingThread>(
+        ist.Stage = std::make_unique<TDecodingStages>(
             [this, &ist, istIndex](AVPacket* packet) { decodeStaged(ist, istIndex, packet); },
-            depth);
+            [this, &ist, istIndex](AVFrame* frame, std::int64_t ptsUs) {
+                pictureStaged(ist, istIndex, frame, ptsUs);
+            },
+            packetDepth, pictureDepth);
     }
 }
 

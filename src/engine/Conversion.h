@@ -4,7 +4,7 @@
 #include "AudioConverter.h"
 #include "ConversionTask.h"
 #include "Decoder.h"
-#include "DecodingThread.h"
+#include "DecodingStages.h"
 #include "Demuxer.h"
 #include "Encoder.h"
 #include "EncoderThread.h"
@@ -53,10 +53,12 @@ struct TInputStream {
     bool PastRecording = false;
     std::int64_t StartClock = 0; // native-rate reading
     bool Flushed = false;
-    // Decoding on a thread of its own; none when the reading thread decodes. While it runs, it
-    // alone uses Pts, NextPts, IsStart and the decoder; the reading thread keeps the packets'
-    // own time stamps in ReadPts and ReadNextPts.
-    std::unique_ptr<TDecodingThread> Stage;
+    // Decoding and the pictures' way to the encoders on threads of their own; none when the
+    // reading thread decodes. While they run, the decoding thread alone uses Pts, NextPts,
+    // IsStart and the decoder, the picture thread alone PicturePts; the reading thread keeps the
+    // packets' own time stamps in ReadPts and ReadNextPts.
+    std::unique_ptr<TDecodingStages> Stage;
+    std::int64_t PicturePts = 0;
     std::int64_t ReadPts = 0;
     std::int64_t ReadNextPts = AV_NOPTS_VALUE;
     std::int64_t ReadTime() const { return Stage ? ReadPts : Pts; }
@@ -183,11 +185,13 @@ private:
     // Raises the decoding error with the exit-on-error option, else logs it and goes on.
     void decodingFailed(const TInputStream& ist, int error);
     // Draws subtitles, runs the hooks and hands the picture to the video outputs.
-    void sendVideo(TInputStream& ist, int istIndex, AVFrame* frame);
+    void sendVideo(TInputStream& ist, int istIndex, AVFrame* frame, std::int64_t ptsUs);
     // Sends the held pictures the mux clock has passed, or all of them.
     void releaseHeldFrames(bool all);
-    void deliverVideo(TInputStream& ist, int istIndex, AVFrame* frame);
-    void videoOut(TOutputStream& ost, TInputStream& ist, AVFrame* frame);
+    void deliverVideo(TInputStream& ist, int istIndex, AVFrame* frame, std::int64_t ptsUs);
+    // Lets the filter graphs fed by the stream give up what they still hold.
+    void drainGraphs(int istIndex, std::int64_t ptsUs);
+    void videoOut(TOutputStream& ost, AVFrame* frame, std::int64_t ptsUs);
     void deliverAudio(TInputStream& ist, int istIndex, AVFrame* frame);
     void audioOut(TOutputStream& ost, TInputStream& ist, AVFrame* frame);
     void encodeAudioFrames(TOutputStream& ost, bool draining);
@@ -203,6 +207,8 @@ private:
     void startDecodingThreads();
     // The decoding thread's part for one packet (nullptr: the end of the stream).
     void decodeStaged(TInputStream& ist, int istIndex, AVPacket* packet);
+    // The picture thread's part for one picture (nullptr: the end of the stream).
+    void pictureStaged(TInputStream& ist, int istIndex, AVFrame* frame, std::int64_t ptsUs);
     // The reading thread's part for a packet of a stream decoded on its own thread.
     void sendToStage(TInputStream& ist, AVPacket* packet);
     // Writes what the encoder threads of staged outputs have made so far.

@@ -115,7 +115,7 @@ void TConversion::sendToStage(TInputStream& ist, AVPacket* packet) {
     }
     ist.ReadNextPts = ist.ReadPts + packetDurationUs(ist, packet);
     if (!ist.Stage->Send(packet)) {
-        // The decoding thread has ended by a failure, which this raises.
+        // The decoding stages have ended by a failure, which this raises.
         av().codec.av_packet_unref(packet);
         ist.Stage->Finish();
     }
@@ -128,6 +128,20 @@ void TConversion::decodeStaged(TInputStream& ist, int istIndex, AVPacket* packet
     }
     try {
         processPacket(ist, istIndex, packet);
+    } catch (const EngineException& error) {
+        packetFailed(ist, error);
+    }
+}
+
+void TConversion::pictureStaged(TInputStream& ist, int istIndex, AVFrame* frame,
+                                std::int64_t ptsUs) {
+    if (frame == nullptr) {
+        drainGraphs(istIndex, ist.PicturePts);
+        return;
+    }
+    ist.PicturePts = ptsUs;
+    try {
+        sendVideo(ist, istIndex, frame, ptsUs);
     } catch (const EngineException& error) {
         packetFailed(ist, error);
     }
@@ -238,8 +252,10 @@ void TConversion::decodeAndDeliver(TInputStream& ist, int istIndex, AVPacket* pa
                 }
                 HeldFrames.push_back({std::move(held), ist.Pts, istIndex});
                 releaseHeldFrames(false);
+            } else if (ist.Stage) {
+                ist.Stage->SendPicture(frame, ist.Pts);
             } else {
-                sendVideo(ist, istIndex, frame);
+                sendVideo(ist, istIndex, frame, ist.Pts);
             }
         } else if (kind == AVMEDIA_TYPE_AUDIO) {
             if (Settings.AudioVolume != 256) {
@@ -256,27 +272,30 @@ void TConversion::decodeAndDeliver(TInputStream& ist, int istIndex, AVPacket* pa
     if (packet == nullptr && kind == AVMEDIA_TYPE_VIDEO) {
         releaseHeldFrames(true);
     }
-    if (packet == nullptr && kind == AVMEDIA_TYPE_VIDEO && endGraphs) {
-        // End of input: let the graphs give up what they still hold.
-        for (TOutputStream& ost : Outputs) {
-            if (ost.SourceIndex == istIndex && ost.Encoding() && ost.Filter) {
-                ost.Filter->Filter(nullptr,
-                                   [&](AVFrame* filtered) { videoOut(ost, ist, filtered); });
-            }
+    // With a picture thread, the graphs drain there, after the last picture.
+    if (packet == nullptr && kind == AVMEDIA_TYPE_VIDEO && endGraphs && !ist.Stage) {
+        drainGraphs(istIndex, ist.Pts);
+    }
+}
+
+void TConversion::drainGraphs(int istIndex, std::int64_t ptsUs) {
+    for (TOutputStream& ost : Outputs) {
+        if (ost.SourceIndex == istIndex && ost.Encoding() && ost.Filter) {
+            ost.Filter->Filter(nullptr, [&](AVFrame* filtered) { videoOut(ost, filtered, ptsUs); });
         }
     }
 }
 
-void TConversion::sendVideo(TInputStream& ist, int istIndex, AVFrame* frame) {
-    if (BurnSource >= 0 && !Burner.Empty() && !Burner.Draw(frame, ist.Pts) && !BurnRefused) {
+void TConversion::sendVideo(TInputStream& ist, int istIndex, AVFrame* frame, std::int64_t ptsUs) {
+    if (BurnSource >= 0 && !Burner.Empty() && !Burner.Draw(frame, ptsUs) && !BurnRefused) {
         TEngineLogger::GlobalLogger().Log(Task.LogSender(), TLogLevel::llWarning,
                                           "Subtitles can only be drawn into 4:2:0 video");
         BurnRefused = true;
     }
     if (Task.VideoHooked()) {
-        Task.ApplyFrameHooks(frame, ist.Pts);
+        Task.ApplyFrameHooks(frame, ptsUs);
     }
-    deliverVideo(ist, istIndex, frame);
+    deliverVideo(ist, istIndex, frame, ptsUs);
 }
 
 void TConversion::releaseHeldFrames(bool all) {
@@ -287,16 +306,14 @@ void TConversion::releaseHeldFrames(bool all) {
         if (!all && front.Pts > MuxClock && HeldFrames.back().Pts - front.Pts <= maxHeldUs) {
             return;
         }
-        TInputStream& ist = Inputs[static_cast<std::size_t>(front.IstIndex)];
-        const std::int64_t latest = ist.Pts;
-        ist.Pts = front.Pts;
-        sendVideo(ist, front.IstIndex, front.Frame.get());
-        ist.Pts = latest;
+        sendVideo(Inputs[static_cast<std::size_t>(front.IstIndex)], front.IstIndex,
+                  front.Frame.get(), front.Pts);
         HeldFrames.pop_front();
     }
 }
 
-void TConversion::deliverVideo(TInputStream& ist, int istIndex, AVFrame* frame) {
+void TConversion::deliverVideo(TInputStream& ist, int istIndex, AVFrame* frame,
+                               std::int64_t ptsUs) {
     for (TOutputStream& ost : Outputs) {
         if (ost.SourceIndex != istIndex || !ost.Encoding() ||
             ost.Spec->Kind != AVMEDIA_TYPE_VIDEO) {
@@ -313,18 +330,18 @@ void TConversion::deliverVideo(TInputStream& ist, int istIndex, AVFrame* frame) 
             ost.Filter->Build(frame->width, frame->height, frame->format,
                               frame->sample_aspect_ratio, ist.Stream->time_base, ost.EncoderOpen);
         }
-        ost.Filter->Filter(frame, [&](AVFrame* filtered) { videoOut(ost, ist, filtered); });
+        ost.Filter->Filter(frame, [&](AVFrame* filtered) { videoOut(ost, filtered, ptsUs); });
     }
 }
 
-void TConversion::videoOut(TOutputStream& ost, TInputStream& ist, AVFrame* frame) {
+void TConversion::videoOut(TOutputStream& ost, AVFrame* frame, std::int64_t ptsUs) {
     const TPendingSettings& p = Settings;
     TEngineLogger& log = TEngineLogger::GlobalLogger();
     AVCodecContext* encoder = ost.Encoder();
     const AVRational sinkTimeBase = ost.Filter->OutputTimeBase();
     const double seconds = frame->pts != AV_NOPTS_VALUE
                                ? static_cast<double>(frame->pts) * av_q2d(sinkTimeBase)
-                               : static_cast<double>(ist.Pts) / AV_TIME_BASE;
+                               : static_cast<double>(ptsUs) / AV_TIME_BASE;
     const double startSeconds = static_cast<double>(StartTime) / AV_TIME_BASE;
     if (seconds < startSeconds) {
         return;

@@ -1,0 +1,67 @@
+#include "DecodingStages.h"
+
+#include "EngineException.h"
+#include "MediaApi.h"
+
+namespace kestrel {
+
+TDecodingStages::TDecodingStages(TDecode decode, TPicture picture, std::size_t packetDepth,
+                                 std::size_t pictureDepth)
+    : m_decode(std::move(decode)), m_picture(std::move(picture)),
+      m_pictures(
+          [this](TStagedPicture* staged) {
+              if (staged != nullptr) {
+                  m_picture(staged->Frame.get(), staged->Pts);
+              } else {
+                  m_picture(nullptr, 0);
+              }
+          },
+          pictureDepth),
+      m_packets(
+          [this](PacketPtr* packet) {
+              if (packet != nullptr) {
+                  m_decode(packet->get());
+                  return;
+              }
+              m_decode(nullptr);
+              // The last pictures and the graphs' drain; a failure there ends this thread too.
+              m_pictures.Finish();
+          },
+          packetDepth) {}
+
+TDecodingStages::~TDecodingStages() {
+    Abort();
+}
+
+bool TDecodingStages::Send(AVPacket* packet) {
+    PacketPtr owned(av().codec.av_packet_alloc());
+    if (!owned) {
+        throw EngineException("av_mallocz fail");
+    }
+    av().codec.av_packet_move_ref(owned.get(), packet);
+    return m_packets.Push(std::move(owned));
+}
+
+void TDecodingStages::SendPicture(const AVFrame* frame, std::int64_t ptsUs) {
+    TStagedPicture staged{FramePtr(av().util.av_frame_clone(frame)), ptsUs};
+    if (!staged.Frame) {
+        throw EngineException("av_mallocz fail");
+    }
+    if (!m_pictures.Push(std::move(staged))) {
+        // Ended by a failure, which this raises on the decoding thread, or aborted by a stop.
+        m_pictures.Finish();
+    }
+}
+
+void TDecodingStages::Finish() {
+    m_packets.Finish();
+}
+
+void TDecodingStages::Abort() {
+    // The decoding thread may wait for room among the pictures: wake it before joining it.
+    m_pictures.Refuse();
+    m_packets.Abort();
+    m_pictures.Abort();
+}
+
+} // namespace kestrel
