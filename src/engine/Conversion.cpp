@@ -688,10 +688,21 @@ void TConversion::startDecodingThreads() {
         constexpr std::size_t packetDepth = 8;
         constexpr std::size_t pictureDepth = 4;
         const int istIndex = static_cast<int>(i);
+        // The hooks' picture conversions and drawing get a thread of their own.
+        TDecodingStages::TPicture hook;
+        const bool hooked = Task.VideoHooked();
+        if (hooked) {
+            hook = [this](AVFrame* frame, std::int64_t ptsUs) {
+                if (Task.VideoHooked()) {
+                    Task.ApplyFrameHooks(frame, ptsUs);
+                }
+            };
+        }
         ist.Stage = std::make_unique<TDecodingStages>(
             [this, &ist, istIndex](AVPacket* packet) { decodeStaged(ist, istIndex, packet); },
-            [this, &ist, istIndex](AVFrame* frame, std::int64_t ptsUs) {
-                pictureStaged(ist, istIndex, frame, ptsUs);
+            std::move(hook),
+            [this, &ist, istIndex, hooked](AVFrame* frame, std::int64_t ptsUs) {
+                pictureStaged(ist, istIndex, frame, ptsUs, hooked);
             },
             packetDepth, pictureDepth);
     }

@@ -5,9 +5,9 @@
 
 namespace kestrel {
 
-TDecodingStages::TDecodingStages(TDecode decode, TPicture picture, std::size_t packetDepth,
-                                 std::size_t pictureDepth)
-    : m_decode(std::move(decode)), m_picture(std::move(picture)),
+TDecodingStages::TDecodingStages(TDecode decode, TPicture hook, TPicture picture,
+                                 std::size_t packetDepth, std::size_t pictureDepth)
+    : m_decode(std::move(decode)), m_hook(std::move(hook)), m_picture(std::move(picture)),
       m_pictures(
           [this](TStagedPicture* staged) {
               if (staged != nullptr) {
@@ -17,6 +17,17 @@ TDecodingStages::TDecodingStages(TDecode decode, TPicture picture, std::size_t p
               }
           },
           pictureDepth),
+      m_hooked(!m_hook ? nullptr
+                       : std::make_unique<TPictureStage>(
+                             [this](TStagedPicture* staged) {
+                                 if (staged == nullptr) {
+                                     m_pictures.Finish();
+                                     return;
+                                 }
+                                 m_hook(staged->Frame.get(), staged->Pts);
+                                 pass(m_pictures, std::move(*staged));
+                             },
+                             pictureDepth)),
       m_packets(
           [this](PacketPtr* packet) {
               if (packet != nullptr) {
@@ -25,7 +36,7 @@ TDecodingStages::TDecodingStages(TDecode decode, TPicture picture, std::size_t p
               }
               m_decode(nullptr);
               // The last pictures and the graphs' drain; a failure there ends this thread too.
-              m_pictures.Finish();
+              (m_hooked ? *m_hooked : m_pictures).Finish();
           },
           packetDepth) {}
 
@@ -47,9 +58,13 @@ void TDecodingStages::SendPicture(const AVFrame* frame, std::int64_t ptsUs) {
     if (!staged.Frame) {
         throw EngineException("av_mallocz fail");
     }
-    if (!m_pictures.Push(std::move(staged))) {
-        // Ended by a failure, which this raises on the decoding thread, or aborted by a stop.
-        m_pictures.Finish();
+    pass(m_hooked ? *m_hooked : m_pictures, std::move(staged));
+}
+
+void TDecodingStages::pass(TPictureStage& stage, TStagedPicture&& staged) {
+    if (!stage.Push(std::move(staged))) {
+        // Ended by a failure, which this raises on the feeding thread, or aborted by a stop.
+        stage.Finish();
     }
 }
 
@@ -58,9 +73,15 @@ void TDecodingStages::Finish() {
 }
 
 void TDecodingStages::Abort() {
-    // The decoding thread may wait for room among the pictures: wake it before joining it.
+    // A thread may wait for room in the next stage: every queue refuses before any join.
     m_pictures.Refuse();
+    if (m_hooked) {
+        m_hooked->Refuse();
+    }
     m_packets.Abort();
+    if (m_hooked) {
+        m_hooked->Abort();
+    }
     m_pictures.Abort();
 }
 

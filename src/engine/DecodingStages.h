@@ -1,5 +1,5 @@
-// Decoding of one input stream on a thread of its own and, behind it on another, the way of its
-// pictures to the encoders: hooks, filters and video sync.
+// Decoding of one input stream on a thread of its own and, behind it on others, the way of its
+// pictures to the encoders: the frame hooks, then filters and video sync.
 #pragma once
 
 #include "FFmpegPtr.h"
@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace kestrel {
 
@@ -15,17 +16,20 @@ struct TStagedPicture {
     std::int64_t Pts = 0; // microseconds
 };
 
-// Packets come from the reading thread; the pictures the decoding work hands on go to the
-// picture work in order. Neither writes a muxer, so the reading thread stays the only writer. A
-// failure on either thread ends both: Send refuses from then on and Finish raises it.
+// Packets come from the reading thread; the pictures the decoding work hands on go, in order,
+// through the hook work, when there is one, to the picture work. None writes a muxer, so the
+// reading thread stays the only writer. A failure on any thread ends them all: Send refuses from
+// then on and Finish raises it.
 class TDecodingStages {
 public:
     // Handles one packet, or with nullptr drains the decoder at the end of the stream.
     using TDecode = std::function<void(AVPacket* packet)>;
-    // Handles one picture, or with nullptr drains what follows the pictures (the filter graphs).
+    // Handles one picture; the picture work is called with nullptr at the end of the stream to
+    // drain what follows the pictures (the filter graphs).
     using TPicture = std::function<void(AVFrame* frame, std::int64_t ptsUs)>;
 
-    TDecodingStages(TDecode decode, TPicture picture, std::size_t packetDepth,
+    // Without a hook work, the pictures go from the decoding thread to the picture thread.
+    TDecodingStages(TDecode decode, TPicture hook, TPicture picture, std::size_t packetDepth,
                     std::size_t pictureDepth);
     TDecodingStages(const TDecodingStages&) = delete;
     TDecodingStages& operator=(const TDecodingStages&) = delete;
@@ -37,17 +41,23 @@ public:
     bool Send(AVPacket* packet);
     // From the decoding work: hands a picture to the picture thread, waiting for room.
     void SendPicture(const AVFrame* frame, std::int64_t ptsUs);
-    // No more packets: returns once both threads have drained the stream and ended, raising the
+    // No more packets: returns once every thread has drained the stream and ended, raising the
     // failure that ended them, if any.
     void Finish();
-    // Stops both at once, dropping what is queued; returns when both have ended.
+    // Stops them all at once, dropping what is queued; returns when all have ended.
     void Abort();
 
 private:
+    using TPictureStage = TStageThread<TStagedPicture>;
+    // Hands a picture to the stage, or raises the failure that ended it.
+    static void pass(TPictureStage& stage, TStagedPicture&& staged);
+
     TDecode m_decode;
+    TPicture m_hook;
     TPicture m_picture;
-    // The pictures' stage first: the decoding stage's work uses it.
-    TStageThread<TStagedPicture> m_pictures;
+    // Each stage before the one whose work feeds it.
+    TPictureStage m_pictures;
+    std::unique_ptr<TPictureStage> m_hooked; // when there is a hook work
     TStageThread<PacketPtr> m_packets;
 };
 

@@ -133,15 +133,19 @@ void TConversion::decodeStaged(TInputStream& ist, int istIndex, AVPacket* packet
     }
 }
 
-void TConversion::pictureStaged(TInputStream& ist, int istIndex, AVFrame* frame,
-                                std::int64_t ptsUs) {
+void TConversion::pictureStaged(TInputStream& ist, int istIndex, AVFrame* frame, std::int64_t ptsUs,
+                                bool hooked) {
     if (frame == nullptr) {
         drainGraphs(istIndex, ist.PicturePts);
         return;
     }
     ist.PicturePts = ptsUs;
     try {
-        sendVideo(ist, istIndex, frame, ptsUs);
+        if (hooked) {
+            deliverVideo(ist, istIndex, frame, ptsUs);
+        } else {
+            sendVideo(ist, istIndex, frame, ptsUs);
+        }
     } catch (const EngineException& error) {
         packetFailed(ist, error);
     }

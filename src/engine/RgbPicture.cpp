@@ -19,9 +19,12 @@ bool TRgbPicture::FromFrame(const AVFrame* frame) {
         return false;
     }
     if (!m_toRgb) {
+        // Bilinear gives 4:2:0 pictures the same pixels as a point filter, on the scaler's
+        // vectorised shortcut, which a point filter misses; other layouts get their colour
+        // planes interpolated instead of repeated.
         m_toRgb.reset(av().scale.sws_getContext(
             frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), frame->width,
-            frame->height, AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr));
+            frame->height, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr));
         if (!m_toRgb) {
             return false;
         }
