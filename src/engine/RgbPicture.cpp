@@ -1,6 +1,8 @@
 // Converting decoded pictures to and from the BGR24 pictures that hooks and previews draw on.
 #include "RgbPicture.h"
 
+#include "BgrToYuv.h"
+
 namespace kestrel {
 
 bool TRgbPicture::prepare(const AVFrame* frame) {
@@ -57,6 +59,9 @@ bool TRgbPicture::ToFrame(AVFrame* frame) {
         av().util.av_frame_unref(frame);
         av().util.av_frame_move_ref(frame, fresh);
         av().util.av_frame_free(&fresh);
+    }
+    if (BgrToYuv420p(m_bitmap, frame)) {
+        return true;
     }
     if (!m_fromRgb) {
         // Accurate rounding keeps the scaler off its plain-C BGR24 to 4:2:0 shortcut and on its
