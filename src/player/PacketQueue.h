@@ -1,7 +1,7 @@
 // The bounded, abortable packet queue between the read thread and one decoder.
 #pragma once
 
-#include "engine/FFmpegPtr.h"
+#include "engine/media/FFmpegPtr.h"
 
 #include <condition_variable>
 #include <cstdint>

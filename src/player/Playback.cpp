@@ -3,10 +3,10 @@
 
 #include "common/TextUtil.h"
 #include "dvd/DVDPlugIn.h"
-#include "engine/CodecLock.h"
-#include "engine/EngineException.h"
-#include "engine/MediaApi.h"
-#include "engine/UnicodeProtocol.h"
+#include "engine/media/CodecLock.h"
+#include "engine/media/EngineException.h"
+#include "engine/media/MediaApi.h"
+#include "engine/media/UnicodeProtocol.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,7 +1,7 @@
 // One opened file of the player: the video and subtitle decoding threads and the audio callback.
 #include "Playback.h"
 
-#include "engine/MediaApi.h"
+#include "engine/media/MediaApi.h"
 
 #include <algorithm>
 #include <climits>

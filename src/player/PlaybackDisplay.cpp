@@ -2,7 +2,7 @@
 // waveform of files without video, and the end of data.
 #include "Playback.h"
 
-#include "engine/MediaApi.h"
+#include "engine/media/MediaApi.h"
 
 #include <algorithm>
 #include <cmath>

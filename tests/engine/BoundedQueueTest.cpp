@@ -1,6 +1,6 @@
 // The queue between conversion stages: order, the end of the stream, abort and flush, and that
 // nobody stays blocked on either side once the queue is closed or aborted.
-#include "engine/BoundedQueue.h"
+#include "engine/media/BoundedQueue.h"
 
 #include <gtest/gtest.h>
 
