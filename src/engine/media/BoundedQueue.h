@@ -1,4 +1,5 @@
-// The queue between two stages of a conversion running on threads of their own.
+// The queue between two threads: conversion stages running on threads of their own, and the
+// player's read thread and its decoders.
 #pragma once
 
 #include <condition_variable>
@@ -16,11 +17,17 @@ enum class TQueueResult {
     Aborted, // the conversion is stopping: items still queued are dropped
 };
 
+// Counts no bytes: for queues bounded by their number of items alone.
+struct TItemsOnly {
+    template <class T> std::int64_t operator()(const T&) const { return 0; }
+};
+
 // Holds at most Capacity items. Close is the end of the stream (items queued before it are still
 // taken); Abort wakes and refuses everyone at once, on both sides. Flush drops what is queued and
 // counts a new serial number, so a consumer can tell items of before and after apart. The mutex
-// is a leaf: nothing is called and no other lock is taken while it is held.
-template <class T> class TBoundedQueue {
+// is a leaf: nothing is called and no other lock is taken while it is held. BytesOf tells what
+// an item counts in Bytes, for producers that bound the queue by size as well.
+template <class T, class BytesOf = TItemsOnly> class TBoundedQueue {
 public:
     explicit TBoundedQueue(std::size_t capacity) : m_capacity(capacity > 0 ? capacity : 1) {}
     TBoundedQueue(const TBoundedQueue&) = delete;
@@ -33,6 +40,7 @@ public:
         if (m_aborted || m_closed) {
             return false;
         }
+        m_bytes += BytesOf{}(item);
         m_items.push_back(std::move(item));
         m_changed.notify_all();
         return true;
@@ -60,12 +68,14 @@ public:
         std::lock_guard lock(m_mutex);
         m_aborted = true;
         m_items.clear();
+        m_bytes = 0;
         m_changed.notify_all();
     }
 
     void Flush() {
         std::lock_guard lock(m_mutex);
         m_items.clear();
+        m_bytes = 0;
         ++m_serial;
         m_changed.notify_all();
     }
@@ -80,6 +90,11 @@ public:
         return m_items.size();
     }
 
+    std::int64_t Bytes() const {
+        std::lock_guard lock(m_mutex);
+        return m_bytes;
+    }
+
 private:
     TQueueResult take(T& item) {
         if (m_aborted) {
@@ -88,6 +103,7 @@ private:
         if (m_items.empty()) {
             return m_closed ? TQueueResult::Closed : TQueueResult::Empty;
         }
+        m_bytes -= BytesOf{}(m_items.front());
         item = std::move(m_items.front());
         m_items.pop_front();
         m_changed.notify_all();
@@ -98,6 +114,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<T> m_items;
+    std::int64_t m_bytes = 0;
     bool m_closed = false;
     bool m_aborted = false;
     std::uint64_t m_serial = 0;
