@@ -14,7 +14,7 @@ enum class TQueueResult {
     Item,    // an item was taken
     Empty,   // nothing waiting (only from TryPop)
     Closed,  // the producer ended the stream and every item has been taken
-    Aborted, // the conversion is stopping: items still queued are dropped
+    Aborted, // the work is stopping: items still queued are dropped
 };
 
 // Counts no bytes: for queues bounded by their number of items alone.
