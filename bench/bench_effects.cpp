@@ -5,7 +5,7 @@
 #include "bench_task.h"
 #include "editing/EffectPlan.h"
 #include "editing/QtLayerSource.h"
-#include "engine/Transcoder.h"
+#include "engine/component/Transcoder.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -6,8 +6,8 @@
 //   kestrel-bench-player compare-cpu CLIP SECONDS [RUNS]
 //                                                     alternate with ffplay, CPU s per second
 //   kestrel-bench-player drift CLIP                   shown PTS minus the audio heard
-#include "engine/EngineLogger.h"
-#include "engine/LibraryLoader.h"
+#include "engine/media/EngineLogger.h"
+#include "engine/media/LibraryLoader.h"
 #include "player/MediaPlayer.h"
 #include "ui/VideoWidget.h"
 

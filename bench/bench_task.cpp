@@ -1,8 +1,8 @@
 #include "bench_task.h"
 
-#include "engine/EngineLogger.h"
-#include "engine/LibraryLoader.h"
-#include "engine/Transcoder.h"
+#include "engine/component/Transcoder.h"
+#include "engine/media/EngineLogger.h"
+#include "engine/media/LibraryLoader.h"
 
 #include <cstdio>
 

@@ -20,7 +20,7 @@
 #include "bench_effects.h"
 #endif
 #include "bench_task.h"
-#include "engine/Transcoder.h"
+#include "engine/component/Transcoder.h"
 
 #include <algorithm>
 #include <chrono>

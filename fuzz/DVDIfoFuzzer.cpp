@@ -4,9 +4,9 @@
 // The titles are listed, described and opened as the program does, through the binding.
 #include "FuzzSupport.h"
 #include "dvd/DVDPlugIn.h"
-#include "engine/EngineException.h"
-#include "engine/EngineLogger.h"
-#include "engine/MediaIO.h"
+#include "engine/media/EngineException.h"
+#include "engine/media/EngineLogger.h"
+#include "engine/media/MediaIO.h"
 
 #include <csignal>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // Fuzz target: the probe on a file of any content, asked for everything the source list and the
 // file information show about it.
 #include "FuzzSupport.h"
-#include "engine/EngineLogger.h"
-#include "engine/LibraryLoader.h"
-#include "engine/MediaProbe.h"
+#include "engine/media/EngineLogger.h"
+#include "engine/media/LibraryLoader.h"
+#include "engine/media/MediaProbe.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -4,11 +4,11 @@
 // escapes and counts as a fault.
 #include "FuzzSupport.h"
 #include "common/NumberText.h"
-#include "engine/EngineException.h"
-#include "engine/EngineLogger.h"
-#include "engine/LibraryLoader.h"
-#include "engine/OptionText.h"
-#include "engine/Transcoder.h"
+#include "engine/component/Transcoder.h"
+#include "engine/media/EngineException.h"
+#include "engine/media/EngineLogger.h"
+#include "engine/media/LibraryLoader.h"
+#include "engine/options/OptionText.h"
 
 #include <cstdio>
 #include <cstdlib>

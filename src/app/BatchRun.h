@@ -6,7 +6,7 @@
 #include "PowerControl.h"
 #include "ProgressText.h"
 #include "common/MessageBoxes.h"
-#include "engine/EngineComponent.h"
+#include "engine/component/EngineComponent.h"
 
 #include <QImage>
 #include <QObject>

@@ -4,7 +4,7 @@
 
 #include "OpticalDrives.h"
 #include "dvd/DVDPlugIn.h"
-#include "engine/MediaIO.h"
+#include "engine/media/MediaIO.h"
 
 #include <exception>
 

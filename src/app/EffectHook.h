@@ -2,7 +2,7 @@
 #pragma once
 
 #include "FileBatch.h"
-#include "engine/EngineTypes.h"
+#include "engine/component/EngineTypes.h"
 
 #include <memory>
 #include <mutex>

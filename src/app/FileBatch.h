@@ -5,7 +5,7 @@
 #include "common/MessageBoxes.h"
 #include "common/SourceRecord.h"
 #include "editing/EffectPlan.h"
-#include "engine/EngineComponent.h"
+#include "engine/component/EngineComponent.h"
 #include "profiles/OptionBuilder.h"
 #include "profiles/ProfileStore.h"
 

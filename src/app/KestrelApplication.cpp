@@ -1,7 +1,7 @@
 // The application object: every exception that reaches the event loop is shown, not fatal.
 #include "KestrelApplication.h"
 
-#include "engine/EngineException.h"
+#include "engine/media/EngineException.h"
 #include "ui/QtMessageBoxes.h"
 
 namespace kestrel {

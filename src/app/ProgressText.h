@@ -2,7 +2,7 @@
 // time left, and where a picture goes when it is fitted into a frame.
 #pragma once
 
-#include "engine/EngineTypes.h"
+#include "engine/component/EngineTypes.h"
 
 #include <chrono>
 #include <cstdint>

@@ -17,7 +17,7 @@
 #include "editing/WinCrop.h"
 #include "editing/WinTrim.h"
 #include "editing/WinWaterMark.h"
-#include "engine/LibraryLoader.h"
+#include "engine/media/LibraryLoader.h"
 #include "player/MediaPlayer.h"
 #include "ui/LogindPowerControl.h"
 #include "ui/ProfileListBox.h"

@@ -8,7 +8,7 @@
 #include "OpticalDrives.h"
 #include "PowerControl.h"
 #include "common/MessageBoxes.h"
-#include "engine/EngineComponent.h"
+#include "engine/component/EngineComponent.h"
 #include "player/PlayerTypes.h"
 #include "profiles/ProfileListModel.h"
 

@@ -10,7 +10,7 @@
 #include "common/MainThreadDispatcher.h"
 #include "common/MessageBoxes.h"
 #include "editing/MediaLayerSource.h"
-#include "engine/EngineComponent.h"
+#include "engine/component/EngineComponent.h"
 #include "profiles/ProfileStore.h"
 
 #include <memory>

@@ -15,8 +15,8 @@
 #include "common/MessageBoxes.h"
 #include "common/NumberText.h"
 #include "common/TimeText.h"
-#include "engine/EngineComponent.h"
-#include "engine/EngineLogger.h"
+#include "engine/component/EngineComponent.h"
+#include "engine/media/EngineLogger.h"
 #include "profiles/Catalogue.h"
 #include "profiles/OptionBuilder.h"
 

@@ -2,8 +2,8 @@
 #include "WinFileInfo.h"
 
 #include "app/RowSource.h"
-#include "engine/EngineException.h"
-#include "engine/MediaProbe.h"
+#include "engine/media/EngineException.h"
+#include "engine/media/MediaProbe.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

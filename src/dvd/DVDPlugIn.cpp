@@ -2,9 +2,9 @@
 #include "DVDPlugIn.h"
 
 #include "common/TextUtil.h"
-#include "engine/EngineException.h"
-#include "engine/EngineLogger.h"
-#include "engine/MediaIO.h"
+#include "engine/media/EngineException.h"
+#include "engine/media/EngineLogger.h"
+#include "engine/media/MediaIO.h"
 
 #include <cstring>
 #include <dlfcn.h>

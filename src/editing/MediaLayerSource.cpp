@@ -1,10 +1,10 @@
 // Layer pictures for kestrel-cli: image files read through the media libraries' decoders.
 #include "MediaLayerSource.h"
 
-#include "engine/EngineException.h"
-#include "engine/FFmpegPtr.h"
-#include "engine/MediaIO.h"
-#include "engine/UnicodeProtocol.h"
+#include "engine/media/EngineException.h"
+#include "engine/media/FFmpegPtr.h"
+#include "engine/media/MediaIO.h"
+#include "engine/media/UnicodeProtocol.h"
 
 namespace kestrel {
 

@@ -2,10 +2,10 @@
 #include "MediaPlayer.h"
 
 #include "common/MainThreadDispatcher.h"
-#include "engine/EngineLocks.h"
-#include "engine/LibraryLoader.h"
-#include "engine/MediaApi.h"
-#include "engine/UnicodeProtocol.h"
+#include "engine/media/EngineLocks.h"
+#include "engine/media/LibraryLoader.h"
+#include "engine/media/MediaApi.h"
+#include "engine/media/UnicodeProtocol.h"
 
 #include <algorithm>
 #include <chrono>

@@ -6,9 +6,9 @@
 #include "PlayerTypes.h"
 #include "VideoSurface.h"
 #include "common/Picture.h"
-#include "engine/MediaComponent.h"
-#include "engine/MediaProbe.h"
-#include "engine/RgbPicture.h"
+#include "engine/media/MediaComponent.h"
+#include "engine/media/MediaProbe.h"
+#include "engine/media/RgbPicture.h"
 
 #include <array>
 #include <atomic>

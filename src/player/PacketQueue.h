@@ -1,12 +1,11 @@
 // The bounded, abortable packet queue between the read thread and one decoder.
 #pragma once
 
-#include "engine/FFmpegPtr.h"
+#include "engine/media/BoundedQueue.h"
+#include "engine/media/FFmpegPtr.h"
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <mutex>
+#include <limits>
 
 namespace kestrel {
 
@@ -17,28 +16,20 @@ struct TQueuedPacket {
     int Serial = 0;
 };
 
-// Put and Get may run on different threads; every member is guarded by m_mutex (a leaf: nothing
-// is called while it is held). The reader bounds the size by looking at Bytes and Count before
-// it reads more, so Put never waits.
-class TPacketQueue {
+// A packet counts its data and what its node costs besides, so that many tiny packets still
+// count.
+struct TQueuedPacketBytes {
+    static constexpr std::int64_t kNodeBytes = 72;
+    std::int64_t operator()(const TQueuedPacket& queued) const {
+        return queued.Packet->size + kNodeBytes;
+    }
+};
+
+// The reader bounds the queue by looking at Bytes and Size before it reads more, so Push never
+// waits.
+class TPacketQueue : public TBoundedQueue<TQueuedPacket, TQueuedPacketBytes> {
 public:
-    enum class TGet { Aborted, Empty, Got };
-
-    void Put(PacketPtr packet, int serial);
-    // With block, waits until a packet arrives or the queue is aborted.
-    TGet Get(TQueuedPacket& out, bool block);
-    void Flush();
-    void Abort();
-    std::int64_t Bytes() const;
-    int Count() const;
-    bool Empty() const { return Count() == 0; }
-
-private:
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<TQueuedPacket> m_packets;
-    std::int64_t m_bytes = 0;
-    bool m_aborted = false;
+    TPacketQueue() : TBoundedQueue(std::numeric_limits<std::size_t>::max()) {}
 };
 
 } // namespace kestrel

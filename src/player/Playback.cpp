@@ -3,10 +3,10 @@
 
 #include "common/TextUtil.h"
 #include "dvd/DVDPlugIn.h"
-#include "engine/CodecLock.h"
-#include "engine/EngineException.h"
-#include "engine/MediaApi.h"
-#include "engine/UnicodeProtocol.h"
+#include "engine/media/CodecLock.h"
+#include "engine/media/EngineException.h"
+#include "engine/media/MediaApi.h"
+#include "engine/media/UnicodeProtocol.h"
 
 #include <algorithm>
 #include <climits>
@@ -19,7 +19,7 @@ namespace {
 constexpr std::int64_t kMaxQueueBytes = 15 * 1024 * 1024;
 // ...or while each open stream's queue is past its fill target.
 constexpr std::int64_t kAudioQueueTarget = 327680;
-constexpr int kPacketQueueTarget = 5;
+constexpr std::size_t kPacketQueueTarget = 5;
 constexpr auto kReadPoll = std::chrono::milliseconds(10);
 constexpr auto kReadRetry = std::chrono::milliseconds(100);
 // Containers without an index (program streams) may land a seek after the target; the seek is
@@ -289,9 +289,9 @@ bool TPlayback::queuesFull() const {
         return true;
     }
     const bool audioWants = m_audioOpen && m_audioQueue.Bytes() <= kAudioQueueTarget;
-    const bool videoWants = HasVideo() && m_videoQueue.Count() <= kPacketQueueTarget;
+    const bool videoWants = HasVideo() && m_videoQueue.Size() <= kPacketQueueTarget;
     const bool subtitleWants =
-        m_subtitleDecoder != nullptr && m_subtitleQueue.Count() <= kPacketQueueTarget;
+        m_subtitleDecoder != nullptr && m_subtitleQueue.Size() <= kPacketQueueTarget;
     return !(audioWants || videoWants || subtitleWants);
 }
 
@@ -325,10 +325,10 @@ void TPlayback::readLoop() {
                 endQueued = true;
                 const int serial = m_serial;
                 if (HasVideo()) {
-                    m_videoQueue.Put(endPacket(), serial);
+                    m_videoQueue.Push({endPacket(), serial});
                 }
                 if (m_audioOpen) {
-                    m_audioQueue.Put(endPacket(), serial);
+                    m_audioQueue.Push({endPacket(), serial});
                 }
                 wake();
             }
@@ -367,11 +367,11 @@ void TPlayback::readLoop() {
         PacketPtr owned(av().codec.av_packet_alloc());
         av().codec.av_packet_move_ref(owned.get(), packet.get());
         if (HasVideo() && index == m_videoStream->index) {
-            m_videoQueue.Put(std::move(owned), serial);
+            m_videoQueue.Push({std::move(owned), serial});
         } else if (m_audioOpen && index == m_audioStream->index) {
-            m_audioQueue.Put(std::move(owned), serial);
+            m_audioQueue.Push({std::move(owned), serial});
         } else if (m_subtitleStream != nullptr && index == m_subtitleStream->index) {
-            m_subtitleQueue.Put(std::move(owned), serial);
+            m_subtitleQueue.Push({std::move(owned), serial});
         }
     }
 }

@@ -5,10 +5,10 @@
 #include "PacketQueue.h"
 #include "PlayerTypes.h"
 #include "VideoSurface.h"
-#include "engine/EngineLogger.h"
-#include "engine/FFmpegPtr.h"
-#include "engine/MediaIO.h"
-#include "engine/SubtitleBurner.h"
+#include "engine/media/EngineLogger.h"
+#include "engine/media/FFmpegPtr.h"
+#include "engine/media/MediaIO.h"
+#include "engine/media/SubtitleBurner.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,7 +1,7 @@
 // One opened file of the player: the video and subtitle decoding threads and the audio callback.
 #include "Playback.h"
 
-#include "engine/MediaApi.h"
+#include "engine/media/MediaApi.h"
 
 #include <algorithm>
 #include <climits>
@@ -33,7 +33,7 @@ void TPlayback::decodeVideo() {
     int serial = -1;
     for (;;) {
         TQueuedPacket queued;
-        if (m_videoQueue.Get(queued, true) == TPacketQueue::TGet::Aborted) {
+        if (m_videoQueue.Pop(queued) == TQueueResult::Aborted) {
             return;
         }
         if (queued.Serial != serial) {
@@ -175,7 +175,7 @@ void TPlayback::subtitleThread() noexcept {
     int serial = -1;
     for (;;) {
         TQueuedPacket queued;
-        if (m_subtitleQueue.Get(queued, true) == TPacketQueue::TGet::Aborted) {
+        if (m_subtitleQueue.Pop(queued) == TQueueResult::Aborted) {
             return;
         }
         if (queued.Serial != serial) {
@@ -303,7 +303,7 @@ int TPlayback::decodeAudio() {
             }
         }
         TQueuedPacket queued;
-        if (m_audioQueue.Get(queued, false) != TPacketQueue::TGet::Got) {
+        if (m_audioQueue.TryPop(queued) != TQueueResult::Item) {
             return -1;
         }
         if (queued.Serial != m_audioDecoderSerial) {

@@ -2,7 +2,7 @@
 // waveform of files without video, and the end of data.
 #include "Playback.h"
 
-#include "engine/MediaApi.h"
+#include "engine/media/MediaApi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,7 +41,7 @@ void TPlayback::RunDisplay() {
 }
 
 bool TPlayback::endOfData() const {
-    return m_inputEnded && m_videoQueue.Empty() && m_audioQueue.Empty() &&
+    return m_inputEnded && m_videoQueue.Size() == 0 && m_audioQueue.Size() == 0 &&
            (!HasVideo() || (m_videoDrained && m_pictures.empty())) &&
            (!m_audioOpen || m_audioDrained);
 }

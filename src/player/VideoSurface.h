@@ -1,7 +1,7 @@
 // Where the player's display thread sends the pictures it shows.
 #pragma once
 
-#include "engine/FFmpegHeaders.h"
+#include "engine/media/FFmpegHeaders.h"
 
 #include <cstdint>
 #include <memory>

@@ -5,7 +5,7 @@
 #include "ProfileStore.h"
 #include "common/MessageBoxes.h"
 #include "common/SourceRecord.h"
-#include "engine/EngineTypes.h"
+#include "engine/component/EngineTypes.h"
 
 #include <functional>
 #include <string>

@@ -1,7 +1,7 @@
 // The Qt surface the preview player draws into.
 #include "VideoWidget.h"
 
-#include "engine/MediaApi.h"
+#include "engine/media/MediaApi.h"
 #include "player/MediaPlayer.h"
 
 #include <QMouseEvent>

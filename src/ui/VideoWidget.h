@@ -1,7 +1,7 @@
 // The Qt surface the preview player draws into.
 #pragma once
 
-#include "engine/FFmpegPtr.h"
+#include "engine/media/FFmpegPtr.h"
 #include "player/VideoSurface.h"
 
 #include <QImage>

@@ -1,11 +1,11 @@
 // The DVD plug-in and its binding on a disc made by dvdauthor: titles, streams, chapters, the
 // "opendvd:" input, and the failures.
 #include "dvd/DVDPlugIn.h"
-#include "engine/EngineException.h"
-#include "engine/EngineLogger.h"
-#include "engine/LibraryLoader.h"
-#include "engine/MediaIO.h"
-#include "engine/MediaProbe.h"
+#include "engine/media/EngineException.h"
+#include "engine/media/EngineLogger.h"
+#include "engine/media/LibraryLoader.h"
+#include "engine/media/MediaIO.h"
+#include "engine/media/MediaProbe.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

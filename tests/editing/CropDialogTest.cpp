@@ -5,7 +5,7 @@
 #include "app/FileBatch.h"
 #include "editing/RectTracker.h"
 #include "editing/WinCrop.h"
-#include "engine/EngineComponent.h"
+#include "engine/component/EngineComponent.h"
 #include "profiles/ProfileStore.h"
 
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "app/FileBatch.h"
 #include "editing/SelectionSlider.h"
 #include "editing/WinTrim.h"
-#include "engine/EngineComponent.h"
+#include "engine/component/EngineComponent.h"
 #include "profiles/ProfileStore.h"
 
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 // The hook's BGR24 picture written back into 4:2:0 frames: exact BT.601 values, odd sizes, both
 // builds of the loops.
-#include "engine/BgrToYuv.h"
+#include "engine/media/BgrToYuv.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-// The queue between conversion stages: order, the end of the stream, abort and flush, and that
-// nobody stays blocked on either side once the queue is closed or aborted.
-#include "engine/BoundedQueue.h"
+// The queue between threads: order, the end of the stream, abort and flush, the bytes it counts,
+// and that nobody stays blocked on either side once the queue is closed or aborted.
+#include "engine/media/BoundedQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +48,27 @@ TEST(BoundedQueueTest, FlushEmptiesAndCountsASerial) {
     ASSERT_TRUE(queue.Push(2)); // still open
     EXPECT_EQ(queue.Pop(item), TQueueResult::Item);
     EXPECT_EQ(item, 2);
+}
+
+// Bytes follows every way an item enters or leaves: push, pop, flush and abort.
+TEST(BoundedQueueTest, BytesCountWhatIsQueued) {
+    struct TOwnValue {
+        std::int64_t operator()(int item) const { return item; }
+    };
+    TBoundedQueue<int, TOwnValue> queue(8);
+    ASSERT_TRUE(queue.Push(10));
+    ASSERT_TRUE(queue.Push(5));
+    EXPECT_EQ(queue.Bytes(), 15);
+    int item = 0;
+    ASSERT_EQ(queue.TryPop(item), TQueueResult::Item);
+    EXPECT_EQ(queue.Bytes(), 5);
+    ASSERT_TRUE(queue.Push(7));
+    queue.Flush();
+    EXPECT_EQ(queue.Bytes(), 0);
+    ASSERT_TRUE(queue.Push(3));
+    EXPECT_EQ(queue.Bytes(), 3);
+    queue.Abort();
+    EXPECT_EQ(queue.Bytes(), 0);
 }
 
 // A producer waiting on a full queue and a consumer waiting on an empty one are both released,

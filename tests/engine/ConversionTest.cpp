@@ -1,9 +1,9 @@
 // Real conversions of the generated media through one task, checked by probing the outputs.
 #include "LogCapture.h"
-#include "engine/EngineLogger.h"
-#include "engine/LibraryLoader.h"
-#include "engine/OptionText.h"
-#include "engine/Transcoder.h"
+#include "engine/component/Transcoder.h"
+#include "engine/media/EngineLogger.h"
+#include "engine/media/LibraryLoader.h"
+#include "engine/options/OptionText.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The engine component: building the queue, running it threaded and unthreaded, pausing,
 // stopping and its events.
-#include "engine/EngineComponent.h"
+#include "engine/component/EngineComponent.h"
 #include "common/MainThreadDispatcher.h"
-#include "engine/EngineException.h"
+#include "engine/media/EngineException.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The engine's lock discipline: handlers that call back into the engine, log lines raised under
 // the codec lock while the main thread probes, and the codec lock's own rules.
 #include "common/MainThreadDispatcher.h"
-#include "engine/CodecLock.h"
-#include "engine/EngineComponent.h"
-#include "engine/EngineLogger.h"
+#include "engine/component/EngineComponent.h"
+#include "engine/media/CodecLock.h"
+#include "engine/media/EngineLogger.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The logger: level mapping, filtering, line assembly per thread, prefixes and hand-over to the
 // main thread.
+#include "engine/media/EngineLogger.h"
 #include "common/MainThreadDispatcher.h"
 #include "common/NumberText.h"
-#include "engine/EngineException.h"
-#include "engine/EngineLogger.h"
-#include "engine/LibraryLoader.h"
-#include "engine/MediaApi.h"
+#include "engine/media/EngineException.h"
+#include "engine/media/LibraryLoader.h"
+#include "engine/media/MediaApi.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The frame hook, preview pictures, copy rules, two-pass statistics, joining and vhook libraries.
 #include "LogCapture.h"
 #include "common/Picture.h"
-#include "engine/EngineComponent.h"
-#include "engine/EngineLogger.h"
-#include "engine/LibraryLoader.h"
-#include "engine/Transcoder.h"
+#include "engine/component/EngineComponent.h"
+#include "engine/component/Transcoder.h"
+#include "engine/media/EngineLogger.h"
+#include "engine/media/LibraryLoader.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

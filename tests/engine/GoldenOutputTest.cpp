@@ -6,10 +6,10 @@
 // change of output, run the test with KESTREL_GOLDEN_UPDATE=1 to record the new ones and look at
 // the difference before committing it.
 #include "dvd/DVDPlugIn.h"
-#include "engine/LibraryLoader.h"
-#include "engine/MediaIO.h"
-#include "engine/OptionText.h"
-#include "engine/Transcoder.h"
+#include "engine/component/Transcoder.h"
+#include "engine/media/LibraryLoader.h"
+#include "engine/media/MediaIO.h"
+#include "engine/options/OptionText.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

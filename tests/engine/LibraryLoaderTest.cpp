@@ -1,7 +1,7 @@
 // Run-time loading of the media libraries: file names, sets, failures and their messages.
-#include "engine/EngineLogger.h"
-#include "engine/LibraryLoader.h"
-#include "engine/MediaApi.h"
+#include "engine/media/LibraryLoader.h"
+#include "engine/media/EngineLogger.h"
+#include "engine/media/MediaApi.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

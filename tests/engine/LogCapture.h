@@ -1,7 +1,7 @@
 // Collects the engine logger's lines while a test runs.
 #pragma once
 
-#include "engine/EngineLogger.h"
+#include "engine/media/EngineLogger.h"
 
 #include <algorithm>
 #include <mutex>

@@ -1,9 +1,9 @@
 // The media probe on generated media: counts, stream information, messages and the info text.
-#include "engine/MediaProbe.h"
-#include "engine/EngineException.h"
-#include "engine/LibraryLoader.h"
-#include "engine/MediaApi.h"
-#include "engine/UnicodeProtocol.h"
+#include "engine/media/MediaProbe.h"
+#include "engine/media/EngineException.h"
+#include "engine/media/LibraryLoader.h"
+#include "engine/media/MediaApi.h"
+#include "engine/media/UnicodeProtocol.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

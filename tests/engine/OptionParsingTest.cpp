@@ -1,12 +1,12 @@
 // The option language of a task: text parsing, every kind of option, presets and targets.
 #include "common/NumberText.h"
-#include "engine/EngineException.h"
-#include "engine/EngineLogger.h"
-#include "engine/LegacyOptions.h"
-#include "engine/LibraryLoader.h"
-#include "engine/MediaApi.h"
-#include "engine/OptionText.h"
-#include "engine/Transcoder.h"
+#include "engine/component/Transcoder.h"
+#include "engine/media/EngineException.h"
+#include "engine/media/EngineLogger.h"
+#include "engine/media/LibraryLoader.h"
+#include "engine/media/MediaApi.h"
+#include "engine/options/LegacyOptions.h"
+#include "engine/options/OptionText.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

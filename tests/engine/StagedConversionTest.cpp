@@ -2,10 +2,10 @@
 // every stage without a hang and leave an output that decodes to its end; an input that breaks
 // off part-way ends in error and keeps what was converted.
 #include "dvd/DVDPlugIn.h"
-#include "engine/EngineComponent.h"
-#include "engine/LibraryLoader.h"
-#include "engine/MediaIO.h"
-#include "engine/Transcoder.h"
+#include "engine/component/EngineComponent.h"
+#include "engine/component/Transcoder.h"
+#include "engine/media/LibraryLoader.h"
+#include "engine/media/MediaIO.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

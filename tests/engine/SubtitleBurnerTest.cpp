@@ -1,9 +1,9 @@
 // Drawing picture subtitles into decoded 4:2:0 pictures: placement, display times, and the
 // layouts that are refused.
-#include "engine/SubtitleBurner.h"
-#include "engine/FFmpegPtr.h"
-#include "engine/LibraryLoader.h"
-#include "engine/MediaApi.h"
+#include "engine/media/SubtitleBurner.h"
+#include "engine/media/FFmpegPtr.h"
+#include "engine/media/LibraryLoader.h"
+#include "engine/media/MediaApi.h"
 
 #include <gtest/gtest.h>
 

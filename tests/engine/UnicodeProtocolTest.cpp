@@ -1,8 +1,8 @@
 // Names handed to the libraries, and files the libraries read and write through "unicode:utf8:".
-#include "engine/UnicodeProtocol.h"
-#include "engine/LibraryLoader.h"
-#include "engine/MediaApi.h"
-#include "engine/MediaIO.h"
+#include "engine/media/UnicodeProtocol.h"
+#include "engine/media/LibraryLoader.h"
+#include "engine/media/MediaApi.h"
+#include "engine/media/MediaIO.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "app/SettingsKeys.h"
 #include "app/WinMain.h"
 #include "common/IniFile.h"
-#include "engine/EngineException.h"
+#include "engine/media/EngineException.h"
 #include "support/TestSupport.h"
 #include "ui/ProfileListBox.h"
 

@@ -2,8 +2,8 @@
 // black, a resize reaches the player, a click takes the focus.
 #include "ui/VideoWidget.h"
 
-#include "engine/LibraryLoader.h"
-#include "engine/MediaApi.h"
+#include "engine/media/LibraryLoader.h"
+#include "engine/media/MediaApi.h"
 #include "player/MediaPlayer.h"
 
 #include <QApplication>

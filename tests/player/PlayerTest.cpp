@@ -6,8 +6,8 @@
 
 #include "common/MainThreadDispatcher.h"
 #include "dvd/DVDPlugIn.h"
-#include "engine/LibraryLoader.h"
-#include "engine/MediaIO.h"
+#include "engine/media/LibraryLoader.h"
+#include "engine/media/MediaIO.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 /* A frame-hook library for the tests: inverts the first plane (the luma of YUV pictures). */
-#include "engine/kestrel_vhook.h"
+#include "engine/component/kestrel_vhook.h"
 
 static int configured;
 

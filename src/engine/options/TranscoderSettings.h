@@ -1,0 +1,149 @@
+// A task's pending settings: what the options set and the next input, output or stream takes.
+#pragma once
+
+#include "engine/media/FFmpegHeaders.h"
+
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kestrel {
+
+// Fixed limits of a task's tables.
+inline constexpr int kMaxFiles = 20;
+inline constexpr int kMaxStreams = 20;
+inline constexpr std::size_t kMaxStreamMaps = 400;
+inline constexpr std::size_t kMaxMetaDataMaps = 20;
+
+// The kinds of media a task's generic codec options are kept for, in search order.
+enum class TMediaKind { Video, Audio, Data, Subtitle, Attachment };
+inline constexpr std::size_t kMediaKindCount = 5;
+
+struct TStreamMap {
+    int FileIndex = 0;
+    int StreamIndex = 0;
+    int SyncFileIndex = 0;
+    int SyncStreamIndex = 0;
+};
+
+struct TMetaDataMap {
+    int OutputFile = 0;
+    int InputFile = 0;
+};
+
+using TQuantMatrix = std::array<std::uint16_t, 64>;
+
+// Values after Initialize; Part of a task, read and written on the thread that configures it.
+struct TPendingSettings {
+    // Video.
+    int FrameWidth = 0; // 0 × 0: not set
+    int FrameHeight = 0;
+    AVRational FrameRate{0, 0}; // 0/0: not set
+    AVPixelFormat PixelFormat = AV_PIX_FMT_NONE;
+    double FrameAspect = 0; // 0: not set
+    int CropTop = 0;
+    int CropBottom = 0;
+    int CropLeft = 0;
+    int CropRight = 0;
+    float VideoQScale = 0; // 0: not set
+    int TopFieldFirst = -1;
+    int IntraDcPrecision = 8;
+    bool IntraOnly = false;
+    bool VideoDisable = false;
+    bool AudioDisable = false;
+    bool SubtitleDisable = false;
+    std::string VideoCodecName;
+    std::string AudioCodecName;
+    std::string SubtitleCodecName;
+    bool VideoStreamCopy = false;
+    bool AudioStreamCopy = false;
+    bool SubtitleStreamCopy = false;
+    std::uint32_t VideoCodecTag = 0;
+    std::uint32_t AudioCodecTag = 0;
+    std::uint32_t SubtitleCodecTag = 0;
+    std::string VideoLanguage;
+    std::string AudioLanguage;
+    std::string SubtitleLanguage;
+    bool SameQuality = false;
+    bool Deinterlace = false;
+    int Pass = 0; // 0: single pass
+    std::string PassLogFileName;
+    bool DoPsnr = false;
+    std::string VStatsFileName;
+    std::string VideoFilters;
+    bool FrameHook = false;
+    std::optional<TQuantMatrix> IntraMatrix;
+    std::optional<TQuantMatrix> InterMatrix;
+    std::string RcOverride;
+    int VideoDiscard = 0;
+    int MeThreshold = 0;
+    int VideoChannel = 0;
+    std::string TvStandard;
+
+    // Audio.
+    int AudioSampleRate = 44100;
+    int AudioChannels = 2;
+    AVSampleFormat AudioSampleFormat = AV_SAMPLE_FMT_NONE;
+    float AudioQScale = -99999; // not set
+    int AudioVolume = 256;      // unchanged loudness
+
+    // Frame limits for video, audio, data and subtitle.
+    std::int64_t MaxVideoFrames = INT_MAX;
+    std::int64_t MaxAudioFrames = INT_MAX;
+    std::int64_t MaxDataFrames = INT_MAX;
+    std::int64_t MaxSubtitleFrames = INT_MAX;
+
+    // Times in microseconds, files and maps.
+    std::int64_t RecordingTime = INT64_MAX; // not set
+    std::int64_t StartTime = 0;
+    std::int64_t InputTsOffset = 0;
+    std::int64_t RecordingTimestamp = 0; // creation time of the output, seconds
+    std::uint64_t LimitFileSize = 0;     // bytes; 0: none
+    std::string ForcedFormat;
+    bool PgmYuv = false;
+    std::vector<std::pair<std::string, std::string>> Metadata;
+    std::vector<TStreamMap> StreamMaps;
+    std::vector<TMetaDataMap> MetaDataMaps;
+    std::map<int, int> StreamIds;       // output stream index -> stream ID
+    std::map<int, double> InputTsScale; // stream index of the next input -> scale
+
+    // Synchronisation and muxing.
+    int VideoSyncMethod = -1;
+    int AudioSyncMethod = 0;
+    double AudioDriftThreshold = 0.1;
+    bool CopyTs = false;
+    bool Shortest = false;
+    bool InputSync = false;
+    double DtsDeltaThreshold = 10;
+    float MuxPreload = 0.5f;
+    float MuxMaxDelay = 0.7f;
+    int ProgramId = -1; // not set
+    int CopyInitialNonKeyframes = 0;
+    bool RateEmulation = false;
+    bool LoopInput = false;
+    int LoopOutput = -1;
+    bool ExitOnError = false;
+    int Verbose = 1;
+    bool DoPacketDump = false;
+    bool DoHexDump = false;
+    bool ForceFps = false;
+    int VideoGlobalHeader = 0;
+    bool QpHistogram = false;
+    int SwsFlags = 4; // bicubic
+
+    // Picture subtitles drawn into the video (DVD subpictures), with the colours they use.
+    bool BurnSubtitles = false;
+    std::string SubtitlePalette;
+
+    // Bitstream filter chains ("name" or "name=arguments"), in order.
+    std::vector<std::string> VideoBitstreamFilters;
+    std::vector<std::string> AudioBitstreamFilters;
+    std::vector<std::string> SubtitleBitstreamFilters;
+};
+
+} // namespace kestrel
