@@ -3,6 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace kestrel {
 
@@ -38,6 +43,71 @@ const std::array<std::uint8_t, 766>& thirds() {
     }();
     return table;
 }
+
+#if defined(__x86_64__)
+bool haveAvx2() {
+    static const bool present = __builtin_cpu_supports("avx2") != 0;
+    return present;
+}
+
+// Q of every lane: (saturation * (v + 1)) >> 8.
+[[gnu::target("avx2")]] inline __m256i qOf(__m256i v, __m256i saturation) {
+    return _mm256_srli_epi32(
+        _mm256_mullo_epi32(saturation, _mm256_add_epi32(v, _mm256_set1_epi32(1))), 8);
+}
+
+// One channel of eight pixels, four from each 16-byte load, in 32-bit lanes.
+[[gnu::target("avx2")]] inline __m256i channelOf(__m128i first, __m128i second, __m128i take) {
+    return _mm256_set_m128i(_mm_shuffle_epi8(second, take), _mm_shuffle_epi8(first, take));
+}
+
+[[gnu::target("avx2")]] inline __m256i lookUp(const std::uint8_t* table, __m256i index) {
+    return _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(table), index, 1),
+                            _mm256_set1_epi32(0xFF));
+}
+
+// The per-pixel effects eight pixels at a time: the grey value and Q computed, the channel
+// table gathered. Returns how many pixels it did; the caller does the rest. Each group reads
+// four bytes past its own 24, so a group is taken only while 10 pixels remain.
+[[gnu::target("avx2")]] int applyPixelsAvx2(std::uint8_t* bgr, int width, int saturation,
+                                            const std::uint8_t* channelTable, int offset) {
+    const __m128i takeB = _mm_setr_epi8(0, -1, -1, -1, 3, -1, -1, -1, 6, -1, -1, -1, 9, -1, -1, -1);
+    const __m128i takeG =
+        _mm_setr_epi8(1, -1, -1, -1, 4, -1, -1, -1, 7, -1, -1, -1, 10, -1, -1, -1);
+    const __m128i takeR =
+        _mm_setr_epi8(2, -1, -1, -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1);
+    // Lanes of blue | green << 8 | red << 16 back to packed pixels, 12 bytes of 16.
+    const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i factor = _mm256_set1_epi32(saturation);
+    const __m256i third = _mm256_set1_epi32(43691); // (s * 43691) >> 17 == s / 3 for s < 98304
+    const __m256i base = _mm256_set1_epi32(offset);
+    int x = 0;
+    for (; x + 10 <= width; x += 8) {
+        std::uint8_t* p = bgr + 3 * x;
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12));
+        const __m256i b = channelOf(first, second, takeB);
+        const __m256i g = channelOf(first, second, takeG);
+        const __m256i r = channelOf(first, second, takeR);
+        const __m256i grey = _mm256_srli_epi32(
+            _mm256_mullo_epi32(_mm256_add_epi32(_mm256_add_epi32(b, g), r), third), 17);
+        const __m256i shift = _mm256_add_epi32(_mm256_sub_epi32(grey, qOf(grey, factor)), base);
+        const __m256i newB = lookUp(channelTable, _mm256_add_epi32(shift, qOf(b, factor)));
+        const __m256i newG = lookUp(channelTable, _mm256_add_epi32(shift, qOf(g, factor)));
+        const __m256i newR = lookUp(channelTable, _mm256_add_epi32(shift, qOf(r, factor)));
+        const __m256i packed = _mm256_or_si256(
+            newB, _mm256_or_si256(_mm256_slli_epi32(newG, 8), _mm256_slli_epi32(newR, 16)));
+        alignas(16) std::uint8_t out[32];
+        _mm_store_si128(reinterpret_cast<__m128i*>(out),
+                        _mm_shuffle_epi8(_mm256_castsi256_si128(packed), pack));
+        _mm_store_si128(reinterpret_cast<__m128i*>(out + 16),
+                        _mm_shuffle_epi8(_mm256_extracti128_si256(packed, 1), pack));
+        std::memcpy(p, out, 12);
+        std::memcpy(p + 12, out + 16, 12);
+    }
+    return x;
+}
+#endif
 
 } // namespace
 
@@ -165,14 +235,21 @@ TPixelEffects::TPixelEffects(int brightness, int contrast, int saturation, float
         m_byteTable[static_cast<std::size_t>(i)] = finish(static_cast<std::uint8_t>(i));
     }
     if (!m_perByte) {
-        m_channelTable.resize(256 + 2 * kOffset);
+        // Three bytes more: the vector loop gathers four bytes at each index.
+        m_channelTable.resize(256 + 2 * kOffset + 3);
         for (int v = -kOffset; v < 256 + kOffset; ++v) {
             m_channelTable[static_cast<std::size_t>(v + kOffset)] = finish(clampByte(v));
         }
+        const int factor = std::max(saturation, 0);
+        bool computable = factor <= 512;
+        for (int i = 0; i < 256 && computable; ++i) {
+            computable = m_q[static_cast<std::size_t>(i)] == (factor * (i + 1)) >> 8;
+        }
+        m_saturation = computable ? factor : -1;
     }
 }
 
-void TPixelEffects::ApplyRow(std::uint8_t* bgr, int width) const {
+void TPixelEffects::ApplyRow(std::uint8_t* bgr, int width, bool allowAvx2) const {
     if (m_neutral) {
         return;
     }
@@ -182,9 +259,18 @@ void TPixelEffects::ApplyRow(std::uint8_t* bgr, int width) const {
         }
         return;
     }
+    int done = 0;
+#if defined(__x86_64__)
+    if (allowAvx2 && m_saturation >= 0 && haveAvx2()) {
+        done = applyPixelsAvx2(bgr, width, m_saturation, m_channelTable.data(), kOffset);
+        bgr += 3 * done;
+    }
+#else
+    (void)allowAvx2;
+#endif
     const auto& third = thirds();
     const std::uint8_t* channel = m_channelTable.data() + kOffset;
-    for (int x = 0; x < width; ++x, bgr += 3) {
+    for (int x = done; x < width; ++x, bgr += 3) {
         const int g = third[static_cast<std::size_t>(bgr[0] + bgr[1] + bgr[2])];
         const int base = g - m_q[static_cast<std::size_t>(g)];
         bgr[0] = channel[base + m_q[bgr[0]]];

@@ -46,7 +46,8 @@ class TPixelEffects {
 public:
     TPixelEffects(int brightness, int contrast, int saturation, float exposure);
     bool Neutral() const { return m_neutral; }
-    void ApplyRow(std::uint8_t* bgr, int width) const;
+    // With allowAvx2 false the plain loop runs even where the AVX2 one could.
+    void ApplyRow(std::uint8_t* bgr, int width, bool allowAvx2 = true) const;
 
 private:
     static constexpr int kOffset = 512; // grey base + moved channel spans -512..767
@@ -56,6 +57,9 @@ private:
     std::array<std::uint8_t, 256> m_byteTable{};
     std::array<int, 256> m_q{};
     std::vector<std::uint8_t> m_channelTable; // clamped, adjusted, exposed; index v + kOffset
+    // Q[i] = (m_saturation * (i + 1)) >> 8 for every i, so the vector loop may compute Q instead of
+    // looking it up; -1 when it may not.
+    int m_saturation = -1;
 };
 
 // An overlay made ready for one weight: each pixel keeps 256 - w' and w' * s, so a blend is one

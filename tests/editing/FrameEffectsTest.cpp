@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
 #include <tuple>
 
 namespace kestrel {
@@ -175,6 +176,25 @@ INSTANTIATE_TEST_SUITE_P(Grid, FoldedEffectsTest,
                                           testing::Values(-100, 0, 20, 100),
                                           testing::Values(0, 255, 256, 300, 512),
                                           testing::Values(-255, 0, 40, 512)));
+
+// The vector loop (where the machine has it) and the plain one give the same pixels, at widths
+// around the vector loop's groups, for saturations it computes and one it leaves to the tables.
+TEST(FoldedEffectsTest, VectorAndPlainLoopsAgree) {
+    std::mt19937 random(11);
+    for (const int saturation : {0, 100, 300, 512}) {
+        const TPixelEffects effects(300, 20, saturation, 40);
+        for (const int width : {1, 9, 10, 11, 18, 720}) {
+            std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 3);
+            for (std::uint8_t& byte : row) {
+                byte = static_cast<std::uint8_t>(random());
+            }
+            std::vector<std::uint8_t> plain = row;
+            effects.ApplyRow(row.data(), width, true);
+            effects.ApplyRow(plain.data(), width, false);
+            EXPECT_EQ(row, plain) << "saturation " << saturation << ", width " << width;
+        }
+    }
+}
 
 TBgrPicture filled(int width, int height, std::uint8_t value) {
     TBgrPicture picture;
