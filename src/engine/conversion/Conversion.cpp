@@ -688,10 +688,10 @@ void TConversion::startDecodingThreads() {
         constexpr std::size_t packetDepth = 8;
         constexpr std::size_t pictureDepth = 4;
         const int istIndex = static_cast<int>(i);
-        // The hooks' picture conversions and drawing get a thread of their own.
+        // With hooks, their picture conversions and drawing get a thread of their own, and the
+        // filters and sync another; without, one more hand-over would cost more than it saves.
         TDecodingStages::TPicture hook;
-        const bool hooked = Task.VideoHooked();
-        if (hooked) {
+        if (Task.VideoHooked()) {
             hook = [this](AVFrame* frame, std::int64_t ptsUs) {
                 if (Task.VideoHooked()) {
                     Task.ApplyFrameHooks(frame, ptsUs);
@@ -701,8 +701,8 @@ void TConversion::startDecodingThreads() {
         ist.Stage = std::make_unique<TDecodingStages>(
             [this, &ist, istIndex](AVPacket* packet) { decodeStaged(ist, istIndex, packet); },
             std::move(hook),
-            [this, &ist, istIndex, hooked](AVFrame* frame, std::int64_t ptsUs) {
-                pictureStaged(ist, istIndex, frame, ptsUs, hooked);
+            [this, &ist, istIndex](AVFrame* frame, std::int64_t ptsUs) {
+                pictureStaged(ist, istIndex, frame, ptsUs);
             },
             packetDepth, pictureDepth);
     }

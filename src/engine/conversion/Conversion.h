@@ -207,10 +207,8 @@ private:
     void startDecodingThreads();
     // The decoding thread's part for one packet (nullptr: the end of the stream).
     void decodeStaged(TInputStream& ist, int istIndex, AVPacket* packet);
-    // The picture thread's part for one picture (nullptr: the end of the stream); hooked when
-    // the hook thread has run the hooks on it.
-    void pictureStaged(TInputStream& ist, int istIndex, AVFrame* frame, std::int64_t ptsUs,
-                       bool hooked);
+    // The picture thread's part for one hooked picture (nullptr: the end of the stream).
+    void pictureStaged(TInputStream& ist, int istIndex, AVFrame* frame, std::int64_t ptsUs);
     // The reading thread's part for a packet of a stream decoded on its own thread.
     void sendToStage(TInputStream& ist, AVPacket* packet);
     // Writes what the encoder threads of staged outputs have made so far.

@@ -133,19 +133,15 @@ void TConversion::decodeStaged(TInputStream& ist, int istIndex, AVPacket* packet
     }
 }
 
-void TConversion::pictureStaged(TInputStream& ist, int istIndex, AVFrame* frame, std::int64_t ptsUs,
-                                bool hooked) {
+void TConversion::pictureStaged(TInputStream& ist, int istIndex, AVFrame* frame,
+                                std::int64_t ptsUs) {
     if (frame == nullptr) {
         drainGraphs(istIndex, ist.PicturePts);
         return;
     }
     ist.PicturePts = ptsUs;
     try {
-        if (hooked) {
-            deliverVideo(ist, istIndex, frame, ptsUs);
-        } else {
-            sendVideo(ist, istIndex, frame, ptsUs);
-        }
+        deliverVideo(ist, istIndex, frame, ptsUs);
     } catch (const EngineException& error) {
         packetFailed(ist, error);
     }
@@ -256,7 +252,7 @@ void TConversion::decodeAndDeliver(TInputStream& ist, int istIndex, AVPacket* pa
                 }
                 HeldFrames.push_back({std::move(held), ist.Pts, istIndex});
                 releaseHeldFrames(false);
-            } else if (ist.Stage) {
+            } else if (ist.Stage && ist.Stage->PassesPictures()) {
                 ist.Stage->SendPicture(frame, ist.Pts);
             } else {
                 sendVideo(ist, istIndex, frame, ist.Pts);
@@ -277,7 +273,8 @@ void TConversion::decodeAndDeliver(TInputStream& ist, int istIndex, AVPacket* pa
         releaseHeldFrames(true);
     }
     // With a picture thread, the graphs drain there, after the last picture.
-    if (packet == nullptr && kind == AVMEDIA_TYPE_VIDEO && endGraphs && !ist.Stage) {
+    if (packet == nullptr && kind == AVMEDIA_TYPE_VIDEO && endGraphs &&
+        !(ist.Stage && ist.Stage->PassesPictures())) {
         drainGraphs(istIndex, ist.Pts);
     }
 }

@@ -8,24 +8,25 @@ namespace kestrel {
 TDecodingStages::TDecodingStages(TDecode decode, TPicture hook, TPicture picture,
                                  std::size_t packetDepth, std::size_t pictureDepth)
     : m_decode(std::move(decode)), m_hook(std::move(hook)), m_picture(std::move(picture)),
-      m_pictures(
-          [this](TStagedPicture* staged) {
-              if (staged != nullptr) {
-                  m_picture(staged->Frame.get(), staged->Pts);
-              } else {
-                  m_picture(nullptr, 0);
-              }
-          },
-          pictureDepth),
+      m_pictures(!m_hook ? nullptr
+                         : std::make_unique<TPictureStage>(
+                               [this](TStagedPicture* staged) {
+                                   if (staged != nullptr) {
+                                       m_picture(staged->Frame.get(), staged->Pts);
+                                   } else {
+                                       m_picture(nullptr, 0);
+                                   }
+                               },
+                               pictureDepth)),
       m_hooked(!m_hook ? nullptr
                        : std::make_unique<TPictureStage>(
                              [this](TStagedPicture* staged) {
                                  if (staged == nullptr) {
-                                     m_pictures.Finish();
+                                     m_pictures->Finish();
                                      return;
                                  }
                                  m_hook(staged->Frame.get(), staged->Pts);
-                                 pass(m_pictures, std::move(*staged));
+                                 pass(*m_pictures, std::move(*staged));
                              },
                              pictureDepth)),
       m_packets(
@@ -35,8 +36,11 @@ TDecodingStages::TDecodingStages(TDecode decode, TPicture hook, TPicture picture
                   return;
               }
               m_decode(nullptr);
-              // The last pictures and the graphs' drain; a failure there ends this thread too.
-              (m_hooked ? *m_hooked : m_pictures).Finish();
+              if (m_hooked) {
+                  // The last pictures and the graphs' drain; a failure there ends this thread
+                  // too.
+                  m_hooked->Finish();
+              }
           },
           packetDepth) {}
 
@@ -58,7 +62,7 @@ void TDecodingStages::SendPicture(const AVFrame* frame, std::int64_t ptsUs) {
     if (!staged.Frame) {
         throw EngineException("av_mallocz fail");
     }
-    pass(m_hooked ? *m_hooked : m_pictures, std::move(staged));
+    pass(*m_hooked, std::move(staged));
 }
 
 void TDecodingStages::pass(TPictureStage& stage, TStagedPicture&& staged) {
@@ -74,15 +78,15 @@ void TDecodingStages::Finish() {
 
 void TDecodingStages::Abort() {
     // A thread may wait for room in the next stage: every queue refuses before any join.
-    m_pictures.Refuse();
     if (m_hooked) {
+        m_pictures->Refuse();
         m_hooked->Refuse();
     }
     m_packets.Abort();
     if (m_hooked) {
         m_hooked->Abort();
+        m_pictures->Abort();
     }
-    m_pictures.Abort();
 }
 
 } // namespace kestrel

@@ -16,10 +16,10 @@ struct TStagedPicture {
     std::int64_t Pts = 0; // microseconds
 };
 
-// Packets come from the reading thread; the pictures the decoding work hands on go, in order,
-// through the hook work, when there is one, to the picture work. None writes a muxer, so the
-// reading thread stays the only writer. A failure on any thread ends them all: Send refuses from
-// then on and Finish raises it.
+// Packets come from the reading thread. With hooks, the decoded pictures go on, in order, to a
+// hook thread and from there to a picture thread; without, the decoding work hands its pictures
+// on itself. None writes a muxer, so the reading thread stays the only writer. A failure on any
+// thread ends them all: Send refuses from then on and Finish raises it.
 class TDecodingStages {
 public:
     // Handles one packet, or with nullptr drains the decoder at the end of the stream.
@@ -28,18 +28,20 @@ public:
     // drain what follows the pictures (the filter graphs).
     using TPicture = std::function<void(AVFrame* frame, std::int64_t ptsUs)>;
 
-    // Without a hook work, the pictures go from the decoding thread to the picture thread.
+    // Without a hook work, the decoding thread alone.
     TDecodingStages(TDecode decode, TPicture hook, TPicture picture, std::size_t packetDepth,
                     std::size_t pictureDepth);
     TDecodingStages(const TDecodingStages&) = delete;
     TDecodingStages& operator=(const TDecodingStages&) = delete;
-    // Aborts and joins both threads.
+    // Aborts and joins every thread.
     ~TDecodingStages();
 
+    // True when the decoding work hands its pictures to SendPicture.
+    bool PassesPictures() const { return m_hooked != nullptr; }
     // From the reading thread: takes over the packet's reference (the packet is left blank);
     // waits while the queue is full. False once a failure has ended the stages.
     bool Send(AVPacket* packet);
-    // From the decoding work: hands a picture to the picture thread, waiting for room.
+    // From the decoding work: hands a picture to the hook thread, waiting for room.
     void SendPicture(const AVFrame* frame, std::int64_t ptsUs);
     // No more packets: returns once every thread has drained the stream and ended, raising the
     // failure that ended them, if any.
@@ -55,9 +57,9 @@ private:
     TDecode m_decode;
     TPicture m_hook;
     TPicture m_picture;
-    // Each stage before the one whose work feeds it.
-    TPictureStage m_pictures;
-    std::unique_ptr<TPictureStage> m_hooked; // when there is a hook work
+    // Each stage before the one whose work feeds it; the pictures' two only with a hook work.
+    std::unique_ptr<TPictureStage> m_pictures;
+    std::unique_ptr<TPictureStage> m_hooked;
     TStageThread<PacketPtr> m_packets;
 };
 
