@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <thread>
@@ -34,7 +35,8 @@ double probedDuration(const std::string& path) {
 enum class TAction { Stop, PauseThenResume, PauseThenStop };
 
 // Each round acts at a random moment of a threaded conversion (H.264, whose encoder holds many
-// pictures back, and MP3); the seed is fixed, so a failing round can be run again as it was.
+// pictures back, and MP3), every other one with a frame hook, whose pictures pass two more
+// threads; the seed is fixed, so a failing round can be run again as it was.
 TEST(StagedConversionTest, StopPauseAndCancelAtRandomMomentsNeverHang) {
     TEngine engine;
     ASSERT_TRUE(engine.LoadLibraries("")) << engine.LastError();
@@ -45,6 +47,9 @@ TEST(StagedConversionTest, StopPauseAndCancelAtRandomMomentsNeverHang) {
         std::lock_guard lock(mutex);
         terminations.push_back(info);
         changed.notify_all();
+    });
+    engine.SetOnCustomHook([](TEngine&, THookInfo& info) {
+        std::fill(info.Bitmap->Row(0), info.Bitmap->Row(0) + info.Bitmap->Stride(), 255);
     });
     test::TempDir dir;
     std::mt19937 random(2026);
@@ -63,6 +68,7 @@ TEST(StagedConversionTest, StopPauseAndCancelAtRandomMomentsNeverHang) {
         TOutputOptions options;
         options.VideoCodec = "libx264";
         options.AudioCodec = "libmp3lame";
+        options.CustomHook = round % 2 == 1;
         ASSERT_TRUE(engine.SetOutputFile(index, output, &options)) << engine.LastError();
         engine.StartTask(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
