@@ -1,6 +1,8 @@
 // The pixel routines of the picture effects and watermark layers, on 24-bit BGR pictures.
 #include "FrameEffects.h"
 
+#include "common/CpuFeatures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -45,11 +47,6 @@ const std::array<std::uint8_t, 766>& thirds() {
 }
 
 #if defined(__x86_64__)
-bool haveAvx2() {
-    static const bool present = __builtin_cpu_supports("avx2") != 0;
-    return present;
-}
-
 // Q of every lane: (saturation * (v + 1)) >> 8.
 [[gnu::target("avx2")]] inline __m256i qOf(__m256i v, __m256i saturation) {
     return _mm256_srli_epi32(
@@ -261,7 +258,7 @@ void TPixelEffects::ApplyRow(std::uint8_t* bgr, int width, bool allowAvx2) const
     }
     int done = 0;
 #if defined(__x86_64__)
-    if (allowAvx2 && m_saturation >= 0 && haveAvx2()) {
+    if (allowAvx2 && m_saturation >= 0 && HaveAvx2()) {
         done = applyPixelsAvx2(bgr, width, m_saturation, m_channelTable.data(), kOffset);
         bgr += 3 * done;
     }

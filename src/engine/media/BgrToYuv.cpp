@@ -1,5 +1,7 @@
 #include "BgrToYuv.h"
 
+#include "common/CpuFeatures.h"
+
 #include <cstdint>
 
 namespace kestrel {
@@ -68,14 +70,9 @@ void convertPlain(const TBgrPicture& picture, AVFrame* frame) {
     convert(picture, frame);
 }
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 [[gnu::target("avx2")]] void convertAvx2(const TBgrPicture& picture, AVFrame* frame) {
     convert(picture, frame);
-}
-
-bool haveAvx2() {
-    static const bool present = __builtin_cpu_supports("avx2") != 0;
-    return present;
 }
 #endif
 
@@ -86,8 +83,8 @@ bool BgrToYuv420p(const TBgrPicture& picture, AVFrame* frame, bool allowAvx2) {
         frame->height != picture.Height() || picture.Width() <= 0 || picture.Height() <= 0) {
         return false;
     }
-#if defined(__x86_64__) || defined(__i386__)
-    if (allowAvx2 && haveAvx2()) {
+#if defined(__x86_64__)
+    if (allowAvx2 && HaveAvx2()) {
         convertAvx2(picture, frame);
         return true;
     }
