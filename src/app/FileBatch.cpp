@@ -30,6 +30,14 @@ ILayerSource& noLayers() {
     return none;
 }
 
+// A title's pixel shape, from the display aspect its tables give for its frame.
+TSampleAspect dvdSampleAspect(const TDVDTitleInfo& info) {
+    if (info.AspectX <= 0 || info.AspectY <= 0 || info.Width <= 0 || info.Height <= 0) {
+        return {};
+    }
+    return {long{info.AspectX} * info.Height, long{info.AspectY} * info.Width};
+}
+
 } // namespace
 
 bool NeedsCustomHook(const TlvFilesRecord& source) {
@@ -97,6 +105,7 @@ std::optional<std::string> TBatchBuilder::AddFile(int row, const TlvFilesRecord&
         picture.Width = video.Width;
         picture.Height = video.Height;
         picture.BitRate = std::max(0, video.BitRate);
+        picture.Aspect = {video.SampleAspectNum, video.SampleAspectDen};
     }
     TFileStreamInfo file;
     probe.GetFileStreamInfo(file);
@@ -134,7 +143,7 @@ std::optional<std::string> TBatchBuilder::AddDVDTitle(int row, const std::string
     }
     TlvFilesRecord source = record;
     TakeProfileZoom(source, m_store, m_code);
-    const TSourcePicture picture{1, info.Width, info.Height, 0};
+    const TSourcePicture picture{1, info.Width, info.Height, 0, dvdSampleAspect(info)};
     // Sets the plug-in to this title right before its task opens it, in Queue.
     const TRowInput prepared = PrepareRowSource(source, root);
     TInputOptions input;

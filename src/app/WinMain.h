@@ -177,6 +177,8 @@ private:
     void buildDVDMenu();
     void fillDriveMenu();
     bool hasTitleRows() const;
+    // The current profile's "parazoom", which rows convert with unless the user chose theirs.
+    std::string profileZoom() const;
     void setDVDColumns();
     void stepChapters(int step);
     QWidget* buildPreviewPanel();

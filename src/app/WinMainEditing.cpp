@@ -18,6 +18,7 @@ void TfrmMain::Crop1Click() {
     delete m_frmCrop;
     m_frmCrop = new TfrmCrop(messages(), this);
     m_frmCrop->SetSource(lvFiles, m_dvdRoot, m_skin);
+    m_frmCrop->SetProfileZoom(profileZoom());
     m_frmCrop->open();
 }
 

@@ -35,6 +35,11 @@ int profileCode(const std::string& settingsFile) {
 
 } // namespace
 
+std::string TfrmMain::profileZoom() const {
+    const TProfileStore store(m_global->FormatFile(), m_global->SettingsFile());
+    return store.Choice(profileCode(m_global->SettingsFile()), "parazoom", "lbox");
+}
+
 TfrmProgress* TfrmMain::ProgressWindow() const {
     return m_run->ProgressWindow();
 }
@@ -64,9 +69,7 @@ void TfrmMain::AddFiles(const std::vector<std::string>& names) {
                         TMessageButtons::Ok, TMessageIcon::Warning);
         return;
     }
-    const TProfileStore store(m_global->FormatFile(), m_global->SettingsFile());
-    const std::string zoom =
-        store.Choice(profileCode(m_global->SettingsFile()), "parazoom", "lbox");
+    const std::string zoom = profileZoom();
     std::string failures;
     bool added = false;
     for (std::size_t k = 0; k < names.size(); ++k) {

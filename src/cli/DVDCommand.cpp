@@ -5,6 +5,7 @@
 #include "app/FileBatch.h"
 #include "app/Platform.h"
 #include "common/SourceRecord.h"
+#include "common/TextUtil.h"
 #include "common/TimeText.h"
 #include "dvd/DVDPlugIn.h"
 
@@ -62,9 +63,12 @@ int RunDVDTitles(const TArguments& arguments) {
             PrintError(DVDLastMessage());
             return 1;
         }
-        std::printf("%d\t%s\t%dx%d\t%s\taudio: %s\tsubtitles: %s\tchapters: %d\n", i + 1,
+        const std::string aspect = info.AspectX > 0 && info.AspectY > 0
+                                       ? StrFormat("%d:%d", info.AspectX, info.AspectY)
+                                       : std::string("?");
+        std::printf("%d\t%s\t%dx%d\t%s\t%s\taudio: %s\tsubtitles: %s\tchapters: %d\n", i + 1,
                     FormatDuration(std::llround(info.LengthSeconds)).c_str(), info.Width,
-                    info.Height, DVDStreamTypeName(info.VideoStreamType).c_str(),
+                    info.Height, aspect.c_str(), DVDStreamTypeName(info.VideoStreamType).c_str(),
                     streamList(info, true).c_str(), streamList(info, false).c_str(),
                     info.ChapterCount);
     }

@@ -30,7 +30,8 @@ typedef struct TDVDTitleInfo {
     int32_t Reserved12;
     int32_t Width;  /* 16 */
     int32_t Height; /* 20 */
-    uint8_t Reserved24[8];
+    int32_t AspectX; /* 24: the display aspect, 4:3 or 16:9; 0:0 when unknown */
+    int32_t AspectY; /* 28 */
     int32_t AudioCount;          /* 32, at most 8 */
     TDVDAudioEntry Audio[8];     /* 36 */
     int32_t SubtitleCount;       /* 708, at most 32 */
@@ -80,6 +81,7 @@ static_assert(sizeof(TDVDSubtitleEntry) == 76, "DVD subtitle entries are 76 byte
 static_assert(offsetof(TDVDTitleInfo, VideoStreamType) == 8);
 static_assert(offsetof(TDVDTitleInfo, Width) == 16);
 static_assert(offsetof(TDVDTitleInfo, Height) == 20);
+static_assert(offsetof(TDVDTitleInfo, AspectX) == 24);
 static_assert(offsetof(TDVDTitleInfo, AudioCount) == 32);
 static_assert(offsetof(TDVDTitleInfo, Audio) == 36);
 static_assert(offsetof(TDVDAudioEntry, StreamId) == 4);

@@ -52,11 +52,16 @@ QSpinBox* spin(QWidget* parent, const char* name) {
 }
 
 // The zoom box's item for a stored word; -1 shows no selection.
+// The zoom box's items in order, as the words the row stores.
+constexpr const char* kZoomWords[] = {"full", "lbox", "pan", "center"};
+
 int zoomItem(const std::string& zoom) {
-    if (zoom == "lbox") {
-        return 1;
+    for (int item = 0; item < 4; ++item) {
+        if (zoom == kZoomWords[item]) {
+            return item;
+        }
     }
-    if (zoom == "orig" || zoom == "cent" || zoom == "center") {
+    if (zoom == "orig" || zoom == "cent") {
         return -1;
     }
     return 0;
@@ -138,7 +143,7 @@ TfrmCrop::TfrmCrop(IMessageBoxes& messages, QWidget* parent)
     auto* pageLayout = new QVBoxLayout(page);
     cmbZoom = new QComboBox(page);
     cmbZoom->setObjectName(QStringLiteral("cmbZoom"));
-    cmbZoom->addItems({tr("Full screen"), tr("Letterbox")});
+    cmbZoom->addItems({tr("Full screen"), tr("Letterbox"), tr("Pan and Scan"), tr("Center")});
     pageLayout->addWidget(cmbZoom);
     auto* size = new QGroupBox(tr("Crop Size"), page);
     auto* grid = new QGridLayout(size);
@@ -240,7 +245,10 @@ void TfrmCrop::FormShow() {
         return;
     }
     const TlvFilesRecord& record = m_list->Record(m_row);
-    cmbZoom->setCurrentIndex(zoomItem(record.Zoom));
+    // Until the user picks a zoom for the row, the batch converts it with the profile's.
+    m_shownZoomItem =
+        zoomItem(record.ZoomChosen || m_profileZoom.empty() ? record.Zoom : m_profileZoom);
+    cmbZoom->setCurrentIndex(m_shownZoomItem);
     imgPreview->Clear();
     lblSourceName->setText(QString::fromStdString(
         ShortenedSourceName(RowSourceName(record, m_list->Caption(m_row).toStdString()), 50, 44)));
@@ -264,7 +272,13 @@ void TfrmCrop::FormShow() {
         probe.GetVideoStreamInfo(-1, video);
         m_sourceWidth = video.Width;
         m_sourceHeight = video.Height;
-        const TPixelRect drawn = FitPicture(m_sourceWidth, m_sourceHeight, kAreaWidth, kAreaHeight);
+        // Drawn at its display shape, as the preview and the output show it; margins still
+        // turn into stored pixels each way.
+        const int displayWidth =
+            video.DisplayAspect > 0
+                ? static_cast<int>(std::lround(video.DisplayAspect * m_sourceHeight))
+                : m_sourceWidth;
+        const TPixelRect drawn = FitPicture(displayWidth, m_sourceHeight, kAreaWidth, kAreaHeight);
         imgPreview->SetPlace(toQRect(drawn));
         m_picture = Inset(drawn, 1);
         RectTracker->SetLimits(toQRect(m_picture));
@@ -393,8 +407,10 @@ void TfrmCrop::btnOkClick() {
         record.CropBottom = SourceMargin(values.Down, m_sourceHeight, m_picture.Height);
         record.CropLeft = SourceMargin(values.Left, m_sourceWidth, m_picture.Width);
         record.CropRight = SourceMargin(values.Right, m_sourceWidth, m_picture.Width);
-        if (cmbZoom->currentIndex() == 0 || cmbZoom->currentIndex() == 1) {
-            record.Zoom = cmbZoom->currentIndex() == 0 ? "full" : "lbox";
+        // Only a zoom the user changed becomes the row's own; the one shown stays the profile's.
+        const int item = cmbZoom->currentIndex();
+        if (item >= 0 && item != m_shownZoomItem) {
+            record.Zoom = kZoomWords[item];
             record.ZoomChosen = true;
         }
     }

@@ -39,6 +39,8 @@ public:
     // What the showing works on: the list's selected row, the root of the disc whose titles
     // the list holds, and the window theme.
     void SetSource(TSourceList* list, std::string dvdRoot, int skin);
+    // The current profile's zoom word, shown for rows whose zoom the user has not chosen.
+    void SetProfileZoom(std::string zoom) { m_profileZoom = std::move(zoom); }
 
     // Handlers, public for tests.
     void btnResetClick();
@@ -83,6 +85,8 @@ private:
     bool m_open = false;
 
     TPixelRect m_picture;
+    std::string m_profileZoom;
+    int m_shownZoomItem = 0;
     int m_sourceWidth = 0;
     int m_sourceHeight = 0;
     TMargins m_last;

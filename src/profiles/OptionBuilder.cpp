@@ -46,14 +46,6 @@ std::string sizeText(long w, long h, const char* separator) {
 
 // Both "lbox" pad formulas: bars top and bottom when the source is relatively wider, left and
 // right when it is relatively taller.
-long padForWider(long h, long sh, double u) {
-    return ((h - 2 * (static_cast<long>(std::trunc(sh / u)) / 2)) / 4) * 2;
-}
-
-long padForTaller(long w, long sw, double v) {
-    return ((w - 2 * (static_cast<long>(std::trunc(sw / v)) / 2)) / 4) * 2;
-}
-
 // Settings files are edited by hand, so a stored rate may not fit the engine's 32-bit field.
 void logTooLarge(const TBuilderLog& log, const char* what, const std::string& text) {
     if (log) {
@@ -273,92 +265,19 @@ void build(bool dvd, const TlvFilesRecord& source, int code, TOutputOptions& out
             }
             zoom = "full";
         }
-        long pt = 0;
-        long pb = 0;
-        long pl = 0;
-        long pr = 0;
-        if (zoom == "full") {
-            if (cT > 0 || cB > 0 || cL > 0 || cR > 0) {
-                output.CropTop = static_cast<std::int32_t>(cT);
-                output.CropBottom = static_cast<std::int32_t>(cB);
-                output.CropLeft = static_cast<std::int32_t>(cL);
-                output.CropRight = static_cast<std::int32_t>(cR);
-            }
-            output.FrameSize = sizeText(w, h, "x");
-            output.AspectRatio = sizeText(w, h, ":");
-        } else if (zoom == "lbox") {
-            const double u = static_cast<double>(sw) / static_cast<double>(w);
-            const double v = static_cast<double>(sh) / static_cast<double>(h);
-            if (u >= v) {
-                pt = pb = padForWider(h, sh, u);
-            }
-            if (u <= v) {
-                pl = pr = padForTaller(w, sw, v);
-            }
-            const std::string letterbox =
-                StrFormat("crop=%ld:%ld:%ld:%ld,scale=%ld:%ld,pad=%ld:%ld:%ld:%ld", cL, cT,
-                          sw - cL - cR, sh - cT - cB, w - pl - pr, h - pt - pb, w, h, pl, pt);
-            if (!dvd) {
-                filters = letterbox;
-                if (w == sw && h == sh) {
-                    output.FrameSize = sizeText(w, h, "x");
-                    output.AspectRatio = sizeText(w, h, ":");
-                }
-            } else if (cT > 0 || cB > 0 || cL > 0 || cR > 0) {
-                output.AspectRatio = sizeText(w - pl - pr, h - pt - pb, ":");
-                filters = letterbox;
-            } else {
-                output.FrameSize = sizeText(w - pl - pr, h - pt - pb, "x");
-                output.AspectRatio = sizeText(w - pl - pr, h - pt - pb, ":");
-                filters = StrFormat("pad=%ld:%ld:%ld:%ld", w, h, pl, pt);
-            }
-            if (filters == letterbox && output.Target != 0 && output.FrameSize.empty()) {
-                // The chain works on the source's pixels; the target preset's frame size would
-                // have the engine scale the picture to the frame before it.
-                output.FrameSize = sizeText(sw, sh, "x");
-            }
-        } else if (zoom == "pan") {
-            // Extended precision, as the result depends on it: (1.5 - 4/3) × 720 is just below
-            // 120 there, so 720 × 480 loses 58 columns at each side.
-            const long double fourThirds = 4.0L / 3.0L;
-            const long double ratio =
-                static_cast<long double>(sw - cL - cR) / static_cast<long double>(sh - cT - cB);
-            const long double cx =
-                static_cast<long double>(sw - output.CropLeft - output.CropRight);
-            const long double cy =
-                static_cast<long double>(sh - output.CropTop - output.CropBottom);
-            // Far from 4:3 (21:9, a tall phone video) the cut would take the whole picture; it
-            // never takes more than half of it.
-            if (ratio > fourThirds) {
-                const long k = std::min(
-                    std::labs(static_cast<long>(std::truncl((cx / cy - fourThirds) * cx)) / 2) + cL,
-                    cL + (sw - cL - cR) / 4);
-                output.CropLeft = static_cast<std::int32_t>((k / 2) * 2);
-                output.CropRight = output.CropLeft;
-            } else if (ratio < fourThirds) {
-                const long k = std::min(
-                    std::labs(static_cast<long>(std::truncl((cy / cx - fourThirds) * cy)) / 2) + cT,
-                    cT + (sh - cT - cB) / 4);
-                output.CropTop = static_cast<std::int32_t>((k / 2) * 2);
-                output.CropBottom = output.CropTop;
-            }
-            output.FrameSize = sizeText(w, h, "x");
-            output.AspectRatio = sizeText(w, h, ":");
-        } else if (zoom == "center" && !dvd) {
-            // Black around the whole source up to the frame's shape, then scaled to the frame;
-            // the chain starts from the source's own size, so the engine must not scale first.
-            long padW = sw;
-            long padH = sh;
-            if (sw * h > sh * w) {
-                padH = ((sw * h / w + 1) / 2) * 2;
-            } else if (sw * h < sh * w) {
-                padW = ((sh * w / h + 1) / 2) * 2;
-            }
-            filters = StrFormat("pad=%ld:%ld:%ld:%ld:black,scale=%ld:%ld", padW, padH,
-                                ((padW - sw) / 4) * 2, ((padH - sh) / 4) * 2, w, h);
-            output.FrameSize = sizeText(sw, sh, "x");
-            output.AspectRatio = sizeText(w, h, ":");
+        // The output's pixels are square, unless the frame is the source's own size (its pixel
+        // shape is kept so the file shows as the source does) or a target preset fixed the
+        // display aspect of its frame.
+        TSampleAspect outputAspect;
+        if (!output.AspectRatio.empty()) {
+            const std::size_t colon = output.AspectRatio.find(':');
+            outputAspect = {StrToInt(output.AspectRatio.substr(0, colon)) * h,
+                            StrToInt(output.AspectRatio.substr(colon + 1)) * w};
+        } else if (size == kAsSource) {
+            outputAspect = picture.Aspect;
         }
+        filters = ApplyZoom(zoom, {sw, sh, picture.Aspect, cT, cB, cL, cR}, {w, h, outputAspect},
+                            output);
     }
 
     // 12. Filters.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ProfileStore.h"
+#include "ZoomRules.h"
 #include "common/MessageBoxes.h"
 #include "common/SourceRecord.h"
 #include "engine/component/EngineTypes.h"
@@ -18,6 +19,7 @@ struct TSourcePicture {
     int Width = 0;
     int Height = 0;
     int BitRate = 0; // bits per second of the default video stream, 0 when unknown
+    TSampleAspect Aspect; // of the stored pixels; DVD pictures are never square
 };
 
 using TBuilderLog = std::function<void(const std::string& line)>;

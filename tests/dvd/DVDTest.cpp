@@ -178,9 +178,9 @@ TEST_F(DVDTest, AStreamKeepsItsDiscWhileOthersAreOpenedAndRead) {
 
 // The test disc as `dvd titles` lists it.
 const char kTitleListing[] =
-    "1\t0:00:03\t720x480\tMPEG-2\taudio: 128 English, 129 German\tsubtitles: 32 French\t"
-    "chapters: 3\n2\t0:00:02\t720x480\tMPEG-2\taudio: 128 English, 129 German\tsubtitles: -\t"
-    "chapters: 1\n";
+    "1\t0:00:03\t720x480\t4:3\tMPEG-2\taudio: 128 English, 129 German\tsubtitles: 32 French\t"
+    "chapters: 3\n2\t0:00:02\t720x480\t4:3\tMPEG-2\taudio: 128 English, 129 German\t"
+    "subtitles: -\tchapters: 1\n";
 
 // kestrel-cli with its own settings.
 test::CliRun cli(const test::TempDir& dir, const std::string& arguments) {

@@ -3,6 +3,7 @@
 // that cannot be opened, and a crop reaching a conversion.
 #include "EditingTestSupport.h"
 #include "app/FileBatch.h"
+#include "common/IniFile.h"
 #include "editing/RectTracker.h"
 #include "editing/WinCrop.h"
 #include "engine/component/EngineComponent.h"
@@ -164,12 +165,13 @@ TEST_F(CropDialogTest, OkThenShowingAgainGivesTheSameRectangle) {
 TEST_F(CropDialogTest, ACustomZoomWordShowsNoChoiceAndOkKeepsIt) {
     addFiles({test::MediaPath("sample.mp4")});
     list().Record(0).Zoom = "orig";
+    list().Record(0).ZoomChosen = true;
     TfrmCrop& dialog = openCrop();
     ASSERT_TRUE(dialog.SourceOpen());
     EXPECT_EQ(zoom(dialog)->currentIndex(), -1);
     dialog.btnOkClick();
     EXPECT_EQ(list().Record(0).Zoom, "orig");
-    EXPECT_FALSE(list().Record(0).ZoomChosen);
+    EXPECT_TRUE(list().Record(0).ZoomChosen);
 }
 
 TEST_F(CropDialogTest, AudioOnlyDisablesTheRectangleAndStoresZeros) {
@@ -210,12 +212,38 @@ TEST_F(CropDialogTest, ADVDTitleRowShowsItsOwnTitle) {
     addDVDRow(2, 0, 0);
     TfrmCrop& dialog = openCrop();
     ASSERT_TRUE(dialog.SourceOpen()) << ::testing::PrintToString(m_messages.Texts);
-    // 720 x 480 fits by width: 370 x 247 from y = 3, then the inset.
-    EXPECT_EQ(dialog.PictureRect(), (TPixelRect{1, 4, 368, 245}));
+    // 720 x 480 with 8:9 pixels is shown 4:3, so it fits by height: 338 x 253 from x = 16,
+    // then the inset.
+    EXPECT_EQ(dialog.PictureRect(), (TPixelRect{17, 1, 336, 251}));
     spin(dialog, "spedUp")->setValue(10);
     dialog.btnOkClick();
-    EXPECT_EQ(list().Record(1).CropTop, 20); // 10 x 480 / 245 = 19.6
+    EXPECT_EQ(list().Record(1).CropTop, 18); // 10 x 480 / 251 = 19.1, made even
     EXPECT_EQ(list().Record(1).CropUpValue, 10);
+}
+
+// A row whose zoom the user never chose shows the zoom it will convert with, the profile's, and
+// OK leaves it so; a zoom picked in the box becomes the row's own and is shown from then on.
+TEST_F(CropDialogTest, TheProfilesZoomIsShownUntilTheUserPicksOne) {
+    addDVDRow(2, 0, 0);
+    IniFile(m_dir.file("config/kestrel.ini")).writeString("formatInfo1", "paraZoom", "pan");
+    {
+        TfrmCrop& dialog = openCrop();
+        ASSERT_TRUE(dialog.SourceOpen());
+        EXPECT_EQ(zoom(dialog)->currentText(), QStringLiteral("Pan and Scan"));
+        spin(dialog, "spedUp")->setValue(10);
+        dialog.btnOkClick();
+    }
+    EXPECT_FALSE(list().Record(1).ZoomChosen);
+    EXPECT_NE(list().Record(1).Zoom, "full");
+    {
+        TfrmCrop& dialog = openCrop();
+        zoom(dialog)->setCurrentIndex(1);
+        dialog.btnOkClick();
+    }
+    EXPECT_TRUE(list().Record(1).ZoomChosen);
+    EXPECT_EQ(list().Record(1).Zoom, "lbox");
+    TfrmCrop& dialog = openCrop();
+    EXPECT_EQ(zoom(dialog)->currentText(), QStringLiteral("Letterbox"));
 }
 
 // How many pixels of the first picture are clearly red.

@@ -281,6 +281,48 @@ TEST_F(DVDWindowTest, OneBatchRipsEachTitleWithItsChoices) {
     EXPECT_NEAR(test::ToneOf(m_dir.file("out/DVD Title 1_(new).avi")), 440, 20);
 }
 
+// The window's batch fits pictures by their display shape as kestrel-cli does: a 16:9 title
+// letterboxed into 640x480 is a 640x360 picture between bars, and so is a 16:9 file stored at
+// 720x480; a 4:3 title fills the frame; the square in the middle of each stays square.
+TEST_F(DVDWindowTest, LetterboxKeepsTheDisplayShapeOfTitlesAndFiles) {
+    IniFile ini(m_dir.file("config/kestrel.ini"));
+    ini.writeString(settings::kSection, settings::kFormatCode, "102");
+    ini.writeString("formatInfo102", "paraVideoSize", "640x480");
+    ini.writeString("formatInfo102", "paraZoom", "lbox");
+    start();
+    struct Case {
+        std::string source;
+        bool disc;
+        test::PixelBox picture;
+    };
+    const Case cases[] = {
+        {MediaPath("dvd-pal-wide"), true, {0, 60, 640, 360}},
+        {MediaPath("dvd-ntsc-43"), true, {0, 0, 640, 480}},
+        {MediaPath("square-anamorphic.mp4"), false, {0, 60, 640, 360}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        fs::remove_all(m_dir.file("out"));
+        fs::create_directories(m_dir.file("out"));
+        if (c.disc) {
+            m_window->OpenDVDRoot(c.source);
+        } else {
+            m_chosenFiles = {c.source};
+            m_window->btnAddClick();
+        }
+        ASSERT_EQ(list().RowCount(), 1);
+        runBatch();
+        ASSERT_EQ(outputs().size(), 1u);
+        const test::PictureMeasure m =
+            test::MeasureFirstPicture(m_dir.file("out/" + outputs().front()));
+        EXPECT_EQ(m.SarNum, m.SarDen);
+        EXPECT_NEAR(m.Bright.Top, c.picture.Top, 2);
+        EXPECT_NEAR(m.Bright.Width, c.picture.Width, 2);
+        EXPECT_NEAR(m.Bright.Height, c.picture.Height, 2);
+        EXPECT_NEAR(m.DisplayShape(m.DarkInside), 1.0, 0.04);
+    }
+}
+
 // The row keeps its title: with "DVD Title 1" removed, the first task is still title 2.
 TEST_F(DVDWindowTest, ARemovedRowLeavesTheOthersTheirTitles) {
     start();

@@ -4,7 +4,7 @@
 set -eu
 
 out=$1
-stamp="$out/.complete-v6"
+stamp="$out/.complete-v7"
 [ -f "$stamp" ] && exit 0
 mkdir -p "$out"
 
@@ -110,6 +110,41 @@ VIDEO_FORMAT=NTSC dvdauthor -x "$out/dvd.xml" > "$out/dvdauthor.log" 2>&1
 rm -f "$out/dvd-title1.mpg" "$out/dvd-title1-sub.mpg" "$out/dvd-title2.mpg"
 # The same disc as an ISO image.
 genisoimage -quiet -dvd-video -o "$out/dvd.iso" "$out/dvd"
+
+# Pictures with non-square pixels: white, with a black square in the middle whose displayed
+# sides are half the picture's height, so a picture that keeps its shape keeps a square. A 16:9
+# PAL disc, a 4:3 NTSC disc (one title each) and a 16:9 NTSC file; and a square-pixel file.
+square_picture() { # size, stored width of the square, extra ffmpeg arguments, output
+    size=$1
+    square=$2
+    shift 2
+    width=${size%x*}
+    height=${size#*x}
+    ff -f lavfi -i "color=c=white:size=$size:rate=25:duration=1" \
+       -vf "drawbox=x=$(( (width - square) / 2 )):y=$((height / 4)):w=$square:h=$((height / 2)):c=black:t=fill" \
+       "$@"
+}
+square_picture 720x576 202 -target pal-dvd -aspect 16:9 -an "$out/square-pal-wide.mpg"
+square_picture 720x480 270 -r 30000/1001 -target ntsc-dvd -aspect 4:3 -an "$out/square-ntsc.mpg"
+square_picture 720x480 202 -c:v libx264 -preset veryfast -pix_fmt yuv420p -aspect 16:9 \
+    "$out/square-anamorphic.mp4"
+square_picture 640x360 180 -c:v libx264 -preset veryfast -pix_fmt yuv420p "$out/square-640x360.mp4"
+make_square_disc() { # norm, aspect, picture, disc folder
+    cat > "$out/square.xml" <<XML
+<dvdauthor dest="$4">
+  <vmgm />
+  <titleset><titles>
+    <video format="$1" aspect="$2" />
+    <pgc><vob file="$3" /></pgc>
+  </titles></titleset>
+</dvdauthor>
+XML
+    rm -rf "$4"
+    VIDEO_FORMAT=$(echo "$1" | tr a-z A-Z) dvdauthor -x "$out/square.xml" >> "$out/dvdauthor.log" 2>&1
+    rm -f "$3" "$out/square.xml"
+}
+make_square_disc pal 16:9 "$out/square-pal-wide.mpg" "$out/dvd-pal-wide"
+make_square_disc ntsc 4:3 "$out/square-ntsc.mpg" "$out/dvd-ntsc-43"
 
 for file in sample.mp4 solid.mp4 dvd_ntsc.mpg audio.mp3 audio.wav video_only.mp4 two_audio.mp4; do
     ffprobe -v error -show_entries format=duration -of csv=p=0 "$out/$file" > /dev/null

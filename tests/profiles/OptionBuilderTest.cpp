@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 
 namespace kestrel {
@@ -66,7 +67,7 @@ protected:
     TInputOptions m_input;
     FakeMessages m_messages;
     std::vector<std::string> m_log;
-    const TSourcePicture m_dvdPicture{1, 720, 480, 5000000};
+    const TSourcePicture m_dvdPicture{1, 720, 480, 5000000, {}};
 };
 
 TEST_F(OptionBuilderTest, WorkedLetterboxExample) {
@@ -83,15 +84,16 @@ TEST_F(OptionBuilderTest, WorkedLetterboxExample) {
     EXPECT_EQ(o.AudioChannels, 2);
     EXPECT_EQ(o.AudioSampleRate, 44100);
     EXPECT_EQ(o.AudioBitrate, 128000);
-    EXPECT_EQ(o.FrameSize, "");
-    EXPECT_EQ(o.AspectRatio, "");
+    // The chain starts from the source's pixels and its square pixels make a 4:3 frame.
+    EXPECT_EQ(o.FrameSize, "720x480");
+    EXPECT_EQ(o.AspectRatio, "320:240");
     EXPECT_EQ(o.AudioVolume, -1);
     EXPECT_TRUE(m_messages.Texts.empty());
 }
 
 TEST_F(OptionBuilderTest, LetterboxOnTheSourceSize) {
     profile("Format=avi\n", videoChoices("320x240"));
-    const TOutputOptions o = build({1, 320, 240, 0});
+    const TOutputOptions o = build({1, 320, 240, 0, {}});
     EXPECT_EQ(o.VideoFilters, "crop=0:0:320:240,scale=320:240,pad=320:240:0:0");
     EXPECT_EQ(o.FrameSize, "320x240");
     EXPECT_EQ(o.AspectRatio, "320:240");
@@ -99,24 +101,26 @@ TEST_F(OptionBuilderTest, LetterboxOnTheSourceSize) {
 
 TEST_F(OptionBuilderTest, LetterboxOfATallSourceAndOfACroppedOne) {
     profile("", videoChoices("640x480"));
-    EXPECT_EQ(build({1, 480, 480, 0}).VideoFilters,
+    EXPECT_EQ(build({1, 480, 480, 0, {}}).VideoFilters,
               "crop=0:0:480:480,scale=480:480,pad=640:480:80:0");
     m_source.CropTop = 60;
     m_source.CropBottom = 60;
-    EXPECT_EQ(build(m_dvdPicture).VideoFilters, "crop=0:60:720:360,scale=640:428,pad=640:480:0:26");
+    // What is left is 2:1, so the bars are a quarter of the frame.
+    EXPECT_EQ(build(m_dvdPicture).VideoFilters, "crop=0:60:720:360,scale=640:320,pad=640:480:0:80");
 }
 
-TEST_F(OptionBuilderTest, PanAndScanInExtendedPrecision) {
+// Pan and scan cuts what the frame's shape has no room for: 720x480 square pixels keep 640x480.
+TEST_F(OptionBuilderTest, PanAndScanKeepsTheFramesShape) {
     profile("", videoChoices("320x240"));
     const TOutputOptions o = build(m_dvdPicture, "pan");
-    EXPECT_EQ(o.CropLeft, 58);
-    EXPECT_EQ(o.CropRight, 58);
+    EXPECT_EQ(o.CropLeft, 40);
+    EXPECT_EQ(o.CropRight, 40);
     EXPECT_EQ(o.CropTop, 0);
     EXPECT_EQ(o.FrameSize, "320x240");
     EXPECT_EQ(o.AspectRatio, "320:240");
     EXPECT_EQ(o.VideoFilters, "");
     // A tall source loses rows instead.
-    const TOutputOptions tall = build({1, 480, 480, 0}, "pan");
+    const TOutputOptions tall = build({1, 480, 480, 0, {}}, "pan");
     EXPECT_EQ(tall.CropLeft, 0);
     EXPECT_GT(tall.CropTop, 0);
     EXPECT_EQ(tall.CropTop, tall.CropBottom);
@@ -147,13 +151,13 @@ TEST_F(OptionBuilderTest, CenterPadsToTheTargetShape) {
 // so the engine must start from the source's size.
 TEST_F(OptionBuilderTest, CenterPadsInSourcePixelsThenScales) {
     profile("", videoChoices("640x480"));
-    const TOutputOptions tall = build({1, 360, 640, 0}, "center");
+    const TOutputOptions tall = build({1, 360, 640, 0, {}}, "center");
     EXPECT_EQ(tall.VideoFilters, "pad=854:640:246:0:black,scale=640:480");
     EXPECT_EQ(tall.FrameSize, "360x640");
     EXPECT_EQ(tall.AspectRatio, "640:480");
-    const TOutputOptions wide = build({1, 840, 360, 0}, "center");
+    const TOutputOptions wide = build({1, 840, 360, 0, {}}, "center");
     EXPECT_EQ(wide.VideoFilters, "pad=840:630:0:134:black,scale=640:480");
-    EXPECT_EQ(build({1, 320, 240, 0}, "center").VideoFilters,
+    EXPECT_EQ(build({1, 320, 240, 0, {}}, "center").VideoFilters,
               "pad=320:240:0:0:black,scale=640:480");
 }
 
@@ -163,7 +167,7 @@ TEST_F(OptionBuilderTest, LetterboxUnderATargetStartsFromTheSourceSize) {
     auto choices = videoChoices("720x480");
     choices["paraVideoEncoder"] = "mpeg2video";
     profile("", choices);
-    const TOutputOptions o = build({1, 360, 640, 0});
+    const TOutputOptions o = build({1, 360, 640, 0, {}});
     EXPECT_EQ(o.Target, 3);
     EXPECT_EQ(o.FrameSize, "360x640");
     EXPECT_EQ(o.VideoFilters, "crop=0:0:360:640,scale=272:480,pad=720:480:224:0");
@@ -212,16 +216,26 @@ TEST_F(OptionBuilderTest, UnknownZoomWordIsLetterbox) {
                             "ignored; \"lbox\" is used");
 }
 
-// Far from 4:3 the pan-and-scan cut stops at half of the picture instead of taking all of it.
-TEST_F(OptionBuilderTest, PanNeverCutsAwayMoreThanHalf) {
+// Far from 4:3 the cut still leaves exactly the frame's shape, and the user's own crop stays on
+// every side.
+TEST_F(OptionBuilderTest, PanKeepsTheFramesShapeAndTheUsersCrop) {
     profile("", videoChoices("640x480"));
-    const TOutputOptions cinema = build({1, 840, 360, 0}, "pan");
-    EXPECT_EQ(cinema.CropLeft, 210);
-    EXPECT_EQ(cinema.CropRight, 210);
-    const TOutputOptions strip = build({1, 200, 600, 0}, "pan");
-    EXPECT_EQ(strip.CropTop, 150);
-    EXPECT_EQ(strip.CropBottom, 150);
-    EXPECT_EQ(build({1, 360, 640, 0}, "pan").CropTop, 142); // the usual cut where it leaves enough
+    const TOutputOptions cinema = build({1, 840, 360, 0, {}}, "pan");
+    EXPECT_EQ(cinema.CropLeft, 180);
+    EXPECT_EQ(cinema.CropRight, 180);
+    const TOutputOptions strip = build({1, 200, 600, 0, {}}, "pan");
+    EXPECT_EQ(strip.CropTop, 224);
+    EXPECT_EQ(strip.CropBottom, 224);
+    EXPECT_EQ(build({1, 360, 640, 0, {}}, "pan").CropTop, 184);
+    m_source.CropTop = 10;
+    m_source.CropBottom = 20;
+    m_source.CropLeft = 30;
+    m_source.CropRight = 0;
+    // 690x450 left: 600 columns have the frame's shape.
+    const TOutputOptions cropped = build(m_dvdPicture, "pan");
+    EXPECT_EQ((std::vector<int>{cropped.CropTop, cropped.CropBottom, cropped.CropLeft,
+                                cropped.CropRight}),
+              (std::vector<int>{10, 20, 74, 44}));
 }
 
 struct SizeCase {
@@ -277,13 +291,72 @@ TEST_F(OptionBuilderTest, TargetPresets) {
     EXPECT_EQ(build(m_dvdPicture).AspectRatio, "16:9");
 }
 
-TEST_F(OptionBuilderTest, DvdTitleLetterboxWithoutCropPadsOnly) {
+TEST_F(OptionBuilderTest, DvdTitleLetterboxIsTheFilesChain) {
     profile("", videoChoices("720x576"));
     const TOutputOptions o = build(m_dvdPicture, "lbox", true);
-    EXPECT_EQ(o.VideoFilters, "pad=720:576:0:48");
+    EXPECT_EQ(o.VideoFilters, "crop=0:0:720:480,scale=720:480,pad=720:576:0:48");
     EXPECT_EQ(o.FrameSize, "720x480");
-    EXPECT_EQ(o.AspectRatio, "720:480");
+    EXPECT_EQ(o.AspectRatio, "720:576");
 }
+
+struct AspectCase {
+    const char* name;
+    TSourcePicture picture;
+    const char* size;
+    const char* zoom;
+    const char* format; // the profile's format word
+    bool dvd;
+    const char* filters;
+    const char* frameSize;
+    const char* aspect;
+    int cropLeft;
+};
+
+void PrintTo(const AspectCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class DisplayAspectTest : public OptionBuilderTest,
+                          public testing::WithParamInterface<AspectCase> {};
+
+// Pictures with non-square pixels are fitted by their display shape; the output's pixels are
+// square unless the frame is the source's own or a target preset fixes its display aspect.
+TEST_P(DisplayAspectTest, ZoomWorksOnTheDisplayShape) {
+    const AspectCase& c = GetParam();
+    profile(std::string("Format=") + c.format + "\n", videoChoices(c.size));
+    const TOutputOptions o = build(c.picture, c.zoom, c.dvd);
+    EXPECT_EQ(o.VideoFilters, c.filters);
+    EXPECT_EQ(o.FrameSize, c.frameSize);
+    EXPECT_EQ(o.AspectRatio, c.aspect);
+    EXPECT_EQ(o.CropLeft, c.cropLeft);
+}
+
+const TSourcePicture kPalWide{1, 720, 576, 0, {64, 45}};
+const TSourcePicture kNtscStandard{1, 720, 480, 0, {8, 9}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DisplayAspectTest,
+    testing::Values(
+        AspectCase{"wide title letterboxed", kPalWide, "640x480", "lbox", "avi", true,
+                   "crop=0:0:720:576,scale=640:360,pad=640:480:0:60", "720x576", "640:480", 0},
+        AspectCase{"4:3 title fills the frame", kNtscStandard, "640x480", "lbox", "avi", true,
+                   "crop=0:0:720:480,scale=640:480,pad=640:480:0:0", "720x480", "640:480", 0},
+        AspectCase{"wide file panned", kPalWide, "640x480", "pan", "avi", false, "", "640x480",
+                   "640:480", 90},
+        AspectCase{"wide file centred", kPalWide, "640x480", "center", "avi", false,
+                   "pad=720:768:0:96:black,scale=640:480", "720x576", "640:480", 0},
+        AspectCase{"as source keeps the pixel shape", kPalWide, "as source", "lbox", "avi", false,
+                   "crop=0:0:720:576,scale=720:576,pad=720:576:0:0", "720x576", "16:9", 0},
+        AspectCase{"4:3 title in a 16:9 DVD frame", kNtscStandard, "720x480", "lbox", "ntsc-dvd",
+                   true, "crop=0:0:720:480,scale=540:480,pad=720:480:90:0", "720x480", "16:9",
+                   0}),
+    [](const testing::TestParamInfo<AspectCase>& param) {
+        std::string name;
+        for (const char* c = param.param.name; *c != 0; ++c) {
+            name += std::isalnum(static_cast<unsigned char>(*c)) != 0 ? *c : '_';
+        }
+        return name;
+    });
 
 TEST_F(OptionBuilderTest, EncoderNamesAndPresets) {
     auto choices = videoChoices("320x240");
@@ -305,7 +378,7 @@ TEST_F(OptionBuilderTest, EncoderNamesAndPresets) {
 
 TEST_F(OptionBuilderTest, SourceWithoutVideoKeepsTheAudio) {
     profile("", videoChoices("320x240"));
-    const TOutputOptions o = build({0, 0, 0, 0});
+    const TOutputOptions o = build({0, 0, 0, 0, {}});
     EXPECT_TRUE(o.DisableVideo);
     EXPECT_EQ(o.VideoFilters, "");
     EXPECT_EQ(o.AudioCodec, "libmp3lame");
@@ -363,7 +436,7 @@ TEST_F(OptionBuilderTest, AsSourceBitRateTakesTheProbedOne) {
 
 TEST_F(OptionBuilderTest, UnknownPictureSizeFallsBackToFull) {
     profile("", videoChoices("320x240"));
-    const TOutputOptions o = build({1, 0, 0, 0}, "lbox");
+    const TOutputOptions o = build({1, 0, 0, 0, {}}, "lbox");
     EXPECT_EQ(o.VideoFilters, "");
     EXPECT_EQ(o.FrameSize, "320x240");
     ASSERT_EQ(m_log.size(), 1u);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -105,6 +106,57 @@ CliRun RunCli(const std::string& program, const TempDir& dir, const std::string&
 std::string FirstPictureGrey(const std::string& path) {
     return RunCommand("ffmpeg -v error -i '" + path +
                       "' -frames:v 1 -vf format=gray -f rawvideo -pix_fmt gray -");
+}
+
+namespace {
+
+// The smallest box holding every pixel of the area that passes the test.
+template <class Test>
+PixelBox boxOf(const std::string& grey, int width, const PixelBox& area, Test test) {
+    int left = area.Left + area.Width;
+    int top = area.Top + area.Height;
+    int right = area.Left - 1;
+    int bottom = area.Top - 1;
+    for (int y = area.Top; y < area.Top + area.Height; ++y) {
+        for (int x = area.Left; x < area.Left + area.Width; ++x) {
+            if (test(static_cast<unsigned char>(grey[static_cast<std::size_t>(y) * width + x]))) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    return right < left ? PixelBox{} : PixelBox{left, top, right - left + 1, bottom - top + 1};
+}
+
+} // namespace
+
+PictureMeasure MeasureFirstPicture(const std::string& path) {
+    PictureMeasure m;
+    const std::string probed =
+        RunCommand("ffprobe -v error -select_streams v:0 -show_entries "
+                   "stream=width,height,sample_aspect_ratio -of csv=p=0 '" + path + "'");
+    int sarNum = 0;
+    int sarDen = 0;
+    if (std::sscanf(probed.c_str(), "%d,%d,%d:%d", &m.Width, &m.Height, &sarNum, &sarDen) < 2) {
+        return {};
+    }
+    if (sarNum > 0 && sarDen > 0) {
+        m.SarNum = sarNum;
+        m.SarDen = sarDen;
+    }
+    const std::string grey = FirstPictureGrey(path);
+    if (grey.size() != static_cast<std::size_t>(m.Width) * m.Height) {
+        return m;
+    }
+    m.Bright = boxOf(grey, m.Width, {0, 0, m.Width, m.Height},
+                     [](unsigned char level) { return level > 128; });
+    // Away from the picture's edges, where scaling blurs the bars into it.
+    const PixelBox inner{m.Bright.Left + 4, m.Bright.Top + 4, std::max(0, m.Bright.Width - 8),
+                         std::max(0, m.Bright.Height - 8)};
+    m.DarkInside = boxOf(grey, m.Width, inner, [](unsigned char level) { return level < 128; });
+    return m;
 }
 
 double ToneOf(const std::string& path) {

@@ -57,6 +57,32 @@ CliRun RunCli(const std::string& program, const TempDir& dir, const std::string&
 // The first picture of a video file as 8-bit grey levels, row after row; empty when none decodes.
 std::string FirstPictureGrey(const std::string& path);
 
+// An axis-aligned box of pixels; empty when Width or Height is 0.
+struct PixelBox {
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+};
+
+// The first picture of a video file measured: its stored size, its sample aspect (1:1 when the
+// file does not say), where the bright picture lies inside the frame (the black bars excluded)
+// and where the dark shape inside that picture lies.
+struct PictureMeasure {
+    int Width = 0;
+    int Height = 0;
+    int SarNum = 1;
+    int SarDen = 1;
+    PixelBox Bright;
+    PixelBox DarkInside;
+    double Sar() const { return static_cast<double>(SarNum) / SarDen; }
+    // The displayed width over the height of a box of stored pixels.
+    double DisplayShape(const PixelBox& box) const {
+        return box.Height > 0 ? box.Width * Sar() / box.Height : 0;
+    }
+};
+PictureMeasure MeasureFirstPicture(const std::string& path);
+
 // The main frequency in hertz of a media file's first audio stream, from its zero crossings; 0
 // when no audio decodes.
 double ToneOf(const std::string& path);

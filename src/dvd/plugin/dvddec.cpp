@@ -627,6 +627,10 @@ __attribute__((visibility("default"))) int DVDGetTitle(int index, TDVDTitleInfo*
     static constexpr int kWidths[] = {720, 704, 352, 352};
     info->Width = kWidths[video.picture_size & 3];
     info->Height = video.picture_size == 3 ? lines / 2 : lines;
+    // Only 4:3 and 16:9 exist on discs; the reserved codes are read as the common 4:3.
+    const bool wide = video.display_aspect_ratio == 3;
+    info->AspectX = wide ? 16 : 4;
+    info->AspectY = wide ? 9 : 3;
     info->AudioCount = 0;
     for (int i = 0; i < mat->nr_of_vts_audio_streams && i < 8; ++i) {
         const std::uint16_t control = title.pgc->audio_control[i];

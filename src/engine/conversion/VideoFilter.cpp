@@ -114,12 +114,20 @@ void TVideoFilter::Build(int width, int height, int format, AVRational sampleAsp
     m_height = height;
     m_format = format;
     if (!encoderOpen) {
-        encoder->width = av().filter.av_buffersink_get_w(sink);
-        encoder->height = av().filter.av_buffersink_get_h(sink);
-        const AVRational sar = av().filter.av_buffersink_get_sample_aspect_ratio(sink);
-        if (sar.num != 0 && encoder->sample_aspect_ratio.num == 0) {
-            encoder->sample_aspect_ratio = sar;
+        const int filteredWidth = av().filter.av_buffersink_get_w(sink);
+        const int filteredHeight = av().filter.av_buffersink_get_h(sink);
+        AVRational& sar = encoder->sample_aspect_ratio;
+        if (sar.num == 0) {
+            sar = av().filter.av_buffersink_get_sample_aspect_ratio(sink);
+        } else if (encoder->width > 0 && encoder->height > 0 &&
+                   (filteredWidth != encoder->width || filteredHeight != encoder->height)) {
+            // The display aspect the task asked for belongs to the picture the chain ends with,
+            // whatever size its filters (a letterbox's pad, say) gave it.
+            const double displayAspect = av_q2d(sar) * encoder->width / encoder->height;
+            sar = av().util.av_d2q(displayAspect * filteredHeight / filteredWidth, 255);
         }
+        encoder->width = filteredWidth;
+        encoder->height = filteredHeight;
     }
 }
 

@@ -292,6 +292,10 @@ void TMediaProbe::GetVideoStreamInfo(int streamIndex, TVideoStreamInfo& info) {
                              ? 0.0f
                              : static_cast<float>(av_q2d(sar) * parameters->width /
                                                   parameters->height);
+    if (sar.num > 0 && sar.den > 0) {
+        info.SampleAspectNum = sar.num;
+        info.SampleAspectDen = sar.den;
+    }
     info.PixelFormat = parameters->format;
     info.FrameRateNum = stream->r_frame_rate.num;
     info.FrameRateDen = stream->r_frame_rate.den;

@@ -43,6 +43,8 @@ struct TVideoStreamInfo {
     std::int32_t Height = -1;
     std::int32_t Width = -1;
     float DisplayAspect = -1.0f; // sample aspect × width ÷ height
+    std::int32_t SampleAspectNum = 0; // 0 when the stream does not say
+    std::int32_t SampleAspectDen = 1;
     std::int32_t PixelFormat = -1;
     std::int32_t FrameRateNum = -1;
     std::int32_t FrameRateDen = -1;
