@@ -37,24 +37,43 @@ QString SkinName(int index) {
 
 QString SkinStyleSheet(int index) {
     const TSkin& s = skin(index);
+    // Every colour is set here, text with its background: a text colour taken from the desktop's
+    // palette (white under a dark theme) would be unreadable on the skins' light backgrounds.
     return QStringLiteral(
-               "QMainWindow, QDialog { background: %1; }"
+               "QMainWindow, QDialog { background: %1; color: %4; }"
+               "QMainWindow *, QDialog * { color: %4; }"
+               "QMainWindow *:disabled, QDialog *:disabled { color: #666666; }"
                "QMenuBar { background: %2; color: %4; }"
                "QMenuBar::item:selected, QMenu::item:selected { background: %3; color: %4; }"
-               "QMenu { background: %1; border: 1px solid %3; }"
+               "QMenu { background: %1; color: %4; border: 1px solid %3; }"
+               "QMenu::item:disabled { color: #666666; }"
                "QPushButton { background: %2; color: %4; border: 1px solid %3; "
                "border-radius: 3px; padding: 3px 10px; }"
                "QPushButton:hover { background: %3; }"
-               "QPushButton:disabled { color: #8A8A8A; background: %1; }"
+               "QPushButton:disabled { color: #666666; background: %1; }"
                "QGroupBox { border: 1px solid %3; border-radius: 4px; margin-top: 8px; "
                "padding-top: 6px; }"
                "QGroupBox::title { subcontrol-origin: margin; left: 8px; color: %4; }"
-               "QTreeWidget, QTreeView, QListWidget { background: white; "
-               "alternate-background-color: %5; }"
+               "QTreeWidget, QTreeView, QListWidget, QListView, QTableView { background: white; "
+               "color: black; alternate-background-color: %5; "
+               "selection-background-color: %3; selection-color: %4; }"
                "QHeaderView::section { background: %2; color: %4; border: 0; "
                "border-right: 1px solid %3; padding: 2px 4px; }"
-               "QLineEdit, QComboBox { background: white; border: 1px solid %3; "
-               "padding: 1px 3px; }")
+               "QLineEdit, QComboBox, QAbstractSpinBox, QTextEdit, QPlainTextEdit { "
+               "background: white; color: black; border: 1px solid %3; padding: 1px 3px; "
+               "selection-background-color: %3; selection-color: %4; }"
+               "QLineEdit:disabled, QComboBox:disabled, QAbstractSpinBox:disabled { "
+               "background: %1; color: #666666; }"
+               "QComboBox QAbstractItemView { background: white; color: black; "
+               "selection-background-color: %3; selection-color: %4; }"
+               "QTabWidget::pane { background: %1; border: 1px solid %3; }"
+               "QTabBar::tab { background: %2; color: %4; border: 1px solid %3; "
+               "padding: 3px 10px; }"
+               "QTabBar::tab:selected { background: %1; }"
+               "QToolTip { background: #FFFFE1; color: black; border: 1px solid #767676; }"
+               "QProgressBar { background: white; color: black; border: 1px solid %3; "
+               "text-align: center; }"
+               "QProgressBar::chunk { background: %3; }")
         .arg(QLatin1String(s.face), QLatin1String(s.accent), QLatin1String(s.highlight),
              QLatin1String(s.text), QLatin1String(s.tint));
 }
