@@ -400,6 +400,97 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"VIDEO_TS.IFO", -1, 0xC0, true, true},
         DamageCase{"VTS_01_0.IFO", -1, 4288, true, true}));
 
+// Tables the library could read but that say something the disc does not hold: each edit of
+// the IFO is a value a player can check against the disc.
+// Where an edit of a table lies.
+enum class TTablePart { Table, FirstChain, FirstChainsFirstCell };
+
+struct WrongTableCase {
+    const char* what;
+    const char* file;
+    std::size_t tablePointer; // the file offset of the header's 32-bit sector pointer
+    TTablePart part;
+    std::size_t offset; // inside that part
+    std::string bytes;  // written there
+    const char* phrase; // how the log names the fault
+};
+
+void PrintTo(const WrongTableCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+std::uint32_t bigEndian(const std::string& bytes, std::size_t at, std::size_t length) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        value = (value << 8) | static_cast<std::uint8_t>(bytes[at + i]);
+    }
+    return value;
+}
+
+class WrongTableTest : public testing::TestWithParam<WrongTableCase> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(LoadDVDPlugIn(KESTREL_PLUGIN_DIR, "test")) << DVDLastError();
+        ASSERT_TRUE(LibraryLoader().LoadLibs(kEngineLibraries));
+    }
+};
+
+// A plausible but wrong IFO is read from its sound BUP, as players do, and the log says so; with
+// the same fault in the BUP the disc is read as before.
+TEST_P(WrongTableTest, ASoundBackupIsReadInstead) {
+    const WrongTableCase& c = GetParam();
+    test::TempDir dir;
+    const std::string disc = dir.file("disc");
+    std::filesystem::copy(kDisc, disc, std::filesystem::copy_options::recursive);
+    const std::string path = disc + "/VIDEO_TS/" + c.file;
+    std::string bytes = test::ReadFile(path);
+    std::size_t at = std::size_t{bigEndian(bytes, c.tablePointer, 4)} * 2048;
+    if (c.part != TTablePart::Table) {
+        at += bigEndian(bytes, at + 8 + 4, 4); // the first chain, after the table's header
+    }
+    if (c.part == TTablePart::FirstChainsFirstCell) {
+        at += bigEndian(bytes, at + 0xE8, 2); // the chain's cell table
+    }
+    at += c.offset;
+    bytes.replace(at, c.bytes.size(), c.bytes);
+    test::WriteFile(path, bytes);
+
+    std::vector<std::string> lines;
+    TEngineLogger::GlobalLogger().SetOnLog([&](TMediaComponent*, std::uint32_t, TLogLevel,
+                                               const std::string& line) { lines.push_back(line); });
+    EXPECT_EQ(DVDEnumTitle(disc), 2);
+    TEngineLogger::GlobalLogger().SetOnLog({});
+    const std::string backup = std::string(c.file).substr(0, std::strlen(c.file) - 3) + "BUP";
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find(c.phrase) != std::string::npos &&
+               line.find(backup + " is read instead") != std::string::npos;
+    })) << testing::PrintToString(lines);
+    const test::CliRun list = cli(dir, "dvd titles '" + disc + "'");
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, kTitleListing);
+    const test::CliRun rip =
+        cli(dir, "dvd rip '" + disc + "' -t 1 -p 204 -o '" + dir.file("out") + "'");
+    EXPECT_EQ(rip.status, 0) << rip.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WrongTableTest,
+    testing::Values(
+        // The manager's title table (pointer at 0xC4): title 2 named as title 3 of its set.
+        WrongTableCase{"a title its set does not hold", "VIDEO_TS.IFO", 0xC4, TTablePart::Table,
+                       8 + 12 + 7, std::string(1, '\x03'),
+                       "names title 3 of title set 1, which holds 2"},
+        // The title set's program chain table (pointer at 0xCC): the first chain's first cell
+        // starting and ending far past the set's video; the first chain's program count 0.
+        WrongTableCase{"a first cell past the video", "VTS_01_0.IFO", 0xCC,
+                       TTablePart::FirstChainsFirstCell, 8,
+                       std::string("\x00\xF0\x00\x00\x00\xF0\x00\x00\x00\xF0\x00\x00"
+                                   "\x00\xF0\x00\x00",
+                                   16),
+                       "past the title set's video"},
+        WrongTableCase{"a chain without programs", "VTS_01_0.IFO", 0xCC, TTablePart::FirstChain,
+                       2, std::string(1, '\x00'), "with cells but no programs"}));
+
 // The sound copies of a damaged disc's tables are gathered in the temporary folder; without
 // one the disc is refused with that reason.
 TEST_F(DVDTest, ADamagedDiscWithoutATemporaryFolderIsRefused) {

@@ -120,4 +120,24 @@ std::optional<std::string> TDiscFiles::Read(int titleSet, TInfoCopy copy) const 
     return bytes;
 }
 
+std::uint64_t TDiscFiles::TitleVideoSectors(int titleSet) const {
+    std::uint64_t bytes = 0;
+    for (int part = 1; part <= 9; ++part) {
+        char name[16];
+        std::snprintf(name, sizeof name, "VTS_%02d_%d.VOB", titleSet, part);
+        if (IsFolder()) {
+            std::error_code error;
+            const std::string path = findEntry(m_folder, name);
+            const std::uintmax_t size = path.empty() ? 0 : fs::file_size(path, error);
+            bytes += error ? 0 : size;
+        } else if (m_image != nullptr) {
+            std::uint32_t size = 0;
+            if (UDFFindFile(m_image, (std::string("/VIDEO_TS/") + name).c_str(), &size) != 0) {
+                bytes += size;
+            }
+        }
+    }
+    return bytes / DVD_VIDEO_LB_LEN;
+}
+
 } // namespace kestrel::dvd

@@ -42,6 +42,9 @@ public:
     // The whole file (at most what an information file can sensibly be), or nullopt when it
     // is missing or cannot be read.
     std::optional<std::string> Read(int titleSet, TInfoCopy copy) const;
+    // The sectors of a title set's video (its VTS_xx_1.VOB to VTS_xx_9.VOB together); 0 when
+    // it has none.
+    std::uint64_t TitleVideoSectors(int titleSet) const;
 
 private:
     std::string m_root;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace kestrel::dvd {
 namespace {
@@ -52,6 +53,78 @@ public:
             checkTitleSet();
         }
         return m_damage;
+    }
+
+    // Only after Check passed on a title set's file, so every table read here lies inside it.
+    std::string Implausibility(std::uint64_t videoSectors) {
+        const TRegion chains = *table("program chain table",
+                                      field32(offsetof(vtsi_mat_t, vts_pgcit)), PGCIT_SIZE,
+                                      offsetof(pgcit_t, last_byte));
+        std::vector<std::uint32_t> programs;
+        const std::uint32_t count = u16(chains.start + offsetof(pgcit_t, nr_of_pgci_srp));
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint64_t entry = chains.start + PGCIT_SIZE + i * PGCI_SRP_SIZE;
+            const std::uint64_t start =
+                chains.start + field32(entry + offsetof(pgci_srp_t, pgc_start_byte));
+            const std::uint32_t chainPrograms = u8(start + offsetof(pgc_t, nr_of_programs));
+            const std::uint32_t cells = u8(start + offsetof(pgc_t, nr_of_cells));
+            const std::string chain = "program chain " + std::to_string(i + 1);
+            if (cells > 0 && chainPrograms == 0) {
+                return "has " + chain + " with cells but no programs";
+            }
+            const std::uint64_t playback = start + u16(start + offsetof(pgc_t, cell_playback_offset));
+            for (std::uint32_t c = 0; c < cells && videoSectors > 0; ++c) {
+                const std::uint64_t cell = playback + c * kCellPlaybackSize;
+                const std::uint32_t first = field32(cell + offsetof(cell_playback_t, first_sector));
+                const std::uint32_t last = field32(cell + offsetof(cell_playback_t, last_sector));
+                if (first > last || last >= videoSectors) {
+                    return "has a cell of " + chain + " at sectors " + std::to_string(first) +
+                           " to " + std::to_string(last) + ", past the title set's video of " +
+                           std::to_string(videoSectors) + " sectors";
+                }
+            }
+            programs.push_back(chainPrograms);
+        }
+        const TRegion chapters = *table("chapter table",
+                                        field32(offsetof(vtsi_mat_t, vts_ptt_srpt)),
+                                        VTS_PTT_SRPT_SIZE, offsetof(vts_ptt_srpt_t, last_byte));
+        const std::uint32_t titles = u16(chapters.start + offsetof(vts_ptt_srpt_t, nr_of_srpts));
+        for (std::uint32_t i = 0; i < titles; ++i) {
+            const std::uint64_t from = field32(chapters.start + VTS_PTT_SRPT_SIZE + 4 * i);
+            const std::uint64_t to = i + 1 < titles
+                                         ? field32(chapters.start + VTS_PTT_SRPT_SIZE + 4 * (i + 1))
+                                         : chapters.length();
+            for (std::uint64_t at = from; at + sizeof(ptt_info_t) <= to; at += sizeof(ptt_info_t)) {
+                const std::uint32_t chain = u16(chapters.start + at + offsetof(ptt_info_t, pgcn));
+                const std::uint32_t program = u16(chapters.start + at + offsetof(ptt_info_t, pgn));
+                const std::uint32_t held = programs[chain - 1];
+                if (program < 1 || program > held) {
+                    return "has a chapter naming program " + std::to_string(program) +
+                           " of program chain " + std::to_string(chain) + ", which has " +
+                           std::to_string(held);
+                }
+            }
+        }
+        return {};
+    }
+
+    std::uint32_t TitleCount() {
+        const auto chapters = table("chapter table", field32(offsetof(vtsi_mat_t, vts_ptt_srpt)),
+                                    VTS_PTT_SRPT_SIZE, offsetof(vts_ptt_srpt_t, last_byte));
+        return chapters ? u16(chapters->start + offsetof(vts_ptt_srpt_t, nr_of_srpts)) : 0;
+    }
+
+    std::vector<TTitleEntry> Titles() {
+        std::vector<TTitleEntry> entries;
+        const auto titles = table("title table", field32(offsetof(vmgi_mat_t, tt_srpt)),
+                                  TT_SRPT_SIZE, offsetof(tt_srpt_t, last_byte));
+        const std::uint32_t count = titles ? u16(titles->start + offsetof(tt_srpt_t, nr_of_srpts)) : 0;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint64_t entry = titles->start + TT_SRPT_SIZE + i * kTitleInfoSize;
+            entries.push_back({static_cast<int>(u8(entry + offsetof(title_info_t, title_set_nr))),
+                               static_cast<int>(u8(entry + offsetof(title_info_t, vts_ttn)))});
+        }
+        return entries;
     }
 
 private:
@@ -355,6 +428,21 @@ private:
 
 std::string InfoFileDamage(std::string_view bytes, bool manager) {
     return TChecker(bytes).Check(manager);
+}
+
+std::string TitleSetImplausibility(std::string_view bytes, std::uint64_t videoSectors) {
+    TChecker checker(bytes);
+    return checker.Check(false).empty() ? checker.Implausibility(videoSectors) : std::string();
+}
+
+int TitleSetTitleCount(std::string_view setBytes) {
+    TChecker checker(setBytes);
+    return checker.Check(false).empty() ? static_cast<int>(checker.TitleCount()) : 0;
+}
+
+std::vector<TTitleEntry> ManagerTitles(std::string_view managerBytes) {
+    TChecker checker(managerBytes);
+    return checker.Check(true).empty() ? checker.Titles() : std::vector<TTitleEntry>{};
 }
 
 int DeclaredTitleSets(std::string_view managerBytes) {
