@@ -26,6 +26,7 @@ libgmock-dev
 nlohmann-json3-dev
 parallel
 xvfb
+dbus-daemon
 xdotool
 imagemagick
 librsvg2-bin

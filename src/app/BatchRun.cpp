@@ -48,6 +48,7 @@ void TBatchRun::Start(std::vector<TBatchTask> tasks) {
     m_running = true;
     m_cancelled = false;
     m_lastFinished = false;
+    m_counts = {};
     m_nextReport = 0;
     m_previewFrame = QImage();
     std::vector<std::int64_t> planned;
@@ -56,6 +57,9 @@ void TBatchRun::Start(std::vector<TBatchTask> tasks) {
     }
     m_meter.Start(std::move(planned));
     m_host.Running(true);
+    if (m_host.Desktop != nullptr) {
+        m_host.Desktop->BatchStarted();
+    }
     m_host.Paused(false);
 
     TfrmProgress& window = progressWindow();
@@ -196,9 +200,11 @@ void TBatchRun::taskEnded(const TTerminateInfo& info) {
     const std::size_t index = static_cast<std::size_t>(info.TaskIndex);
     const int row = m_tasks[index].Row;
     if (info.Exception) {
+        ++m_counts.Failed;
         m_list.SetText(row, m_list.ProgressColumn(), QStringLiteral("Error"),
                        QString::fromStdString(info.ExceptionMsg));
     } else if (info.Finished) {
+        ++m_counts.Finished;
         m_list.SetText(row, m_list.ProgressColumn(), QStringLiteral("100%"));
         if (m_progress != nullptr) {
             m_progress->SetProgressBar(100);
@@ -219,6 +225,11 @@ void TBatchRun::batchEnded() {
     }
     m_engine.ClearTasks();
     m_host.Running(false);
+    if (m_host.Desktop != nullptr) {
+        TBatchCounts counts = m_counts;
+        counts.Stopped = static_cast<int>(m_tasks.size()) - counts.Finished - counts.Failed;
+        m_host.Desktop->BatchEnded(counts, m_host.OpenFolder);
+    }
     if (m_lastFinished && !m_cancelled && m_progress != nullptr) {
         if (m_progress->OpenFolderAfter() && m_host.OpenFolder) {
             m_host.OpenFolder();

@@ -2,6 +2,7 @@
 // the order of the engine's reports and what happens after the last task.
 #pragma once
 
+#include "DesktopSession.h"
 #include "FileBatch.h"
 #include "PowerControl.h"
 #include "ProgressText.h"
@@ -27,6 +28,7 @@ class TfrmProgress;
 struct TBatchRunHost {
     IMessageBoxes* Messages = nullptr;
     IPowerControl* Power = nullptr;
+    IDesktopSession* Desktop = nullptr;
     std::function<void()> OpenFolder;          // the output folder in the file manager
     std::function<void(bool running)> Running; // the window's buttons for a run or idle
     std::function<void(bool paused)> Paused;   // the window's Pause and Resume
@@ -86,6 +88,7 @@ private:
     bool m_stopping = false;  // inside Stop(true)
     bool m_cancelled = false; // the user stopped this batch
     bool m_lastFinished = false;
+    TBatchCounts m_counts; // of the tasks that reported their end
     bool m_ending = false; // the end-of-batch notice closes the progress window
     bool m_shutDown = false;
     std::size_t m_nextReport = 0;

@@ -19,6 +19,7 @@
 #include "editing/WinWaterMark.h"
 #include "engine/media/LibraryLoader.h"
 #include "player/MediaPlayer.h"
+#include "ui/FreedesktopSession.h"
 #include "ui/LogindPowerControl.h"
 #include "ui/ProfileListBox.h"
 #include "ui/ProfileSelectorEvents.h"
@@ -97,6 +98,11 @@ TfrmMain::TfrmMain(TMainWindowServices services, QWidget* parent)
     if (m_services.Power == nullptr) {
         m_ownPower = std::make_unique<TLogindPowerControl>();
         m_services.Power = m_ownPower.get();
+    }
+    if (m_services.Desktop == nullptr) {
+        m_ownDesktop = std::make_unique<TFreedesktopSession>(
+            [this](const std::string& line) { mmoLog->appendPlainText(QString::fromStdString(line)); });
+        m_services.Desktop = m_ownDesktop.get();
     }
     if (!m_services.ChooseFolder) {
         m_services.ChooseFolder = [this] {
@@ -380,6 +386,7 @@ void TfrmMain::FormCreate() {
     TBatchRunHost host;
     host.Messages = m_services.Messages;
     host.Power = m_services.Power;
+    host.Desktop = m_services.Desktop;
     host.OpenFolder = [this] { btnOpenClick(); };
     host.Running = [this](bool running) { setRunning(running); };
     host.Paused = [this](bool paused) { setPaused(paused); };

@@ -6,6 +6,7 @@
 #include "FileBatch.h"
 #include "GlobalUnit.h"
 #include "OpticalDrives.h"
+#include "DesktopSession.h"
 #include "PowerControl.h"
 #include "common/MessageBoxes.h"
 #include "engine/component/EngineComponent.h"
@@ -58,6 +59,7 @@ struct TMainWindowServices {
     std::function<void()> Beep;                            // default: the desktop's beep
     std::function<std::vector<std::string>()> ChooseFiles; // default: the open dialog
     IPowerControl* Power = nullptr;                        // default: logind
+    IDesktopSession* Desktop = nullptr; // default: logind's inhibitor and desktop notifications
     // The optical drives. Default: the system's.
     std::function<std::vector<TOpticalDrive>()> ListDrives;
     // An ISO image or the VIDEO_TS.IFO of a folder; empty when cancelled. Default: a dialog.
@@ -220,6 +222,7 @@ private:
     TMainWindowServices m_services;
     std::unique_ptr<IMessageBoxes> m_ownMessages;
     std::unique_ptr<IPowerControl> m_ownPower;
+    std::unique_ptr<IDesktopSession> m_ownDesktop;
     std::unique_ptr<TGlobalObject> m_global;
     // Declared before the engine: the engine's destruction still hands over to it.
     std::unique_ptr<TQtDispatcher> m_dispatcher;

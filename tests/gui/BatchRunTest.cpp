@@ -48,6 +48,18 @@ public:
     int Calls = 0;
 };
 
+class FakeDesktop : public IDesktopSession {
+public:
+    void BatchStarted() override { ++Started; }
+    void BatchEnded(const TBatchCounts& counts, std::function<void()> openFolder) override {
+        Ended.push_back(counts);
+        OpenFolder = std::move(openFolder);
+    }
+    int Started = 0;
+    std::vector<TBatchCounts> Ended;
+    std::function<void()> OpenFolder;
+};
+
 struct TProbed {
     std::string Format;
     std::vector<std::string> Codecs;
@@ -103,6 +115,7 @@ protected:
         services.OpenFolder = [this](const std::string& folder) { m_opened.push_back(folder); };
         services.OpenUrl = [](const std::string&) {};
         services.Power = &m_power;
+        services.Desktop = &m_desktop;
         m_window = std::make_unique<TfrmMain>(services);
         m_window->show();
         QApplication::processEvents();
@@ -163,6 +176,7 @@ protected:
     ScopedEnv m_home{"HOME", m_dir.file("home")};
     test::RecordingMessages m_messages;
     FakePower m_power;
+    FakeDesktop m_desktop;
     std::vector<std::string> m_chosen;
     std::vector<std::string> m_opened;
     std::unique_ptr<TfrmMain> m_window;
@@ -205,6 +219,13 @@ TEST_F(BatchRunTest, AddedClipsOfOneNameConvertIntoTwoOutputs) {
     }
     EXPECT_FALSE(m_window->ProgressWindow()->isVisible());
     EXPECT_EQ(m_opened, std::vector<std::string>{m_dir.file("out")});
+    // The desktop kept the computer awake for the batch and was told how it ended; its notice
+    // opens the output folder.
+    EXPECT_EQ(m_desktop.Started, 1);
+    EXPECT_EQ(m_desktop.Ended, (std::vector<TBatchCounts>{{2, 0, 0}}));
+    ASSERT_TRUE(m_desktop.OpenFolder);
+    m_desktop.OpenFolder();
+    EXPECT_EQ(m_opened.size(), 2u);
     // The next batch would write new names.
     EXPECT_EQ(list().Text(0, kColDestination), QStringLiteral("clip_(new_2).avi"));
     EXPECT_TRUE(button("btnStart")->isEnabled());
@@ -355,6 +376,7 @@ TEST_F(BatchRunTest, CancelKeepsAPlayablePartAndTheNextBatchRuns) {
     RunCommand("ffmpeg -v error -nostdin -i '" + part + "' -f null - && echo decoded");
     EXPECT_FALSE(fs::exists(m_dir.file("out/later_(new).avi")));
     EXPECT_TRUE(m_opened.empty());
+    EXPECT_EQ(m_desktop.Ended, (std::vector<TBatchCounts>{{0, 0, 2}}));
 
     list().SetChecked(0, false);
     runBatch();

@@ -1,0 +1,26 @@
+// What a batch tells the desktop: keep the computer awake while it runs, and say how it ended.
+#pragma once
+
+#include <functional>
+
+namespace kestrel {
+
+struct TBatchCounts {
+    int Finished = 0;
+    int Failed = 0;
+    int Stopped = 0; // stopped by the user, or never started
+    bool operator==(const TBatchCounts&) const = default;
+};
+
+// UI thread only.
+class IDesktopSession {
+public:
+    virtual ~IDesktopSession() = default;
+    // Keeps the computer from sleeping or going idle until BatchEnded.
+    virtual void BatchStarted() = 0;
+    // Lets it sleep again and posts a notice with the counts; clicking the notice calls
+    // openFolder.
+    virtual void BatchEnded(const TBatchCounts& counts, std::function<void()> openFolder) = 0;
+};
+
+} // namespace kestrel
