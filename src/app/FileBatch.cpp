@@ -5,6 +5,7 @@
 #include "DVDTitles.h"
 #include "OutputNaming.h"
 #include "RowSource.h"
+#include "TaskEndText.h"
 #include "dvd/DVDPlugIn.h"
 
 #include <algorithm>
@@ -156,7 +157,12 @@ std::optional<std::string> TBatchBuilder::AddDVDTitle(int row, const std::string
                                 : seconds > 0    ? static_cast<std::int64_t>(seconds * 1e6)
                                                  : -1;
     if (auto failure = Queue(row, caption, source, input, output, length)) {
-        return failure;
+        // The user knows the title by its root, not by the engine's "opendvd:" name.
+        TTaskEnd named;
+        named.SourceName = TitleSourceName(source.TitleIndex, root);
+        named.Input = input.FileName;
+        named.Error = *failure;
+        return UserErrorText(named);
     }
     m_tasks.back().SourceName = TitleSourceName(source.TitleIndex, root);
     m_tasks.back().SourceStartUs = span.StartUs + std::max<std::int64_t>(source.TrimStart, 0);
