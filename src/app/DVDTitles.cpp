@@ -61,9 +61,9 @@ TChapterSpan ChapterSpan(const TlvFilesRecord& row) {
 std::string TrimLengthText(const TlvFilesRecord& row) {
     const TChapterSpan span = ChapterSpan(row);
     const std::int64_t chapters =
-        span.LengthUs >= 0 ? span.LengthUs
-                           : static_cast<std::int64_t>(wholeSeconds(row.TitleInfo.LengthSeconds)) *
-                                 1000000;
+        span.LengthUs >= 0
+            ? span.LengthUs
+            : static_cast<std::int64_t>(wholeSeconds(row.TitleInfo.LengthSeconds)) * 1000000;
     const std::int64_t planned = PlannedLength(row, chapters);
     return "   " + FormatDuration(std::max<std::int64_t>(planned, 0) / 1000000);
 }

@@ -154,8 +154,8 @@ std::optional<std::string> TBatchBuilder::AddDVDTitle(int row, const std::string
     const TChapterSpan span = ChapterSpan(source);
     const double seconds = info.LengthSeconds;
     const std::int64_t length = span.LengthUs > 0 ? span.LengthUs
-                                : seconds > 0    ? static_cast<std::int64_t>(seconds * 1e6)
-                                                 : -1;
+                                : seconds > 0     ? static_cast<std::int64_t>(seconds * 1e6)
+                                                  : -1;
     if (auto failure = Queue(row, caption, source, input, output, length)) {
         // The user knows the title by its root, not by the engine's "opendvd:" name.
         TTaskEnd named;

@@ -13,9 +13,9 @@ struct TTaskEnd {
     std::string Input;      // the engine's name of the input, replaced by SourceName in its errors
     bool IsDVD = false;
     std::string Output;
-    bool Failed = false;     // the engine raised an error (else it was stopped)
-    std::string Error;       // the engine's message
-    bool OutputKept = false; // the output file holds something
+    bool Failed = false;            // the engine raised an error (else it was stopped)
+    std::string Error;              // the engine's message
+    bool OutputKept = false;        // the output file holds something
     std::optional<int> Percent;     // the last one shown
     std::int64_t PositionUs = -1;   // how far the output got; -1 when never told
     std::int64_t SourceStartUs = 0; // where in the source the output begins

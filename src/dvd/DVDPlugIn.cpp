@@ -186,7 +186,8 @@ std::vector<double> DVDChapterLengths(int index) {
         seconds.resize(static_cast<std::size_t>(count));
         count = plugIn().getChapterLengths(index, seconds.data(), count);
     }
-    seconds.resize(static_cast<std::size_t>(std::clamp(count, 0, static_cast<int>(seconds.size()))));
+    seconds.resize(
+        static_cast<std::size_t>(std::clamp(count, 0, static_cast<int>(seconds.size()))));
     return seconds;
 }
 

@@ -1,7 +1,7 @@
 // Building a batch's tasks: the hook request, the planned length, trims, names unique within the
 // batch and sources that fail without being queued.
-#include "app/DVDTitles.h"
 #include "app/FileBatch.h"
+#include "app/DVDTitles.h"
 #include "app/ProgressText.h"
 #include "common/TimeText.h"
 #include "dvd/DVDPlugIn.h"
@@ -221,7 +221,8 @@ TEST_F(BatchBuilderTest, ADVDChapterRangeIsThePlannedLengthAndTheProgressReaches
     ASSERT_EQ(batch.Tasks().size(), 1u);
     const TBatchTask& task = batch.Tasks()[0];
     EXPECT_NEAR(static_cast<double>(task.PlannedUs) / kSecond, chapters[1], 1e-3);
-    EXPECT_LT(task.PlannedUs, static_cast<std::int64_t>(info.LengthSeconds * kSecond) - kSecond / 4);
+    EXPECT_LT(task.PlannedUs,
+              static_cast<std::int64_t>(info.LengthSeconds * kSecond) - kSecond / 4);
     EXPECT_NEAR(static_cast<double>(task.SourceStartUs) / kSecond, chapters[0], 1e-3);
     EXPECT_EQ(task.SourceName, "DVD Title 1 in " + root);
 
@@ -278,15 +279,15 @@ TEST_P(TitleTrimLengthTest, CountsTheChosenChapters) {
               "   " + FormatDuration(static_cast<std::int64_t>(std::floor(converted + 1e-6))));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, TitleTrimLengthTest,
-    testing::Values(SpanCase{"WholeTitle", 1, 3, 0, 0, 1, 3},
-                    SpanCase{"UnsetMeansWhole", 0, 0, 0, 0, 1, 3},
-                    SpanCase{"FirstChapter", 1, 1, 0, 0, 1, 1},
-                    SpanCase{"LastTwoChapters", 2, 3, 0, 0, 2, 3},
-                    SpanCase{"TrimmedInsideTheRange", 2, 3, 0.5, 0, 2, 3},
-                    SpanCase{"TrimLengthWithinTheRange", 1, 3, 0.2, 1.5, 1, 3}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, TitleTrimLengthTest,
+                         testing::Values(SpanCase{"WholeTitle", 1, 3, 0, 0, 1, 3},
+                                         SpanCase{"UnsetMeansWhole", 0, 0, 0, 0, 1, 3},
+                                         SpanCase{"FirstChapter", 1, 1, 0, 0, 1, 1},
+                                         SpanCase{"LastTwoChapters", 2, 3, 0, 0, 2, 3},
+                                         SpanCase{"TrimmedInsideTheRange", 2, 3, 0.5, 0, 2, 3},
+                                         SpanCase{"TrimLengthWithinTheRange", 1, 3, 0.2, 1.5, 1,
+                                                  3}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(TakeProfileZoomTest, AZoomChosenInTheCropDialogOutlivesTheBatchStart) {
     test::TempDir dir;

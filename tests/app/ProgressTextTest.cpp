@@ -233,8 +233,8 @@ protected:
     }
 
     static TProgressInfo progressAt(double workSeconds) {
-        TProgressInfo info = report(static_cast<std::int64_t>(workSeconds * 3 * kSecond),
-                                    90 * kSecond);
+        TProgressInfo info =
+            report(static_cast<std::int64_t>(workSeconds * 3 * kSecond), 90 * kSecond);
         info.FPS = 1; // the engine's own figure: ignored
         info.FrameNumber = static_cast<int>(std::lround(workSeconds * 93));
         return info;
@@ -292,13 +292,12 @@ TEST_P(PauseTest, CommandLineFiguresLeaveThePauseOut) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PauseTest,
-    testing::Values(PauseCase{"NoPause", {}, {}},
-                    PauseCase{"TwentySecondsInTheMiddle", {{10, 30}}, {}},
-                    PauseCase{"ReportedWhilePaused", {{10, 30}}, {15, 29}},
-                    PauseCase{"TwoPauses", {{2, 7}, {9, 39}}, {}}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, PauseTest,
+                         testing::Values(PauseCase{"NoPause", {}, {}},
+                                         PauseCase{"TwentySecondsInTheMiddle", {{10, 30}}, {}},
+                                         PauseCase{"ReportedWhilePaused", {{10, 30}}, {15, 29}},
+                                         PauseCase{"TwoPauses", {{2, 7}, {9, 39}}, {}}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // Without the planned length the engine's total counts; nothing is told before working time.
 TEST(TaskFiguresTest, TotalsAndTheStart) {

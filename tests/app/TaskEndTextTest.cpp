@@ -32,8 +32,7 @@ struct EndCase {
 };
 
 TTaskEnd with(TTaskEnd end, bool failed, const std::string& error, bool kept,
-              std::optional<int> percent, std::int64_t positionUs = -1,
-              std::int64_t startUs = 0) {
+              std::optional<int> percent, std::int64_t positionUs = -1, std::int64_t startUs = 0) {
     end.Failed = failed;
     end.Error = error;
     end.OutputKept = kept;
@@ -57,11 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"CancelledBeforeAnyProgress", with(fileTask(), false, "", true, std::nullopt),
                 "Cancelled: the output is incomplete: /home/u/kestrel/clip_(new).mp4"},
         EndCase{"NeverStarted", with(fileTask(), false, "", false, std::nullopt), "skipped"},
-        EndCase{"FailedPartWay",
-                with(fileTask(), true, "/home/u/clip.avi: Error while decoding stream #0.0", true,
-                     40),
-                "Failed at 40 %: /home/u/clip.avi: Error while decoding stream #0.0; the output "
-                "is incomplete: /home/u/kestrel/clip_(new).mp4"},
+        EndCase{
+            "FailedPartWay",
+            with(fileTask(), true, "/home/u/clip.avi: Error while decoding stream #0.0", true, 40),
+            "Failed at 40 %: /home/u/clip.avi: Error while decoding stream #0.0; the output "
+            "is incomplete: /home/u/kestrel/clip_(new).mp4"},
         EndCase{"FailedWithNothingWritten",
                 with(fileTask(), true, "/home/u/clip.avi: Invalid data", false, std::nullopt),
                 "/home/u/clip.avi: Invalid data"},
@@ -75,10 +74,10 @@ INSTANTIATE_TEST_SUITE_P(
                 with(dvdTask(), true, "opendvd:/media/disc: I/O error", true, std::nullopt),
                 "read error at 0:00 of DVD Title 2 in /media/disc; the partial output is kept: "
                 "/home/u/kestrel/DVD Title 2_(new).mp4"},
-        EndCase{"DVDOtherErrorNamesTheTitle",
-                with(dvdTask(), true, "opendvd:/media/disc: Invalid data found", false,
-                     std::nullopt),
-                "DVD Title 2 in /media/disc: Invalid data found"},
+        EndCase{
+            "DVDOtherErrorNamesTheTitle",
+            with(dvdTask(), true, "opendvd:/media/disc: Invalid data found", false, std::nullopt),
+            "DVD Title 2 in /media/disc: Invalid data found"},
         EndCase{"DVDCancelled", with(dvdTask(), false, "", true, 7),
                 "Cancelled at 7 %: the output is incomplete: /home/u/kestrel/DVD Title "
                 "2_(new).mp4"}),

@@ -499,9 +499,9 @@ double lastPercent(const std::string& json) {
 TEST(DVDCliTest, AChapterRangesProgressCountsAgainstTheRange) {
     for (const char* chapters : {"1-1", "2-3", "1-3"}) {
         test::TempDir dir;
-        const test::CliRun run = cli(dir, "dvd rip '" + kDisc + "' -c " + chapters +
-                                              " -p 204 --progress=json -o '" + dir.file("out") +
-                                              "'");
+        const test::CliRun run =
+            cli(dir, "dvd rip '" + kDisc + "' -c " + chapters + " -p 204 --progress=json -o '" +
+                         dir.file("out") + "'");
         ASSERT_EQ(run.status, 0) << chapters << ": " << run.err;
         EXPECT_EQ(lastPercent(run.out), 100.0) << chapters << ": " << run.out;
     }
@@ -510,9 +510,8 @@ TEST(DVDCliTest, AChapterRangesProgressCountsAgainstTheRange) {
 // The bar of the subpicture over the 640x480 picture of profile 104 in the first pictures.
 std::vector<int> firstBarLumas(const std::string& path, int pictures) {
     const std::string pixels =
-        RunCommand("ffmpeg -v error -i '" + path +
-                   "' -vf format=gray,crop=1:1:280:410 -frames:v " + std::to_string(pictures) +
-                   " -f rawvideo -pix_fmt gray -");
+        RunCommand("ffmpeg -v error -i '" + path + "' -vf format=gray,crop=1:1:280:410 -frames:v " +
+                   std::to_string(pictures) + " -f rawvideo -pix_fmt gray -");
     return std::vector<int>(pixels.begin(), pixels.end());
 }
 

@@ -333,8 +333,8 @@ TEST_F(DVDWindowTest, ATitleThatFailsIsARowErrorAndTheOthersRip) {
     EXPECT_EQ(list().Text(1, 5), QStringLiteral("Error"));
     // Where the read failed in the user's title, and that what was read is kept.
     const std::string tip = list().topLevelItem(1)->toolTip(5).toStdString();
-    const std::string said = " of DVD Title 2 in " + half +
-                             "; the partial output is kept: " + m_dir.file("out/DVD Title 2_(new).avi");
+    const std::string said = " of DVD Title 2 in " + half + "; the partial output is kept: " +
+                             m_dir.file("out/DVD Title 2_(new).avi");
     EXPECT_EQ(tip.rfind("read error at 0:0", 0), 0u) << tip;
     EXPECT_EQ(tip.find(said), tip.size() - said.size()) << tip;
     EXPECT_TRUE(fs::exists(m_dir.file("out/DVD Title 1_(new).avi")));

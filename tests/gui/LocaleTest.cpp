@@ -27,10 +27,10 @@ TEST(CommaLocaleTest, TheApplicationKeepsThePointForNumbers) {
         test::ScopedCommaLocale comma;
         ASSERT_TRUE(comma.active()) << "the test locale was not compiled at set-up";
     }
-    const std::string output = test::RunCommand(
-        std::string(kChild) + "=1 LC_ALL=de_DE.UTF-8 LOCPATH='" + KESTREL_TEST_LOCALE_DIR +
-        "' /proc/" + std::to_string(::getpid()) +
-        "/exe --gtest_filter=CommaLocaleTest.* 2>&1; echo \"status $?\"");
+    const std::string output =
+        test::RunCommand(std::string(kChild) + "=1 LC_ALL=de_DE.UTF-8 LOCPATH='" +
+                         KESTREL_TEST_LOCALE_DIR + "' /proc/" + std::to_string(::getpid()) +
+                         "/exe --gtest_filter=CommaLocaleTest.* 2>&1; echo \"status $?\"");
     EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
     EXPECT_NE(output.find("status 0"), std::string::npos) << output;
 }

@@ -8,7 +8,7 @@
 namespace kestrel::dvd {
 namespace {
 
-constexpr int kPackHeader = 14; // an MPEG-2 pack header without stuffing
+constexpr int kPackHeader = 14;            // an MPEG-2 pack header without stuffing
 constexpr std::int64_t kDelayTicks = 1024; // a control sequence's delay unit in 90 kHz ticks
 
 int be16(const std::uint8_t* bytes) {
@@ -161,9 +161,9 @@ std::optional<std::int64_t> DisplayTicks(const TSubpictureUnit& unit) {
 std::vector<TSubpictureUnit> UnitsShownAt(const std::vector<TSubpictureUnit>& before,
                                           std::int64_t rangeStartPts) {
     std::vector<TSubpictureUnit> shown;
-    const auto last = std::find_if(before.rbegin(), before.rend(), [&](const TSubpictureUnit& unit) {
-        return unit.Pts < rangeStartPts;
-    });
+    const auto last =
+        std::find_if(before.rbegin(), before.rend(),
+                     [&](const TSubpictureUnit& unit) { return unit.Pts < rangeStartPts; });
     if (last != before.rend()) {
         const std::optional<std::int64_t> ticks = DisplayTicks(*last);
         if (!ticks || last->Pts + *ticks > rangeStartPts) {
@@ -172,8 +172,8 @@ std::vector<TSubpictureUnit> UnitsShownAt(const std::vector<TSubpictureUnit>& be
             // so a stop still comes after the start.
             const std::int64_t shift = rangeStartPts - moved.Pts;
             forEachSequence(moved.Data, [&](std::size_t offset, bool) {
-                const std::int64_t left =
-                    std::max<std::int64_t>(be16(moved.Data.data() + offset) * kDelayTicks - shift, 0);
+                const std::int64_t left = std::max<std::int64_t>(
+                    be16(moved.Data.data() + offset) * kDelayTicks - shift, 0);
                 putBe16(moved.Data.data() + offset,
                         static_cast<int>((left + kDelayTicks - 1) / kDelayTicks));
             });
@@ -200,9 +200,8 @@ std::vector<std::uint8_t> UnitSectors(const std::vector<TSubpictureUnit>& units,
             sector[13] = static_cast<std::uint8_t>(sector[13] & 0xF8); // no pack stuffing
             int headerLength = first ? 5 : 0;
             const int room = kSectorBytes - kPackHeader - 9 - headerLength - 1;
-            const int take =
-                static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(room),
-                                                       unit.Data.size() - done));
+            const int take = static_cast<int>(
+                std::min<std::size_t>(static_cast<std::size_t>(room), unit.Data.size() - done));
             int rest = room - take;
             if (rest > 0 && rest < 6) {
                 headerLength += rest; // too little for a padding packet: header stuffing

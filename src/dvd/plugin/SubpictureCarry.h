@@ -12,7 +12,7 @@ inline constexpr int kSectorBytes = 2048;
 
 // One PES packet of a subpicture stream.
 struct TSubpicturePacket {
-    bool HasPts = false; // only a unit's first packet carries one
+    bool HasPts = false;  // only a unit's first packet carries one
     std::int64_t Pts = 0; // 90 kHz
     std::vector<std::uint8_t> Payload;
 };

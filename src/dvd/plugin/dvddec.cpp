@@ -365,7 +365,8 @@ std::pair<int, int> chapterCells(const TTitle& title, int chapter) {
                    : 0;
     };
     const int first = firstCellOf(chapter);
-    const int last = chapter < title.chapters ? firstCellOf(chapter + 1) - 1 : title.pgc->nr_of_cells;
+    const int last =
+        chapter < title.chapters ? firstCellOf(chapter + 1) - 1 : title.pgc->nr_of_cells;
     if (first < 1 || last < first || last > title.pgc->nr_of_cells) {
         return {0, 0};
     }
@@ -573,8 +574,8 @@ private:
                 end = start - 1;
             }
         }
-        const auto units = kestrel::dvd::UnitsShownAt(kestrel::dvd::AssembleUnits(found),
-                                                      *rangeStart);
+        const auto units =
+            kestrel::dvd::UnitsShownAt(kestrel::dvd::AssembleUnits(found), *rangeStart);
         m_prefix = kestrel::dvd::UnitSectors(units, m_subtitle, packHeader);
     }
 
