@@ -227,7 +227,7 @@ TEST_F(BatchBuilderTest, ADVDChapterRangeIsThePlannedLengthAndTheProgressReaches
     EXPECT_EQ(task.SourceName, "DVD Title 1 in " + root);
 
     std::optional<TProgressInfo> last;
-    m_engine.SetOnProgress([&](TEngine&, const TProgressInfo& info) { last = info; });
+    m_engine.SetOnProgress([&](TEngine&, const TProgressInfo& progress) { last = progress; });
     m_engine.StartTask(0);
     ASSERT_TRUE(last.has_value());
     const TProgressTexts texts = MakeProgressTexts(*last, task.PlannedUs, 1, 1, task.Source);
