@@ -5,11 +5,13 @@
 #include "GlobalUnit.h"
 #include "WinProgress.h"
 #include "common/Picture.h"
+#include "dvd/DVDPlugIn.h"
 #include "ui/Skins.h"
 #include "ui/SnapshotWriter.h"
 #include "ui/SourceList.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace kestrel {
 
@@ -45,6 +47,8 @@ std::vector<int> TBatchRun::TaskItems() const {
 
 void TBatchRun::Start(std::vector<TBatchTask> tasks) {
     m_tasks = std::move(tasks);
+    m_lastPercent.assign(m_tasks.size(), std::nullopt);
+    m_lastPositionUs.assign(m_tasks.size(), -1);
     m_running = true;
     m_cancelled = false;
     m_lastFinished = false;
@@ -72,6 +76,7 @@ void TBatchRun::Start(std::vector<TBatchTask> tasks) {
 
 void TBatchRun::Pause() {
     m_engine.Pause();
+    m_meter.Pause();
     m_host.Paused(true);
     if (m_progress != nullptr) {
         m_progress->SetPaused(true);
@@ -80,6 +85,7 @@ void TBatchRun::Pause() {
 
 void TBatchRun::Resume() {
     m_engine.Resume();
+    m_meter.Resume();
     m_host.Paused(false);
     if (m_progress != nullptr) {
         m_progress->SetPaused(false);
@@ -130,7 +136,10 @@ void TBatchRun::Progress(const TProgressInfo& info) {
     const TBatchTask& task = m_tasks[static_cast<std::size_t>(info.TaskIndex)];
     const TProgressTexts texts = MakeProgressTexts(info, task.PlannedUs, info.TaskIndex + 1,
                                                    static_cast<int>(m_tasks.size()), task.Source);
+    const auto index = static_cast<std::size_t>(info.TaskIndex);
+    m_lastPositionUs[index] = info.CurrentDuration;
     if (texts.Percent) {
+        m_lastPercent[index] = texts.Percent;
         m_list.SetText(task.Row, m_list.ProgressColumn(), QString::number(*texts.Percent) + "%");
     }
     m_meter.Progress(info);
@@ -202,8 +211,15 @@ void TBatchRun::taskEnded(const TTerminateInfo& info) {
     if (info.Exception) {
         ++m_counts.Failed;
         m_list.SetText(row, m_list.ProgressColumn(), QStringLiteral("Error"),
-                       QString::fromStdString(info.ExceptionMsg));
-    } else if (info.Finished) {
+                       QString::fromStdString(TaskEndText(unfinished(index, info))));
+    } else if (!info.Finished) {
+        // A task that never started keeps its row as it was.
+        const TTaskEnd end = unfinished(index, info);
+        if (end.OutputKept) {
+            m_list.SetText(row, m_list.ProgressColumn(), QStringLiteral("Cancelled"),
+                           QString::fromStdString(TaskEndText(end)));
+        }
+    } else {
         ++m_counts.Finished;
         m_list.SetText(row, m_list.ProgressColumn(), QStringLiteral("100%"));
         if (m_progress != nullptr) {
@@ -211,6 +227,24 @@ void TBatchRun::taskEnded(const TTerminateInfo& info) {
         }
         m_lastFinished = index + 1 == m_tasks.size();
     }
+}
+
+TTaskEnd TBatchRun::unfinished(std::size_t index, const TTerminateInfo& info) const {
+    const TBatchTask& task = m_tasks[index];
+    TTaskEnd end;
+    end.SourceName = task.SourceName.empty() ? task.Source : task.SourceName;
+    end.Input = task.Input;
+    end.IsDVD = task.Input.rfind(kOpenDVDPrefix, 0) == 0;
+    end.Output = task.Output;
+    end.Failed = info.Exception;
+    end.Error = info.ExceptionMsg;
+    std::error_code error;
+    const auto size = std::filesystem::file_size(task.Output, error);
+    end.OutputKept = !error && size > 0;
+    end.Percent = m_lastPercent[index];
+    end.PositionUs = m_lastPositionUs[index];
+    end.SourceStartUs = task.SourceStartUs;
+    return end;
 }
 
 void TBatchRun::batchEnded() {

@@ -6,6 +6,7 @@
 #include "FileBatch.h"
 #include "PowerControl.h"
 #include "ProgressText.h"
+#include "TaskEndText.h"
 #include "common/MessageBoxes.h"
 #include "engine/component/EngineComponent.h"
 
@@ -15,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -71,6 +73,8 @@ private:
     // a wait of Stop, whose pump would have the tasks freed under it.
     void drainReports();
     void taskEnded(const TTerminateInfo& info);
+    // What the row of a task that did not finish tells.
+    TTaskEnd unfinished(std::size_t index, const TTerminateInfo& info) const;
     void batchEnded();
     void progressWindowClosing();
     // Saves the live picture as the snapshot settings ask.
@@ -82,6 +86,9 @@ private:
     QWidget* m_owner;
     TfrmProgress* m_progress = nullptr;
     std::vector<TBatchTask> m_tasks;
+    // Per task, the last progress shown: for the message of a task that did not finish.
+    std::vector<std::optional<int>> m_lastPercent;
+    std::vector<std::int64_t> m_lastPositionUs;
     TBatchMeter m_meter;
     QImage m_previewFrame;
     bool m_running = false;

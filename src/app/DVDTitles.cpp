@@ -2,6 +2,8 @@
 // DVD controls.
 #include "DVDTitles.h"
 
+#include "FileBatch.h"
+
 #include "common/TimeText.h"
 #include "dvd/DVDPlugIn.h"
 
@@ -30,6 +32,40 @@ TTitleRowTexts TitleRowTexts(const TDVDTitleInfo& info) {
 
 std::string TitleCaption(int titleIndex) {
     return "DVD Title " + std::to_string(titleIndex + 1);
+}
+
+std::string TitleSourceName(int titleIndex, const std::string& root) {
+    return TitleCaption(titleIndex) + " in " + root;
+}
+
+TChapterSpan ChapterSpan(const TlvFilesRecord& row) {
+    if (!DVDPlugInLoaded()) {
+        return {};
+    }
+    const std::vector<double> lengths = DVDChapterLengths(row.TitleIndex);
+    const int count = static_cast<int>(lengths.size());
+    if (count == 0) {
+        return {};
+    }
+    const int from = std::clamp(row.ChapterFrom > 0 ? row.ChapterFrom : 1, 1, count);
+    const int to = std::clamp(row.ChapterTo > 0 ? row.ChapterTo : count, from, count);
+    double before = 0;
+    double inside = 0;
+    for (int chapter = 1; chapter <= to; ++chapter) {
+        (chapter < from ? before : inside) += lengths[static_cast<std::size_t>(chapter - 1)];
+    }
+    return {static_cast<std::int64_t>(std::llround(before * 1e6)),
+            static_cast<std::int64_t>(std::llround(inside * 1e6))};
+}
+
+std::string TrimLengthText(const TlvFilesRecord& row) {
+    const TChapterSpan span = ChapterSpan(row);
+    const std::int64_t chapters =
+        span.LengthUs >= 0
+            ? span.LengthUs
+            : static_cast<std::int64_t>(wholeSeconds(row.TitleInfo.LengthSeconds)) * 1000000;
+    const std::int64_t planned = PlannedLength(row, chapters);
+    return "   " + FormatDuration(std::max<std::int64_t>(planned, 0) / 1000000);
 }
 
 TlvFilesRecord NewTitleRecord(const TDVDTitleInfo& info, int titleIndex) {

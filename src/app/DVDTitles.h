@@ -4,6 +4,7 @@
 
 #include "common/SourceRecord.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,21 @@ struct TTitleRowTexts {
 };
 TTitleRowTexts TitleRowTexts(const TDVDTitleInfo& info);
 
+// Where the row's chapter range lies in its title, from the chapter table of the listed disc.
+struct TChapterSpan {
+    std::int64_t StartUs = 0;
+    std::int64_t LengthUs = -1; // -1: the plug-in cannot tell
+};
+TChapterSpan ChapterSpan(const TlvFilesRecord& row);
+
+// The "Trim Length" text of a title row: what a rip converts, its chapters less its trim.
+std::string TrimLengthText(const TlvFilesRecord& row);
+
 // "DVD Title " + the title's number from 1.
 std::string TitleCaption(int titleIndex);
+
+// The title as the user knows it in messages: "DVD Title 3 in /media/cdrom".
+std::string TitleSourceName(int titleIndex, const std::string& root);
 
 // A new row's record: its title, the first audio stream, no subtitle drawn, all chapters.
 TlvFilesRecord NewTitleRecord(const TDVDTitleInfo& info, int titleIndex);

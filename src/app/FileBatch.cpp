@@ -2,8 +2,10 @@
 // kestrel-cli.
 #include "FileBatch.h"
 
+#include "DVDTitles.h"
 #include "OutputNaming.h"
 #include "RowSource.h"
+#include "TaskEndText.h"
 #include "dvd/DVDPlugIn.h"
 
 #include <algorithm>
@@ -157,9 +159,23 @@ std::optional<std::string> TBatchBuilder::AddDVDTitle(int row, const std::string
         ReleaseOutputClaim(output.FileName);
         return std::string(failure.what());
     }
+    // A chapter range plays only its own chapters.
+    const TChapterSpan span = ChapterSpan(source);
     const double seconds = info.LengthSeconds;
-    return Queue(row, caption, source, input, output,
-                 seconds > 0 ? static_cast<std::int64_t>(seconds * 1e6) : -1);
+    const std::int64_t length = span.LengthUs > 0 ? span.LengthUs
+                                : seconds > 0     ? static_cast<std::int64_t>(seconds * 1e6)
+                                                  : -1;
+    if (auto failure = Queue(row, caption, source, input, output, length)) {
+        // The user knows the title by its root, not by the engine's "opendvd:" name.
+        TTaskEnd named;
+        named.SourceName = TitleSourceName(source.TitleIndex, root);
+        named.Input = input.FileName;
+        named.Error = *failure;
+        return UserErrorText(named);
+    }
+    m_tasks.back().SourceName = TitleSourceName(source.TitleIndex, root);
+    m_tasks.back().SourceStartUs = span.StartUs + std::max<std::int64_t>(source.TrimStart, 0);
+    return std::nullopt;
 }
 
 std::optional<std::string> TBatchBuilder::Queue(int row, const std::string& caption,
@@ -192,8 +208,9 @@ std::optional<std::string> TBatchBuilder::Queue(int row, const std::string& capt
         m_engine.RemoveTask(task);
         return reason;
     }
-    m_tasks.push_back(
-        {row, caption, output.FileName, PlannedLength(source, sourceDurationUs), std::move(plan)});
+    m_tasks.push_back({row, caption, output.FileName, PlannedLength(source, sourceDurationUs),
+                       std::move(plan), caption, input.FileName,
+                       std::max<std::int64_t>(source.TrimStart, 0)});
     return std::nullopt;
 }
 

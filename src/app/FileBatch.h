@@ -24,6 +24,9 @@ struct TBatchTask {
     std::string Output;
     std::int64_t PlannedUs = -1;             // the length the task converts; -1 when unknown
     std::shared_ptr<const TEffectPlan> Plan; // what the hook draws; set when it asked for one
+    std::string SourceName;         // for messages: the file's path, or the DVD title and its root
+    std::string Input;              // the engine's name of the input ("opendvd:" for a title)
+    std::int64_t SourceStartUs = 0; // where in the source (file or title) the output begins
 };
 
 // The frame hook draws effects and watermarks; a task asks for it only when it has something to

@@ -4,6 +4,8 @@
 #include "engine/media/EngineException.h"
 #include "ui/QtMessageBoxes.h"
 
+#include <clocale>
+
 namespace kestrel {
 
 std::string AppExceptionText(const std::string& message) {
@@ -21,6 +23,10 @@ void AppException(const std::exception& error, IMessageBoxes& messages) {
 
 TKestrelApplication::TKestrelApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Kestrel"));
+    // Qt has just taken the whole C locale from the environment. The media libraries read and
+    // write numbers ("29.97", "4:3") with the C library, so a decimal comma would break every
+    // such option; Qt's own texts keep following the user's locale through QLocale.
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 bool TKestrelApplication::notify(QObject* receiver, QEvent* event) {

@@ -77,20 +77,48 @@ TFitRect FitRect(int sourceWidth, int sourceHeight, int frameWidth, int frameHei
     return {margin, 0, frameWidth - 2 * margin, frameHeight};
 }
 
+TTaskFigures TaskFigures(const TProgressInfo& info, std::int64_t plannedUs, double workSeconds) {
+    TTaskFigures figures;
+    const std::int64_t total = plannedUs > 0 ? plannedUs : info.TotalDuration;
+    const double current = static_cast<double>(std::max<std::int64_t>(info.CurrentDuration, 0));
+    if (total > 0) {
+        figures.Percent = std::min(100.0, 100.0 * current / static_cast<double>(total));
+    }
+    if (workSeconds > 0) {
+        if (info.FPS >= 0) {
+            figures.Fps = static_cast<int>(std::lround(info.FrameNumber / workSeconds));
+        }
+        figures.Speed = current / kMicroseconds / workSeconds;
+    }
+    if (figures.Percent > 0.5) {
+        figures.LeftSeconds = workSeconds * (100 - figures.Percent) / figures.Percent;
+    }
+    return figures;
+}
+
 TBatchMeter::TBatchMeter(TClock clock) : m_clock(std::move(clock)) {}
 
+void TBatchMeter::Pause() {
+    m_clock.Pause();
+}
+
+void TBatchMeter::Resume() {
+    m_clock.Resume();
+}
+
 void TBatchMeter::Start(std::vector<std::int64_t> plannedUs) {
+    m_clock.Resume();
     m_planned = std::move(plannedUs);
     m_task = -1;
     m_doneBefore = 0;
-    m_batchStart = m_clock();
+    m_batchStart = m_clock.Now();
     m_taskStart = m_batchStart;
     m_last = m_batchStart;
     m_info = TProgressInfo{};
 }
 
 void TBatchMeter::Progress(const TProgressInfo& info) {
-    const auto now = m_clock();
+    const auto now = m_clock.Now();
     if (info.TaskIndex != m_task) {
         for (int task = std::max(m_task, 0); task < info.TaskIndex; ++task) {
             if (task < static_cast<int>(m_planned.size()) && m_planned[task] > 0) {
@@ -104,8 +132,12 @@ void TBatchMeter::Progress(const TProgressInfo& info) {
     m_info = info;
 }
 
+double TBatchMeter::taskSeconds() const {
+    return std::chrono::duration<double>(m_last - m_taskStart).count();
+}
+
 double TBatchMeter::taskMultiple() const {
-    const double seconds = std::chrono::duration<double>(m_last - m_taskStart).count();
+    const double seconds = taskSeconds();
     if (m_task < 0 || m_last - m_taskStart < kSettling || seconds <= 0 ||
         m_info.CurrentDuration <= 0) {
         return 0;
@@ -119,7 +151,9 @@ std::string TBatchMeter::SpeedText() const {
         return {};
     }
     const std::string times = oneDecimal(multiple) + "x real time";
-    return m_info.FPS >= 0 ? std::to_string(m_info.FPS) + " fps, " + times : times;
+    // The engine's own figure counts the seconds it was held; this one only working seconds.
+    const int fps = TaskFigures(m_info, -1, taskSeconds()).Fps;
+    return fps >= 0 ? std::to_string(fps) + " fps, " + times : times;
 }
 
 std::string TBatchMeter::TimeLeftText() const {

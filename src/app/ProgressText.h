@@ -2,6 +2,7 @@
 // time left, and where a picture goes when it is fitted into a frame.
 #pragma once
 
+#include "WorkClock.h"
 #include "engine/component/EngineTypes.h"
 
 #include <chrono>
@@ -42,16 +43,30 @@ struct TFitRect {
 };
 TFitRect FitRect(int sourceWidth, int sourceHeight, int frameWidth, int frameHeight);
 
+// One task's figures from its working seconds so far (paused time left out): percent of the
+// planned length (else of the engine's total), pictures per second, the multiple of real time
+// and the seconds left; -1 where unknown.
+struct TTaskFigures {
+    double Percent = 0;
+    int Fps = -1;
+    double Speed = -1;
+    double LeftSeconds = -1;
+};
+TTaskFigures TaskFigures(const TProgressInfo& info, std::int64_t plannedUs, double workSeconds);
+
 // Speed and time left of a batch. Main thread only; the clock is injected so that tests never
 // wait.
 class TBatchMeter {
 public:
-    using TClock = std::function<std::chrono::steady_clock::time_point()>;
+    using TClock = TWorkClock::TClock;
 
     explicit TBatchMeter(TClock clock);
     // Planned lengths of the batch's tasks in order; -1 for an unknown one.
     void Start(std::vector<std::int64_t> plannedUs);
     void Progress(const TProgressInfo& info);
+    // The engine is held: the time until Resume is no working time.
+    void Pause();
+    void Resume();
     // "25 fps, 4.0x real time", or "4.0x real time" without video; empty for a task's first 2
     // seconds and while nothing was converted.
     std::string SpeedText() const;
@@ -59,9 +74,10 @@ public:
     std::string TimeLeftText() const;
 
 private:
+    double taskSeconds() const;
     double taskMultiple() const;
 
-    TClock m_clock;
+    TWorkClock m_clock;
     std::vector<std::int64_t> m_planned;
     int m_task = -1;
     std::chrono::steady_clock::time_point m_taskStart{};

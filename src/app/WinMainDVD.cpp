@@ -185,10 +185,11 @@ void TfrmMain::OpenDVDRoot(const std::string& root) {
     setDVDColumns();
     for (const TListedTitle& title : listing.Titles) {
         const TTitleRowTexts texts = TitleRowTexts(title.Info);
-        const QString duration = QString::fromStdString(texts.Duration);
-        lvFiles->AddRow(NewTitleRecord(title.Info, title.Index),
-                        QString::fromStdString(TitleCaption(title.Index)),
-                        {duration, duration, QString::fromStdString(texts.FrameSize),
+        const TlvFilesRecord record = NewTitleRecord(title.Info, title.Index);
+        lvFiles->AddRow(record, QString::fromStdString(TitleCaption(title.Index)),
+                        {QString::fromStdString(texts.Duration),
+                         QString::fromStdString(TrimLengthText(record)),
+                         QString::fromStdString(texts.FrameSize),
                          QString::fromStdString(texts.VideoFormat), QString()});
     }
     lvFiles->SelectRow(0);
@@ -263,6 +264,9 @@ void TfrmMain::stepChapters(int step) {
     StepChapters(record, static_cast<TChapterStep>(step));
     edtFrom->setText(QString::number(record.ChapterFrom));
     edtTo->setText(QString::number(record.ChapterTo));
+    if (IsDVDTitleRow(record)) {
+        lvFiles->SetText(row, kColTrimmed, QString::fromStdString(TrimLengthText(record)));
+    }
 }
 
 void TfrmMain::btnUpClick() {

@@ -8,13 +8,17 @@
 #include "app/GlobalUnit.h"
 #include "app/OutputNaming.h"
 #include "app/Platform.h"
+#include "app/ProgressText.h"
 #include "app/SettingsKeys.h"
+#include "app/TaskEndText.h"
+#include "app/WorkClock.h"
 #include "common/FileAccess.h"
 #include "common/IniFile.h"
 #include "common/MainThreadDispatcher.h"
 #include "common/MessageBoxes.h"
 #include "common/NumberText.h"
 #include "common/TimeText.h"
+#include "dvd/DVDPlugIn.h"
 #include "engine/component/EngineComponent.h"
 #include "engine/media/EngineLogger.h"
 #include "profiles/Catalogue.h"
@@ -290,10 +294,26 @@ int TCliSession::Run(int status) {
     TProgressReport& report = *m_report;
     std::mutex reportMutex;
     std::deque<TTerminateInfo> reports; // handed from the report threads to this one
-    // Per task, when it started, set at its first event: tasks without one never ran. Tasks
-    // start in order, each in the slot the oldest ended task freed, so that end is its start.
+    // Speeds and times left count working time only. A stopped process (Ctrl-Z, SIGSTOP) stops
+    // the conversion with it; the continue signal tells so, and the stretch since this thread
+    // last ran (it wakes at least every 200 ms) was no working time.
+    TWorkClock work([] { return Clock::now(); });
+    Clock::time_point lastAwake = work.Wall();
+    const auto awake = [&] {
+        const Clock::time_point now = work.Wall();
+        if (TakeContinueSignal()) {
+            work.AddPause(now - lastAwake);
+        }
+        lastAwake = now;
+    };
+    // Per task, when it started in working time, set at its first event: tasks without one never
+    // ran. Tasks start in order, each in the slot the oldest ended task freed (a wall time, taken
+    // on a report thread), so that end is its start.
     std::vector<std::optional<Clock::time_point>> started(planned.size());
     std::deque<Clock::time_point> freeSlots(static_cast<std::size_t>(m_jobs), Clock::now());
+    // Per task, how far its last progress got: for the message when it does not finish.
+    std::vector<std::optional<int>> lastPercent(planned.size());
+    std::vector<std::int64_t> lastPositionUs(planned.size(), -1);
     const auto reportTask = [&](int index) {
         const TBatchTask& task = planned[static_cast<std::size_t>(index)];
         return TReportTask{index, static_cast<int>(planned.size()), task.Source, task.Output};
@@ -301,34 +321,36 @@ int TCliSession::Run(int status) {
     const auto start = [&](int index) -> Clock::time_point {
         auto& first = started[static_cast<std::size_t>(index)];
         if (!first) {
+            Clock::time_point wall;
             {
                 std::lock_guard lock(reportMutex);
-                first = freeSlots.empty() ? Clock::now() : freeSlots.front();
+                wall = freeSlots.empty() ? Clock::now() : freeSlots.front();
                 if (!freeSlots.empty()) {
                     freeSlots.pop_front();
                 }
             }
+            first = work.Now() - (work.Wall() - wall);
             report.Started(reportTask(index));
         }
         return *first;
     };
+    const auto workSeconds = [&](int index) {
+        return std::chrono::duration<double>(work.Now() - start(index)).count();
+    };
     engine.SetOnProgress([&](TEngine&, const TProgressInfo& info) {
-        const double elapsed =
-            std::chrono::duration<double>(Clock::now() - start(info.TaskIndex)).count();
+        awake();
+        const auto index = static_cast<std::size_t>(info.TaskIndex);
+        const double seconds = workSeconds(info.TaskIndex);
+        const TTaskFigures figures = TaskFigures(info, planned[index].PlannedUs, seconds);
         TReportProgress progress;
-        progress.Percent = info.TotalDuration > 0
-                               ? std::min(100.0, 100.0 * static_cast<double>(info.CurrentDuration) /
-                                                     static_cast<double>(info.TotalDuration))
-                               : 0.0;
-        progress.Fps = info.FPS;
-        progress.ElapsedSeconds = elapsed;
-        if (elapsed > 0) {
-            progress.Speed = static_cast<double>(info.CurrentDuration) / 1e6 / elapsed;
-        }
-        if (progress.Percent > 0.5) {
-            progress.LeftSeconds = elapsed * (100 - progress.Percent) / progress.Percent;
-        }
+        progress.Percent = figures.Percent;
+        progress.Fps = figures.Fps;
+        progress.ElapsedSeconds = seconds;
+        progress.Speed = figures.Speed;
+        progress.LeftSeconds = figures.LeftSeconds;
         progress.Bytes = info.CurrentSize;
+        lastPercent[index] = static_cast<int>(figures.Percent);
+        lastPositionUs[index] = info.CurrentDuration;
         report.Progress(reportTask(info.TaskIndex), progress);
     });
     m_hook.SetTasks(planned);
@@ -351,6 +373,7 @@ int TCliSession::Run(int status) {
                 return !reports.empty() || (StopSignalReceived() && !stopping);
             },
             std::chrono::milliseconds(200));
+        awake();
         if (StopSignalReceived() && !stopping) {
             stopping = true;
             engine.Stop(true);
@@ -365,27 +388,36 @@ int TCliSession::Run(int status) {
                 ended = true;
                 continue;
             }
-            const TBatchTask& task = planned[static_cast<std::size_t>(info.TaskIndex)];
-            const bool ran = started[static_cast<std::size_t>(info.TaskIndex)].has_value();
+            const auto index = static_cast<std::size_t>(info.TaskIndex);
+            const TBatchTask& task = planned[index];
+            const bool ran = started[index].has_value();
+            std::error_code sizeError;
+            const auto bytes = std::filesystem::file_size(task.Output, sizeError);
             if (info.Finished && !info.Exception) {
-                const double elapsed =
-                    std::chrono::duration<double>(Clock::now() - start(info.TaskIndex)).count();
-                std::error_code sizeError;
-                const auto bytes = std::filesystem::file_size(task.Output, sizeError);
-                report.Finished(reportTask(info.TaskIndex), elapsed,
+                report.Finished(reportTask(info.TaskIndex), workSeconds(info.TaskIndex),
                                 sizeError ? 0 : static_cast<std::int64_t>(bytes));
                 continue;
             }
             status = 1;
-            std::string message;
             if (info.Exception) {
                 start(info.TaskIndex);
-                message = task.Source + ": " + info.ExceptionMsg;
-            } else if (ran && GetFileState(task.Output) != FileState::Missing) {
-                message = task.Source + ": stopped; the partial output is kept: " + task.Output;
-            } else {
-                message = task.Source + ": skipped";
             }
+            TTaskEnd end;
+            end.SourceName = task.SourceName.empty() ? task.Source : task.SourceName;
+            end.Input = task.Input;
+            end.IsDVD = task.Input.rfind(kOpenDVDPrefix, 0) == 0;
+            end.Output = task.Output;
+            end.Failed = info.Exception;
+            end.Error = info.ExceptionMsg;
+            end.OutputKept = (ran || info.Exception) && !sizeError && bytes > 0;
+            end.Percent = lastPercent[index];
+            end.PositionUs = lastPositionUs[index];
+            end.SourceStartUs = task.SourceStartUs;
+            const std::string text = TaskEndText(end);
+            // Most texts name the source already.
+            const std::string message = text.find(end.SourceName) == std::string::npos
+                                            ? end.SourceName + ": " + text
+                                            : text;
             report.Failed(reportTask(info.TaskIndex), message);
             error(message);
         }

@@ -21,7 +21,7 @@ struct TReportProgress {
     double Percent = 0;        // 0..100
     int Fps = -1;              // -1: unknown
     double Speed = -1;         // seconds converted per second of wall time; -1: unknown
-    double ElapsedSeconds = 0; // since the task's first progress
+    double ElapsedSeconds = 0; // working seconds since the task started (stops left out)
     double LeftSeconds = -1;   // -1: unknown
     std::int64_t Bytes = 0;
 };

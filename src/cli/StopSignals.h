@@ -11,4 +11,8 @@ void InstallStopSignals();
 // True once any of those signals arrived.
 bool StopSignalReceived();
 
+// True once after the process was continued from a stop (Ctrl-Z, SIGSTOP), which froze the run
+// with it.
+bool TakeContinueSignal();
+
 } // namespace kestrel::cli

@@ -5,11 +5,15 @@
 #include "StopSignals.h"
 #include "app/GlobalUnit.h"
 
+#include <clocale>
 #include <cstdio>
 #include <exception>
 
 int main(int argc, char** argv) {
     using namespace kestrel::cli;
+    // The media libraries read and write numbers ("29.97") with the C library: they need the
+    // point whatever the user's locale says.
+    std::setlocale(LC_NUMERIC, "C");
     InstallStopSignals();
     try {
         const TArguments arguments = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));

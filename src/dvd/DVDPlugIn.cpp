@@ -6,6 +6,7 @@
 #include "engine/media/EngineLogger.h"
 #include "engine/media/MediaIO.h"
 
+#include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
 
@@ -29,6 +30,7 @@ struct TPlugIn {
     TDVDStreamClose streamClose = nullptr;
     TDVDLastMessage lastMessage = nullptr;
     TDVDGetPalette getPalette = nullptr;
+    TDVDGetChapterLengths getChapterLengths = nullptr;
     TDVDSetLogCallback setLogCallback = nullptr;
 };
 
@@ -126,6 +128,7 @@ bool LoadDVDPlugIn(const std::string& folder, const std::string& init) {
         bind(p.handle, "DVDStreamClose", p.streamClose);
         bind(p.handle, "DVDLastMessage", p.lastMessage);
         bind(p.handle, "DVDGetPalette", p.getPalette);
+        bind(p.handle, "DVDGetChapterLengths", p.getChapterLengths);
         bind(p.handle, "DVDSetLogCallback", p.setLogCallback);
     } catch (const EngineException& error) {
         p.lastError = error.what();
@@ -173,6 +176,19 @@ void DVDSetParam(const TDVDParam& param) {
 void DVDSetChapters(int from, int to) {
     requireLoaded();
     plugIn().setChapters(from, to);
+}
+
+std::vector<double> DVDChapterLengths(int index) {
+    requireLoaded();
+    std::vector<double> seconds(128);
+    int count = plugIn().getChapterLengths(index, seconds.data(), static_cast<int>(seconds.size()));
+    if (count > static_cast<int>(seconds.size())) {
+        seconds.resize(static_cast<std::size_t>(count));
+        count = plugIn().getChapterLengths(index, seconds.data(), count);
+    }
+    seconds.resize(
+        static_cast<std::size_t>(std::clamp(count, 0, static_cast<int>(seconds.size()))));
+    return seconds;
 }
 
 std::string DVDSubtitlePalette() {

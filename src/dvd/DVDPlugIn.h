@@ -4,6 +4,7 @@
 #include "DVDTypes.h"
 
 #include <string>
+#include <vector>
 
 namespace kestrel {
 
@@ -24,6 +25,9 @@ bool DVDGetTitle(int index, TDVDTitleInfo& info); // zero-fills the record first
 void DVDSetParam(const TDVDParam& param);
 // The chapter range (from 1) of the next "opendvd:" input; 0, 0 for the whole title.
 void DVDSetChapters(int from, int to);
+// The length in seconds of each chapter of a title of the listed disc; empty when the plug-in
+// cannot tell.
+std::vector<double> DVDChapterLengths(int index);
 // The subpicture colours of the title of the last DVDSetParam, as the text the subtitle
 // decoder takes ("rrggbb,rrggbb,..."); empty when the plug-in cannot tell.
 std::string DVDSubtitlePalette();

@@ -64,6 +64,9 @@ typedef int (*TDVDStreamRead)(void* stream, uint8_t* buffer, int size);
 typedef int64_t (*TDVDStreamSeek)(void* stream, int64_t offset, int whence);
 typedef int64_t (*TDVDStreamSize)(void* stream);
 typedef void (*TDVDStreamClose)(void* stream);
+/* The length in seconds of each chapter of a listed title, in order, as the tables give them;
+ * fills at most capacity entries and returns the title's chapter count, 0 when it cannot tell. */
+typedef int (*TDVDGetChapterLengths)(int index, double* seconds, int capacity);
 /* The subpicture colours of the title of the last DVDSetParam: 16 entries 0x00RRGGBB. */
 typedef int (*TDVDGetPalette)(uint32_t* rgb16);
 /* The plug-in's last message on the calling thread (an unreadable disc, an encrypted one).

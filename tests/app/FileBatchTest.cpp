@@ -1,13 +1,20 @@
 // Building a batch's tasks: the hook request, the planned length, trims, names unique within the
 // batch and sources that fail without being queued.
 #include "app/FileBatch.h"
+#include "app/DVDTitles.h"
+#include "app/ProgressText.h"
+#include "common/TimeText.h"
+#include "dvd/DVDPlugIn.h"
 #include "editing/MediaLayerSource.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <filesystem>
+#include <optional>
 
 namespace kestrel {
 namespace {
@@ -192,6 +199,95 @@ TEST_F(BatchBuilderTest, FailingSourcesAreNotQueuedAndNamesStayUnique) {
     EXPECT_EQ(batch.Tasks()[0].Output, m_dir.file("out/sample_(new).mp4"));
     EXPECT_EQ(batch.Tasks()[1].Output, m_dir.file("out/sample_(new_1).mp4"));
 }
+
+// A DVD title's chapter range is what its task converts: the planned length is the chapters'
+// from the disc's tables, the progress counts against it to its end, and the messages name the
+// title by its root.
+TEST_F(BatchBuilderTest, ADVDChapterRangeIsThePlannedLengthAndTheProgressReachesIt) {
+    ASSERT_TRUE(LoadDVDPlugIn(KESTREL_PLUGIN_DIR, "test")) << DVDLastError();
+    const std::string root = test::MediaPath("dvd");
+    ASSERT_EQ(DVDEnumTitle(root), 2);
+    TDVDTitleInfo info;
+    ASSERT_TRUE(DVDGetTitle(0, info));
+    const std::vector<double> chapters = DVDChapterLengths(0);
+    ASSERT_EQ(chapters.size(), 3u);
+    TlvFilesRecord record = NewTitleRecord(info, 0);
+    // The middle chapter: its audio is cut at both ends.
+    record.ChapterFrom = 2;
+    record.ChapterTo = 2;
+
+    TBatchBuilder batch = builder();
+    ASSERT_EQ(batch.AddDVDTitle(0, "DVD Title 1", record, root), std::nullopt);
+    ASSERT_EQ(batch.Tasks().size(), 1u);
+    const TBatchTask& task = batch.Tasks()[0];
+    EXPECT_NEAR(static_cast<double>(task.PlannedUs) / kSecond, chapters[1], 1e-3);
+    EXPECT_LT(task.PlannedUs,
+              static_cast<std::int64_t>(info.LengthSeconds * kSecond) - kSecond / 4);
+    EXPECT_NEAR(static_cast<double>(task.SourceStartUs) / kSecond, chapters[0], 1e-3);
+    EXPECT_EQ(task.SourceName, "DVD Title 1 in " + root);
+
+    std::optional<TProgressInfo> last;
+    m_engine.SetOnProgress([&](TEngine&, const TProgressInfo& progress) { last = progress; });
+    m_engine.StartTask(0);
+    ASSERT_TRUE(last.has_value());
+    const TProgressTexts texts = MakeProgressTexts(*last, task.PlannedUs, 1, 1, task.Source);
+    EXPECT_EQ(texts.Percent, 100);
+    EXPECT_EQ(texts.Length, std::to_string(task.PlannedUs / kSecond) + " Second");
+}
+
+// The "Trim Length" of a title row: its chapters from the disc's tables, less its trim.
+struct SpanCase {
+    const char* name;
+    int from;
+    int to;
+    double trimStart;  // seconds
+    double trimLength; // seconds; 0: to the end
+    int firstChapter;  // the chapters the text counts
+    int lastChapter;
+};
+
+class TitleTrimLengthTest : public testing::TestWithParam<SpanCase> {};
+
+TEST_P(TitleTrimLengthTest, CountsTheChosenChapters) {
+    ASSERT_TRUE(LoadDVDPlugIn(KESTREL_PLUGIN_DIR, "test")) << DVDLastError();
+    ASSERT_EQ(DVDEnumTitle(test::MediaPath("dvd")), 2);
+    TDVDTitleInfo info;
+    ASSERT_TRUE(DVDGetTitle(0, info));
+    const std::vector<double> chapters = DVDChapterLengths(0);
+    ASSERT_EQ(chapters.size(), 3u);
+    const SpanCase& c = GetParam();
+    TlvFilesRecord row = NewTitleRecord(info, 0);
+    row.ChapterFrom = c.from;
+    row.ChapterTo = c.to;
+    row.TrimStart = static_cast<std::int64_t>(c.trimStart * kSecond);
+    row.TrimLength = static_cast<std::int64_t>(c.trimLength * kSecond);
+    double before = 0;
+    double inside = 0;
+    for (int chapter = 1; chapter <= 3; ++chapter) {
+        if (chapter < c.firstChapter) {
+            before += chapters[static_cast<std::size_t>(chapter - 1)];
+        } else if (chapter <= c.lastChapter) {
+            inside += chapters[static_cast<std::size_t>(chapter - 1)];
+        }
+    }
+    const TChapterSpan span = ChapterSpan(row);
+    EXPECT_NEAR(static_cast<double>(span.StartUs) / kSecond, before, 1e-3);
+    EXPECT_NEAR(static_cast<double>(span.LengthUs) / kSecond, inside, 1e-3);
+    const double converted =
+        c.trimLength > 0 ? std::min(c.trimLength, inside - c.trimStart) : inside - c.trimStart;
+    EXPECT_EQ(TrimLengthText(row),
+              "   " + FormatDuration(static_cast<std::int64_t>(std::floor(converted + 1e-6))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TitleTrimLengthTest,
+                         testing::Values(SpanCase{"WholeTitle", 1, 3, 0, 0, 1, 3},
+                                         SpanCase{"UnsetMeansWhole", 0, 0, 0, 0, 1, 3},
+                                         SpanCase{"FirstChapter", 1, 1, 0, 0, 1, 1},
+                                         SpanCase{"LastTwoChapters", 2, 3, 0, 0, 2, 3},
+                                         SpanCase{"TrimmedInsideTheRange", 2, 3, 0.5, 0, 2, 3},
+                                         SpanCase{"TrimLengthWithinTheRange", 1, 3, 0.2, 1.5, 1,
+                                                  3}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(TakeProfileZoomTest, AZoomChosenInTheCropDialogOutlivesTheBatchStart) {
     test::TempDir dir;

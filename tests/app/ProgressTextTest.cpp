@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace kestrel {
 namespace {
 
@@ -152,6 +156,7 @@ TEST_F(BatchMeterTest, SpeedAndTimeLeftOfTaskAndBatch) {
     m_meter.Start({60 * kSecond, 120 * kSecond});
     TProgressInfo progress = report(20 * kSecond, 60 * kSecond);
     progress.FPS = 100;
+    progress.FrameNumber = 500;
     at(0, report(0, 60 * kSecond));
     at(5, progress);
     // 20 s converted in 5 s: 4 times real time; 40 s left take 10 s, the next 120 s take 30 s.
@@ -180,6 +185,132 @@ TEST_F(BatchMeterTest, TheSecondTaskCountsFromItsOwnStart) {
     // 8 s in 4 s: twice real time; 32 s left take 16 s; nothing after it.
     EXPECT_EQ(m_meter.SpeedText(), "2.0x real time");
     EXPECT_EQ(m_meter.TimeLeftText(), "0:00:16 (batch 0:00:16)");
+}
+
+// Stretches of wall time, from and to in seconds after the task's first report.
+struct Stretch {
+    double from;
+    double to;
+};
+
+// A 90 s task converting 30 s of media (930 pictures) in every 10 working seconds, reported at
+// 11 working seconds: 93 pictures a second, 3 times real time, 57 s of media left take 19 s. A
+// pause adds wall time that none of these figures may count.
+struct PauseCase {
+    const char* name;
+    std::vector<Stretch> pauses;
+    std::vector<double> reportsWhilePaused; // wall seconds; the figures stand still then
+};
+
+class PauseTest : public testing::TestWithParam<PauseCase> {
+protected:
+    std::chrono::steady_clock::time_point m_now{std::chrono::seconds(1000)};
+
+    void set(double seconds) {
+        m_now = std::chrono::steady_clock::time_point(std::chrono::seconds(1000)) +
+                std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                    std::chrono::duration<double>(seconds));
+    }
+
+    // The wall second at which `work` working seconds have passed.
+    double wallAt(double work) const {
+        double wall = work;
+        for (const Stretch& pause : GetParam().pauses) {
+            if (pause.from < wall) {
+                wall += pause.to - pause.from;
+            }
+        }
+        return wall;
+    }
+
+    // The working seconds at a wall second.
+    double workAt(double wall) const {
+        double work = wall;
+        for (const Stretch& pause : GetParam().pauses) {
+            work -= std::clamp(wall, pause.from, pause.to) - pause.from;
+        }
+        return work;
+    }
+
+    static TProgressInfo progressAt(double workSeconds) {
+        TProgressInfo info =
+            report(static_cast<std::int64_t>(workSeconds * 3 * kSecond), 90 * kSecond);
+        info.FPS = 1; // the engine's own figure: ignored
+        info.FrameNumber = static_cast<int>(std::lround(workSeconds * 93));
+        return info;
+    }
+};
+
+TEST_P(PauseTest, ProgressWindowFiguresLeaveThePauseOut) {
+    TBatchMeter meter([this] { return m_now; });
+    set(0);
+    meter.Start({90 * kSecond});
+    meter.Progress(progressAt(0));
+    for (const Stretch& pause : GetParam().pauses) {
+        set(pause.from);
+        meter.Pause();
+        for (double wall : GetParam().reportsWhilePaused) {
+            if (wall > pause.from && wall < pause.to) {
+                set(wall);
+                meter.Progress(progressAt(workAt(pause.from)));
+            }
+        }
+        set(pause.to);
+        meter.Resume();
+    }
+    set(wallAt(11));
+    meter.Progress(progressAt(11));
+    EXPECT_EQ(meter.SpeedText(), "93 fps, 3.0x real time");
+    EXPECT_EQ(meter.TimeLeftText(), "0:00:19 (batch 0:00:19)");
+}
+
+// kestrel-cli learns of a stop only when the process is continued: the stretch is added after.
+TEST_P(PauseTest, CommandLineFiguresLeaveThePauseOut) {
+    for (const bool addedAfter : {false, true}) {
+        TWorkClock clock([this] { return m_now; });
+        set(0);
+        const auto start = clock.Now();
+        for (const Stretch& pause : GetParam().pauses) {
+            if (addedAfter) {
+                set(pause.to);
+                clock.AddPause(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                    std::chrono::duration<double>(pause.to - pause.from)));
+            } else {
+                set(pause.from);
+                clock.Pause();
+                set(pause.to);
+                clock.Resume();
+            }
+        }
+        set(wallAt(11));
+        const double seconds = std::chrono::duration<double>(clock.Now() - start).count();
+        const TTaskFigures figures = TaskFigures(progressAt(11), 90 * kSecond, seconds);
+        EXPECT_EQ(figures.Fps, 93) << addedAfter;
+        EXPECT_NEAR(figures.Speed, 3.0, 1e-9) << addedAfter;
+        EXPECT_NEAR(figures.LeftSeconds, 19.0, 1e-9) << addedAfter;
+        EXPECT_NEAR(figures.Percent, 100.0 * 33 / 90, 1e-9) << addedAfter;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PauseTest,
+                         testing::Values(PauseCase{"NoPause", {}, {}},
+                                         PauseCase{"TwentySecondsInTheMiddle", {{10, 30}}, {}},
+                                         PauseCase{"ReportedWhilePaused", {{10, 30}}, {15, 29}},
+                                         PauseCase{"TwoPauses", {{2, 7}, {9, 39}}, {}}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// Without the planned length the engine's total counts; nothing is told before working time.
+TEST(TaskFiguresTest, TotalsAndTheStart) {
+    const TTaskFigures unknown = TaskFigures(report(10 * kSecond, -1), -1, 0);
+    EXPECT_EQ(unknown.Percent, 0);
+    EXPECT_EQ(unknown.Fps, -1);
+    EXPECT_EQ(unknown.Speed, -1);
+    EXPECT_EQ(unknown.LeftSeconds, -1);
+    const TTaskFigures engineTotal = TaskFigures(report(10 * kSecond, 40 * kSecond), -1, 5);
+    EXPECT_EQ(engineTotal.Percent, 25);
+    EXPECT_EQ(engineTotal.Fps, -1); // no video
+    EXPECT_EQ(engineTotal.LeftSeconds, 15);
+    EXPECT_EQ(TaskFigures(report(30 * kSecond, 40 * kSecond), 20 * kSecond, 5).Percent, 100);
 }
 
 } // namespace

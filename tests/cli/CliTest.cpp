@@ -453,8 +453,15 @@ TEST_P(StopSignalTest, CutsCleanlyAndKeepsThePartialFile) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     const std::string err = test::ReadFile(m_dir.file("run.err"));
-    EXPECT_NE(err.find("stopped; the partial output is kept: " + output), std::string::npos) << err;
-    EXPECT_NE(err.find("skipped"), std::string::npos) << err;
+    // "<input>: Cancelled at N %: the output is incomplete: <output>", then the unstarted one.
+    const std::string lead = "kestrel-cli: " + input + ": Cancelled at ";
+    const std::size_t cancelled = err.find(lead);
+    ASSERT_NE(cancelled, std::string::npos) << err;
+    const std::size_t digits = err.find_first_not_of("0123456789", cancelled + lead.size());
+    EXPECT_GT(digits, cancelled + lead.size()) << err;
+    const std::string tail = " %: the output is incomplete: " + output + "\n";
+    EXPECT_EQ(err.compare(digits, tail.size(), tail), 0) << err;
+    EXPECT_NE(err.find("kestrel-cli: " + input + ": skipped"), std::string::npos) << err;
     const double seconds = std::stod(
         RunCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + output + "'"));
     EXPECT_GT(seconds, 0);
@@ -563,6 +570,50 @@ TEST_F(CliTest, RunsStartedTogetherNeverShareAnOutput) {
             << "round " << round;
     }
 }
+
+// Under a decimal-comma locale the profiles' "29.97" frames a second and every other number the
+// media libraries read still mean what they say: the outputs equal those made under C.UTF-8.
+struct LocaleCase {
+    const char* name;
+    std::string arguments; // the output folder follows
+};
+
+class CommaLocaleTest : public CliTest, public testing::WithParamInterface<LocaleCase> {
+protected:
+    // The output made under the locale, and what ffprobe and the decoded streams say of it.
+    std::string convertUnder(const char* locale) {
+        const test::ScopedEnv all("LC_ALL", std::string(locale));
+        const test::ScopedEnv path("LOCPATH", std::string(KESTREL_TEST_LOCALE_DIR));
+        const test::CliRun result =
+            run(GetParam().arguments + " -o '" + out() + "/" + locale + "'");
+        EXPECT_EQ(result.status, 0) << locale << ": " << result.err;
+        if (result.out.empty()) {
+            return {};
+        }
+        const std::string file = result.out.substr(0, result.out.size() - 1);
+        return RunCommand("ffprobe -v error -show_entries stream=codec_name,width,height,"
+                          "r_frame_rate,sample_rate,channels:format=duration -of csv=p=0 '" +
+                          file + "'") +
+               RunCommand("ffmpeg -v error -i '" + file + "' -f md5 -");
+    }
+};
+
+TEST_P(CommaLocaleTest, TheOutputIsTheSameAsUnderC) {
+    {
+        test::ScopedCommaLocale comma;
+        ASSERT_TRUE(comma.active()) << "the test locale was not compiled at set-up";
+    }
+    const std::string plain = convertUnder("C.UTF-8");
+    const std::string comma = convertUnder("de_DE.UTF-8");
+    ASSERT_NE(plain.find("30000/1001"), std::string::npos) << plain;
+    EXPECT_EQ(comma, plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommaLocaleTest,
+    testing::Values(LocaleCase{"Conversion", "convert -p 104 '" + MediaPath("sample.mp4") + "'"},
+                    LocaleCase{"DVDRip", "dvd rip '" + MediaPath("dvd") + "' -c 2-3 -s 32 -p 104"}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace
 } // namespace kestrel

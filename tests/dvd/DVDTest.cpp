@@ -514,9 +514,14 @@ TEST(DVDCliTest, ADiscThatFailsPartWayIsReportedAndKeepsWhatWasRead) {
     const test::CliRun broken =
         cli(dir, "dvd rip '" + dir.file("half.iso") + "' -t 2 -p 204 -o '" + out + "'");
     EXPECT_EQ(broken.status, 1);
-    EXPECT_NE(broken.err.find("DVD Title 2: opendvd:" + dir.file("half.iso") + ": I/O error"),
-              std::string::npos)
-        << broken.err;
+    // The user's name of the title, where the read failed, and that what was read is kept.
+    const std::string lead = "kestrel-cli: read error at 0:0";
+    const std::string rest = " of DVD Title 2 in " + dir.file("half.iso") +
+                             "; the partial output is kept: " + out + "/DVD Title 2_(new).wav\n";
+    const std::size_t at = broken.err.find(lead);
+    ASSERT_NE(at, std::string::npos) << broken.err;
+    EXPECT_EQ(broken.err.substr(at + lead.size() + 1, rest.size()), rest) << broken.err;
+    EXPECT_EQ(broken.err.find("opendvd:"), std::string::npos) << broken.err;
     const std::string duration =
         RunCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + out +
                    "/DVD Title 2_(new).wav'");
@@ -548,6 +553,90 @@ TEST(DVDCliTest, ChosenSubtitlesAreDrawnIntoThePicture) {
     // Outside its display time the picture is untouched.
     EXPECT_NEAR(barLuma(burntPath, 0.5), barLuma(plainPath, 0.5), 8);
     EXPECT_NEAR(barLuma(burntPath, 2.5), barLuma(plainPath, 2.5), 8);
+}
+
+TEST_F(DVDTest, ChapterLengthsAddUpToTheTitle) {
+    ASSERT_EQ(DVDEnumTitle(kDisc), 2);
+    TDVDTitleInfo info;
+    ASSERT_TRUE(DVDGetTitle(0, info));
+    const std::vector<double> lengths = DVDChapterLengths(0);
+    ASSERT_EQ(lengths.size(), 3u);
+    double sum = 0;
+    for (const double seconds : lengths) {
+        // One-second chapters, moved to whole groups of pictures.
+        EXPECT_GT(seconds, 0.4);
+        EXPECT_LT(seconds, 1.6);
+        sum += seconds;
+    }
+    EXPECT_NEAR(sum, info.LengthSeconds, 0.05);
+    EXPECT_EQ(DVDChapterLengths(1).size(), 1u);
+    EXPECT_TRUE(DVDChapterLengths(7).empty());
+}
+
+// The figures of a --progress=json line: "percent" of the last progress line.
+double lastPercent(const std::string& json) {
+    double percent = -1;
+    std::size_t line = 0;
+    while ((line = json.find("{\"state\":\"progress\"", line)) != std::string::npos) {
+        const std::size_t field = json.find("\"percent\":", line);
+        percent = std::stod(json.substr(field + 10));
+        ++line;
+    }
+    return percent;
+}
+
+// Progress counts against the chosen chapters: the last report is at 100 %, not at the part of
+// the whole title that the chapters are.
+TEST(DVDCliTest, AChapterRangesProgressCountsAgainstTheRange) {
+    for (const char* chapters : {"1-1", "2-3", "1-3"}) {
+        test::TempDir dir;
+        const test::CliRun run =
+            cli(dir, "dvd rip '" + kDisc + "' -c " + chapters + " -p 204 --progress=json -o '" +
+                         dir.file("out") + "'");
+        ASSERT_EQ(run.status, 0) << chapters << ": " << run.err;
+        EXPECT_EQ(lastPercent(run.out), 100.0) << chapters << ": " << run.out;
+    }
+}
+
+// The bar of the subpicture over the 640x480 picture of profile 104 in the first pictures.
+std::vector<int> firstBarLumas(const std::string& path, int pictures) {
+    const std::string pixels =
+        RunCommand("ffmpeg -v error -i '" + path + "' -vf format=gray,crop=1:1:280:410 -frames:v " +
+                   std::to_string(pictures) + " -f rawvideo -pix_fmt gray -");
+    return std::vector<int>(pixels.begin(), pixels.end());
+}
+
+// The disc's subtitle shows from 0.3 s to 2.6 s: a rip of chapters 2 to 3 starts inside it. It
+// is drawn from the first picture on, and gone again where the title had it end.
+TEST(DVDCliTest, ASubtitleOnScreenWhereTheRangeStartsIsDrawn) {
+    test::TempDir dir;
+    const std::string disc = test::MediaPath("dvd-longsub");
+    const std::string out = dir.file("out");
+    const test::CliRun burnt =
+        cli(dir, "dvd rip '" + disc + "' -c 2-3 -s 32 -p 104 -o '" + out + "'");
+    const test::CliRun plain = cli(dir, "dvd rip '" + disc + "' -c 2-3 -p 104 -o '" + out + "'");
+    ASSERT_EQ(burnt.status, 0) << burnt.err;
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const std::string burntPath = burnt.out.substr(0, burnt.out.size() - 1);
+    const std::string plainPath = plain.out.substr(0, plain.out.size() - 1);
+    const std::vector<int> drawn = firstBarLumas(burntPath, 3);
+    ASSERT_EQ(drawn.size(), 3u);
+    for (const int luma : drawn) {
+        EXPECT_GT(static_cast<unsigned char>(luma), 230);
+    }
+    for (const int luma : firstBarLumas(plainPath, 3)) {
+        EXPECT_LT(static_cast<unsigned char>(luma), 100);
+    }
+    // The range ends with the title at 3 s; its last tenths are past the subtitle's end.
+    const double seconds = std::stod(RunCommand(
+        "ffprobe -v error -show_entries format=duration -of csv=p=0 '" + burntPath + "'"));
+    EXPECT_NEAR(barLuma(burntPath, seconds - 0.2), barLuma(plainPath, seconds - 0.2), 8);
+    // Without a chapter range the subtitle comes from the title's own packets, as ever.
+    const test::CliRun whole = cli(dir, "dvd rip '" + disc + "' -s 32 -p 104 -o '" + out + "'");
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const std::string wholePath = whole.out.substr(0, whole.out.size() - 1);
+    EXPECT_GT(barLuma(wholePath, 1.5), 230);
+    EXPECT_LT(barLuma(wholePath, 0.1), 100);
 }
 
 } // namespace

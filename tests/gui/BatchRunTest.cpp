@@ -367,9 +367,14 @@ TEST_F(BatchRunTest, CancelKeepsAPlayablePartAndTheNextBatchRuns) {
     m_window->ProgressWindow()->findChild<QPushButton*>("btnCancel")->click();
     ASSERT_TRUE(waitFor([this] { return !m_window->BatchRun().Running(); }));
     EXPECT_FALSE(m_window->ProgressWindow()->isVisible());
-    EXPECT_NE(progressText(0), QStringLiteral("100%"));
-    EXPECT_EQ(progressText(1), QString());
     const std::string part = m_dir.file("out/long_(new).avi");
+    // The row says so: its output is there but incomplete; the row that never ran is as it was.
+    EXPECT_EQ(progressText(0), QStringLiteral("Cancelled"));
+    const std::string tip = list().topLevelItem(0)->toolTip(list().ProgressColumn()).toStdString();
+    EXPECT_EQ(tip.rfind("Cancelled at ", 0), 0u) << tip;
+    const std::string said = " %: the output is incomplete: " + part;
+    EXPECT_EQ(tip.find(said), tip.size() - said.size()) << tip;
+    EXPECT_EQ(progressText(1), QString());
     const double seconds = probe(part).Seconds;
     EXPECT_GT(seconds, 0);
     EXPECT_LT(seconds, 30);

@@ -3,6 +3,7 @@
 #include "app/BatchRun.h"
 #include "app/SettingsKeys.h"
 #include "app/WinMain.h"
+#include "app/WinProgress.h"
 #include "common/IniFile.h"
 #include "support/TestSupport.h"
 #include "ui/SourceList.h"
@@ -15,8 +16,10 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -323,6 +326,30 @@ TEST_F(DVDWindowTest, LetterboxKeepsTheDisplayShapeOfTitlesAndFiles) {
     }
 }
 
+// Chapters 1 to 1 of the 3 s title are its first 1.2 s: the row's trimmed length and the
+// progress window count those, and the last report is at the end of them.
+TEST_F(DVDWindowTest, AChapterRangeIsWhatTheRowAndTheProgressCount) {
+    start();
+    openThroughFolderItem(MediaPath("dvd.iso"));
+    ASSERT_EQ(list().RowCount(), 2);
+    EXPECT_EQ(list().Text(0, 2), QStringLiteral("   0:00:03"));
+    click("btnDown1");
+    EXPECT_EQ(list().Text(0, 2), QStringLiteral("   0:00:01")); // chapters 1 to 2: 1.8 s
+    click("btnDown1");
+    EXPECT_EQ(field("edtTo"), QStringLiteral("1"));
+    EXPECT_EQ(list().Text(0, 2), QStringLiteral("   0:00:01"));
+    EXPECT_EQ(list().Text(0, 1), QStringLiteral("   0:00:03")); // the title's own length stays
+    list().SetChecked(1, false);
+    runBatch();
+    EXPECT_EQ(list().Text(0, 5), QStringLiteral("100%"));
+    TfrmProgress* window = m_window->BatchRun().ProgressWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("lblLength"))->text(),
+              QStringLiteral("1 Second"));
+    EXPECT_EQ(window->findChild<QProgressBar*>(QStringLiteral("progbarFile"))->value(), 100);
+    EXPECT_NEAR(secondsOf(m_dir.file("out/DVD Title 1_(new).avi")), 1.2, 0.15);
+}
+
 // The row keeps its title: with "DVD Title 1" removed, the first task is still title 2.
 TEST_F(DVDWindowTest, ARemovedRowLeavesTheOthersTheirTitles) {
     start();
@@ -346,8 +373,12 @@ TEST_F(DVDWindowTest, ATitleThatFailsIsARowErrorAndTheOthersRip) {
     runBatch();
     EXPECT_EQ(list().Text(0, 5), QStringLiteral("100%"));
     EXPECT_EQ(list().Text(1, 5), QStringLiteral("Error"));
-    EXPECT_NE(list().topLevelItem(1)->toolTip(5).toStdString().find("I/O error"), std::string::npos)
-        << list().topLevelItem(1)->toolTip(5).toStdString();
+    // Where the read failed in the user's title, and that what was read is kept.
+    const std::string tip = list().topLevelItem(1)->toolTip(5).toStdString();
+    const std::string said = " of DVD Title 2 in " + half + "; the partial output is kept: " +
+                             m_dir.file("out/DVD Title 2_(new).avi");
+    EXPECT_EQ(tip.rfind("read error at 0:0", 0), 0u) << tip;
+    EXPECT_EQ(tip.find(said), tip.size() - said.size()) << tip;
     EXPECT_TRUE(fs::exists(m_dir.file("out/DVD Title 1_(new).avi")));
 }
 

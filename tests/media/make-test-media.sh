@@ -4,7 +4,7 @@
 set -eu
 
 out=$1
-stamp="$out/.complete-v7"
+stamp="$out/.complete-v8"
 [ -f "$stamp" ] && exit 0
 mkdir -p "$out"
 
@@ -145,6 +145,33 @@ XML
 }
 make_square_disc pal 16:9 "$out/square-pal-wide.mpg" "$out/dvd-pal-wide"
 make_square_disc ntsc 4:3 "$out/square-ntsc.mpg" "$out/dvd-ntsc-43"
+# A disc whose subtitle is on screen across a chapter start: one title of three one-second
+# chapters, the same white bar shown from 0.3 s to 2.6 s.
+make_title testsrc 3 "$out/dvd-longsub.mpg"
+cat > "$out/dvd-longsub.xml" <<XML
+<subpictures><stream>
+  <spu start="00:00:00.30" end="00:00:02.60" image="$out/dvd-sub.png" />
+</stream></subpictures>
+XML
+VIDEO_FORMAT=NTSC spumux -s 0 "$out/dvd-longsub.xml" < "$out/dvd-longsub.mpg" \
+    > "$out/dvd-longsub-sub.mpg" 2>> "$out/spumux.log"
+cat > "$out/dvd-longsub-author.xml" <<XML
+<dvdauthor dest="$out/dvd-longsub">
+  <vmgm />
+  <titleset>
+    <titles>
+      <video format="ntsc" aspect="4:3" />
+      <audio lang="en" />
+      <audio lang="de" />
+      <subpicture lang="fr" />
+      <pgc><vob file="$out/dvd-longsub-sub.mpg" chapters="0,1,2" /></pgc>
+    </titles>
+  </titleset>
+</dvdauthor>
+XML
+rm -rf "$out/dvd-longsub"
+VIDEO_FORMAT=NTSC dvdauthor -x "$out/dvd-longsub-author.xml" >> "$out/dvdauthor.log" 2>&1
+rm -f "$out/dvd-longsub.mpg" "$out/dvd-longsub-sub.mpg"
 
 for file in sample.mp4 solid.mp4 dvd_ntsc.mpg audio.mp3 audio.wav video_only.mp4 two_audio.mp4; do
     ffprobe -v error -show_entries format=duration -of csv=p=0 "$out/$file" > /dev/null

@@ -4,6 +4,7 @@
 #include "dvd/plugin/DiscFiles.h"
 #include "dvd/plugin/DiscPlan.h"
 #include "dvd/plugin/DiscReader.h"
+#include "dvd/plugin/SubpictureCarry.h"
 
 #include <dvdread/dvd_reader.h>
 #include <dvdread/ifo_read.h>
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +35,12 @@ using kestrel::dvd::TDiscReader;
 
 constexpr int kSector = DVD_VIDEO_LB_LEN; // 2048
 constexpr int kCachedSectors = 32;        // read at once: the demuxer's buffer is 64 KiB
+// How far before a chapter range the subtitle shown at its start is looked for: about half a
+// minute of video at the highest rate a DVD allows.
+constexpr std::int64_t kCarryScanSectors = 16384;
+// How far after a chapter range its last audio is looked for: audio is muxed up to about a
+// second behind the pictures of its time.
+constexpr std::int64_t kTailScanSectors = 4096;
 
 std::atomic<TDVDLogCallback> g_log{nullptr};
 // Each thread's own: a caller asks for the message right after its call failed.
@@ -347,6 +355,30 @@ bool openTitle(const TDiscPtr& disc, int index, TTitle& title) {
     return title.pgc != nullptr || unreadable(file + " gives it no program chain");
 }
 
+// The first and last cell of a chapter (from 1); 0, 0 when the tables do not hold it.
+std::pair<int, int> chapterCells(const TTitle& title, int chapter) {
+    const ptt_info_t* ptts = title.vts->vts_ptt_srpt->title[title.titleInSet - 1].ptt;
+    const auto firstCellOf = [&](int number) {
+        const int program = ptts[number - 1].pgn;
+        return program >= 1 && program <= title.pgc->nr_of_programs
+                   ? static_cast<int>(title.pgc->program_map[program - 1])
+                   : 0;
+    };
+    const int first = firstCellOf(chapter);
+    const int last =
+        chapter < title.chapters ? firstCellOf(chapter + 1) - 1 : title.pgc->nr_of_cells;
+    if (first < 1 || last < first || last > title.pgc->nr_of_cells) {
+        return {0, 0};
+    }
+    return {first, last};
+}
+
+// Of an angle block only the first angle plays.
+bool cellPlays(const cell_playback_t& playback) {
+    return playback.block_type != BLOCK_TYPE_ANGLE_BLOCK ||
+           playback.block_mode == BLOCK_MODE_FIRST_CELL;
+}
+
 void copyName(char (&field)[64], const std::string& text) {
     std::memset(field, 0, sizeof field);
     std::memcpy(field, text.data(), std::min(text.size(), sizeof field));
@@ -366,7 +398,9 @@ int audioStreamId(const audio_attr_t& attr, int number) {
 }
 
 // One title as a program stream: its cells' sectors in play order, with every audio and
-// subpicture packet that was not chosen turned into padding of the same length.
+// subpicture packet that was not chosen turned into padding of the same length. A chapter range
+// plays its own time only: the audio muxed into its first sectors from before its start is
+// dropped, and its own audio muxed into the sectors after it is fetched from there.
 class TTitleStream {
 public:
     bool Open(const TDiscPtr& disc, const TDVDParam& param, int chapterFrom, int chapterTo) {
@@ -385,31 +419,17 @@ public:
 
         const int from = std::clamp(chapterFrom > 0 ? chapterFrom : 1, 1, title.chapters);
         const int to = std::clamp(chapterTo > 0 ? chapterTo : title.chapters, from, title.chapters);
-        const ptt_info_t* ptts = title.vts->vts_ptt_srpt->title[title.titleInSet - 1].ptt;
-        // A chapter's first cell, or 0 when the tables do not hold it.
-        const auto firstCellOf = [&](int chapter) {
-            const int program = ptts[chapter - 1].pgn;
-            return program >= 1 && program <= title.pgc->nr_of_programs
-                       ? title.pgc->program_map[program - 1]
-                       : 0;
-        };
-        const int firstCell = firstCellOf(from);
-        const int lastCell = to < title.chapters ? firstCellOf(to + 1) - 1 : title.pgc->nr_of_cells;
-        if (firstCell < 1 || lastCell > title.pgc->nr_of_cells) {
+        const int firstCell = chapterCells(title, from).first;
+        const int lastCell = chapterCells(title, to).second;
+        if (firstCell < 1 || lastCell < firstCell) {
             t_lastMessage = "title " + std::to_string(param.TitleIndex + 1) +
                             " cannot be read: its chapters point at cells its program chain "
                             "does not hold";
             return false;
         }
-        for (int cell = firstCell; cell <= lastCell; ++cell) {
-            const cell_playback_t& playback = title.pgc->cell_playback[cell - 1];
-            // Of an angle block only the first angle plays.
-            if (playback.block_type == BLOCK_TYPE_ANGLE_BLOCK &&
-                playback.block_mode != BLOCK_MODE_FIRST_CELL) {
-                continue;
-            }
-            m_ranges.push_back({playback.first_sector, playback.last_sector});
-            m_sectors += playback.last_sector - playback.first_sector + 1;
+        m_ranges = playedRanges(title, firstCell, lastCell);
+        for (const TRange& range : m_ranges) {
+            m_sectors += range.last - range.first + 1;
         }
         {
             TPlugInLock lock(disc->io);
@@ -424,6 +444,22 @@ public:
                             "installed, so it cannot be read";
             return false;
         }
+        if (firstCell > 1) {
+            m_startPts = presentationStart(m_ranges.front().first);
+            if (m_subtitle != 0) {
+                carrySubpicture(playedRanges(title, 1, firstCell - 1));
+            }
+        }
+        if (lastCell < title.pgc->nr_of_cells && m_audio != 0) {
+            const std::vector<TRange> after =
+                playedRanges(title, lastCell + 1, title.pgc->nr_of_cells);
+            if (!after.empty()) {
+                m_endPts = presentationStart(after.front().first);
+                if (m_endPts) {
+                    findAudioTail(after);
+                }
+            }
+        }
         return true;
     }
 
@@ -436,13 +472,24 @@ public:
 
     int Read(std::uint8_t* buffer, int size) {
         int done = 0;
+        const auto prefixBytes = static_cast<std::int64_t>(m_prefix.size());
         while (done < size && m_position < size64()) {
-            const std::int64_t sector = m_position / kSector;
+            if (m_position < prefixBytes) {
+                const int take =
+                    static_cast<int>(std::min<std::int64_t>(size - done, prefixBytes - m_position));
+                std::memcpy(buffer + done, m_prefix.data() + m_position,
+                            static_cast<std::size_t>(take));
+                done += take;
+                m_position += take;
+                continue;
+            }
+            const std::int64_t inRanges = m_position - prefixBytes;
+            const std::int64_t sector = inRanges / kSector;
             if ((sector < m_cachedFirst || sector >= m_cachedFirst + m_cachedCount) &&
                 !load(sector)) {
                 return done > 0 ? done : -1;
             }
-            const std::int64_t offset = m_position - m_cachedFirst * kSector;
+            const std::int64_t offset = inRanges - m_cachedFirst * kSector;
             const int take = static_cast<int>(
                 std::min<std::int64_t>(size - done, m_cachedCount * kSector - offset));
             std::memcpy(buffer + done, m_cache.data() + offset, static_cast<std::size_t>(take));
@@ -464,7 +511,9 @@ public:
         return m_position;
     }
 
-    std::int64_t size64() const { return m_sectors * kSector; }
+    std::int64_t size64() const {
+        return static_cast<std::int64_t>(m_prefix.size()) + (m_sectors + m_tailSectors) * kSector;
+    }
 
 private:
     struct TRange {
@@ -472,14 +521,126 @@ private:
         std::uint32_t last;
     };
 
-    // The disc sector of a stream sector and how many follow it on the disc in the same range.
-    std::pair<std::int64_t, std::int64_t> discSector(std::int64_t sector) const {
-        for (const TRange& range : m_ranges) {
-            const std::int64_t length = range.last - range.first + 1;
-            if (sector < length) {
-                return {range.first + sector, length - sector};
+    // The disc sectors of the cells, in play order.
+    static std::vector<TRange> playedRanges(const TTitle& title, int firstCell, int lastCell) {
+        std::vector<TRange> ranges;
+        for (int cell = firstCell; cell <= lastCell; ++cell) {
+            const cell_playback_t& playback = title.pgc->cell_playback[cell - 1];
+            if (cellPlays(playback)) {
+                ranges.push_back({playback.first_sector, playback.last_sector});
             }
-            sector -= length;
+        }
+        return ranges;
+    }
+
+    // A range that starts after the title's start would lose the subtitle already on screen
+    // there, whose packets lie before it: that unit is found in the sectors before the range
+    // (read backwards, up to kCarryScanSectors) and delivered first, moved to the range's start.
+    void carrySubpicture(const std::vector<TRange>& before) {
+        const std::uint8_t* data = m_cache.data();
+        if (readSectors(m_ranges.front().first, 1) != 1) {
+            return;
+        }
+        const std::optional<std::int64_t> rangeStart = kestrel::dvd::NavigationStartPts(data);
+        if (!rangeStart || kestrel::dvd::PackHeaderLength(data) != 14) {
+            return;
+        }
+        std::uint8_t packHeader[14];
+        std::memcpy(packHeader, data, sizeof packHeader);
+        std::vector<kestrel::dvd::TSubpicturePacket> found;
+        const auto startsBefore = [&] {
+            return std::any_of(found.begin(), found.end(), [&](const auto& packet) {
+                return packet.HasPts && packet.Pts < *rangeStart;
+            });
+        };
+        std::int64_t scanned = 0;
+        for (auto range = before.rbegin(); range != before.rend() && !startsBefore(); ++range) {
+            std::int64_t end = range->last;
+            while (end >= range->first && scanned < kCarryScanSectors && !startsBefore()) {
+                const std::int64_t start =
+                    std::max<std::int64_t>(range->first, end - kCachedSectors + 1);
+                const int count = static_cast<int>(end - start + 1);
+                if (readSectors(start, count) != count) {
+                    return; // an unreadable stretch: the range plays without it
+                }
+                std::vector<kestrel::dvd::TSubpicturePacket> chunk;
+                for (int i = 0; i < count; ++i) {
+                    kestrel::dvd::CollectSubpicturePackets(
+                        data + static_cast<std::ptrdiff_t>(i) * kSector, m_subtitle, chunk);
+                }
+                found.insert(found.begin(), std::make_move_iterator(chunk.begin()),
+                             std::make_move_iterator(chunk.end()));
+                scanned += count;
+                end = start - 1;
+            }
+        }
+        const auto units =
+            kestrel::dvd::UnitsShownAt(kestrel::dvd::AssembleUnits(found), *rangeStart);
+        m_prefix = kestrel::dvd::UnitSectors(units, m_subtitle, packHeader);
+    }
+
+    // The presentation start of the video object unit whose navigation pack is at the sector.
+    std::optional<std::int64_t> presentationStart(std::int64_t disc) {
+        if (readSectors(disc, 1) != 1) {
+            return std::nullopt;
+        }
+        return kestrel::dvd::NavigationStartPts(m_cache.data());
+    }
+
+    // The sectors after the range, up to the last one holding chosen audio of the range's time.
+    void findAudioTail(const std::vector<TRange>& after) {
+        std::uint8_t* data = m_cache.data();
+        std::size_t lastRange = 0;
+        std::int64_t lastSector = -1;
+        std::int64_t scanned = 0;
+        bool past = false;
+        for (std::size_t r = 0; r < after.size() && !past; ++r) {
+            for (std::int64_t start = after[r].first;
+                 start <= after[r].last && !past && scanned < kTailScanSectors;) {
+                const int count = static_cast<int>(
+                    std::min<std::int64_t>(kCachedSectors, after[r].last - start + 1));
+                if (readSectors(start, count) != count) {
+                    past = true;
+                    break;
+                }
+                for (int i = 0; i < count && !past; ++i) {
+                    forEachPacket(data + static_cast<std::ptrdiff_t>(i) * kSector,
+                                  [&](const std::uint8_t* packet, int stream) {
+                                      const auto pts = packetPts(packet);
+                                      if (stream != m_audio || !pts || past) {
+                                          return;
+                                      }
+                                      if (*pts < *m_endPts) {
+                                          lastRange = r;
+                                          lastSector = start + i;
+                                      } else {
+                                          past = true;
+                                      }
+                                  });
+                }
+                start += count;
+                scanned += count;
+            }
+        }
+        for (std::size_t r = 0; lastSector >= 0 && r <= lastRange; ++r) {
+            const std::uint32_t last =
+                r < lastRange ? after[r].last : static_cast<std::uint32_t>(lastSector);
+            m_tail.push_back({after[r].first, last});
+            m_tailSectors += last - after[r].first + 1;
+        }
+    }
+
+    // The disc sector of a stream sector and how many follow it on the disc in the same range:
+    // the range's sectors first, then its audio tail's.
+    std::pair<std::int64_t, std::int64_t> discSector(std::int64_t sector) const {
+        for (const std::vector<TRange>* ranges : {&m_ranges, &m_tail}) {
+            for (const TRange& range : *ranges) {
+                const std::int64_t length = range.last - range.first + 1;
+                if (sector < length) {
+                    return {range.first + sector, length - sector};
+                }
+                sector -= length;
+            }
         }
         return {-1, 0};
     }
@@ -504,7 +665,8 @@ private:
             return false;
         }
         for (int i = 0; i < read; ++i) {
-            keepChosenStreams(m_cache.data() + static_cast<std::ptrdiff_t>(i) * kSector);
+            keepChosenStreams(m_cache.data() + static_cast<std::ptrdiff_t>(i) * kSector,
+                              sector + i >= m_sectors);
         }
         m_cachedFirst = sector;
         m_cachedCount = read;
@@ -525,7 +687,7 @@ private:
             if (disc < 0 || readSectors(disc, 1) != 1) {
                 return false;
             }
-            int position = packHeaderLength(data);
+            int position = kestrel::dvd::PackHeaderLength(data);
             while (position + 9 <= kSector && data[position] == 0 && data[position + 1] == 0 &&
                    data[position + 2] == 1) {
                 const int id = data[position + 3];
@@ -540,15 +702,11 @@ private:
         return false;
     }
 
-    static int packHeaderLength(const std::uint8_t* sector) {
-        if (sector[0] != 0 || sector[1] != 0 || sector[2] != 1 || sector[3] != 0xBA) {
-            return kSector; // not a pack: nothing to look at
-        }
-        return (sector[4] & 0xC0) == 0x40 ? 14 + (sector[13] & 7) : 12;
-    }
-
-    void keepChosenStreams(std::uint8_t* sector) const {
-        int position = packHeaderLength(sector);
+    // Calls visit(packet, stream) for each packet of the sector; stream is the audio or
+    // subpicture stream number (the sub-stream of private stream 1), or -1.
+    template <class Visit>
+    static void forEachPacket(std::uint8_t* sector, Visit visit) {
+        int position = kestrel::dvd::PackHeaderLength(sector);
         while (position + 6 <= kSector && sector[position] == 0 && sector[position + 1] == 0 &&
                sector[position + 2] == 1) {
             std::uint8_t* packet = sector + position;
@@ -566,18 +724,58 @@ private:
                     stream = packet[9 + headerLength];
                 }
             }
-            const bool subpicture = stream >= 0x20 && stream <= 0x3F;
-            const bool audio = stream >= 0x80 && stream <= 0xDF;
-            if ((subpicture && stream != m_subtitle) || (audio && stream != m_audio)) {
-                packet[3] = 0xBE; // padding: same length, so byte positions stay put
-                std::memset(packet + 6, 0xFF, static_cast<std::size_t>(length));
-            }
+            visit(packet, stream);
             position += 6 + length;
         }
     }
 
+    // The PTS of an MPEG-2 PES packet that carries one.
+    static std::optional<std::int64_t> packetPts(const std::uint8_t* packet) {
+        const int id = packet[3];
+        if ((id != 0xBD && (id < 0xC0 || id > 0xEF)) || (packet[6] & 0xC0) != 0x80 ||
+            (packet[7] & 0x80) == 0 || packet[8] < 5) {
+            return std::nullopt;
+        }
+        const std::uint8_t* b = packet + 9;
+        return (static_cast<std::int64_t>((b[0] >> 1) & 7) << 30) |
+               (static_cast<std::int64_t>(b[1]) << 22) |
+               (static_cast<std::int64_t>(b[2] >> 1) << 15) |
+               (static_cast<std::int64_t>(b[3]) << 7) | (b[4] >> 1);
+    }
+
+    // Turns what is not played into padding. In the range, that is the streams not chosen and
+    // audio from before the range's start; in the tail after it, everything but the chosen
+    // audio of the range's time.
+    void keepChosenStreams(std::uint8_t* sector, bool tail) const {
+        forEachPacket(sector, [&](std::uint8_t* packet, int stream) {
+            const bool subpicture = stream >= 0x20 && stream <= 0x3F;
+            const bool audio = stream >= 0x80 && stream <= 0xDF;
+            bool drop = (subpicture && stream != m_subtitle) || (audio && stream != m_audio);
+            if (audio && stream == m_audio) {
+                const auto pts = packetPts(packet);
+                drop = drop || (pts && m_startPts && *pts < *m_startPts) ||
+                       (tail && (!pts || (m_endPts && *pts >= *m_endPts)));
+            } else {
+                drop = drop || tail;
+            }
+            if (drop && packet[3] != 0xBE) {
+                const int length = (packet[4] << 8) | packet[5];
+                packet[3] = 0xBE; // padding: same length, so byte positions stay put
+                std::memset(packet + 6, 0xFF, static_cast<std::size_t>(length));
+            }
+        });
+    }
+
     std::vector<TRange> m_ranges;
     std::int64_t m_sectors = 0;
+    // Sectors made up before the ranges: the subtitle already shown at the range's start.
+    std::vector<std::uint8_t> m_prefix;
+    // After the ranges: sectors read for their audio of the range's time only.
+    std::vector<TRange> m_tail;
+    std::int64_t m_tailSectors = 0;
+    // A range's start and end in presentation time; none at the title's own start and end.
+    std::optional<std::int64_t> m_startPts;
+    std::optional<std::int64_t> m_endPts;
     std::int64_t m_position = 0;
     // The sectors read last: m_cachedCount of them from stream sector m_cachedFirst.
     std::int64_t m_cachedFirst = 0;
@@ -668,6 +866,26 @@ __attribute__((visibility("default"))) int DVDSetChapters(int from, int to) {
     state().chapterFrom = from;
     state().chapterTo = to;
     return 1;
+}
+
+__attribute__((visibility("default"))) int DVDGetChapterLengths(int index, double* lengths,
+                                                                int capacity) {
+    TTitle title;
+    if (lengths == nullptr || !openTitle(listedDisc(), index, title)) {
+        return 0;
+    }
+    for (int chapter = 1; chapter <= title.chapters && chapter <= capacity; ++chapter) {
+        const auto [first, last] = chapterCells(title, chapter);
+        double total = 0;
+        for (int cell = first; cell >= 1 && cell <= last; ++cell) {
+            const cell_playback_t& playback = title.pgc->cell_playback[cell - 1];
+            if (cellPlays(playback)) {
+                total += seconds(playback.playback_time);
+            }
+        }
+        lengths[chapter - 1] = total;
+    }
+    return title.chapters;
 }
 
 __attribute__((visibility("default"))) int DVDGetPalette(uint32_t* rgb16) {
