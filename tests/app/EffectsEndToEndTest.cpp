@@ -76,7 +76,7 @@ protected:
             input.ExtraOptions = prepared.ExtraOptions;
             TOutputOptions output;
             output.FileName = batch.OutputName("DVD Title 1");
-            TSourcePicture picture{1, info.Width, info.Height, 0};
+            TSourcePicture picture{1, info.Width, info.Height, 0, {}};
             BuildDVDOutputOptions(record, 5, output, picture, input, m_store, m_messages);
             EXPECT_EQ(batch.Queue(0, "DVD Title 1", record, input, output, 3'000'000),
                       std::nullopt);

@@ -303,7 +303,7 @@ TEST(TakeProfileZoomTest, AZoomChosenInTheCropDialogOutlivesTheBatchStart) {
         TakeProfileZoom(source, store, 5);
         TOutputOptions output;
         TInputOptions input;
-        BuildOutputOptions(source, 5, output, TSourcePicture{1, 640, 360, 0}, input, store,
+        BuildOutputOptions(source, 5, output, TSourcePicture{1, 640, 360, 0, {}}, input, store,
                            messages);
         return std::make_pair(source.Zoom, output.VideoFilters);
     };

@@ -635,8 +635,12 @@ TEST(DVDCliTest, ASubtitleOnScreenWhereTheRangeStartsIsDrawn) {
     const test::CliRun whole = cli(dir, "dvd rip '" + disc + "' -s 32 -p 104 -o '" + out + "'");
     ASSERT_EQ(whole.status, 0) << whole.err;
     const std::string wholePath = whole.out.substr(0, whole.out.size() - 1);
+    const test::CliRun wholePlain = cli(dir, "dvd rip '" + disc + "' -p 104 -o '" + out + "'");
+    ASSERT_EQ(wholePlain.status, 0) << wholePlain.err;
+    const std::string wholePlainPath = wholePlain.out.substr(0, wholePlain.out.size() - 1);
     EXPECT_GT(barLuma(wholePath, 1.5), 230);
-    EXPECT_LT(barLuma(wholePath, 0.1), 100);
+    // Before the subtitle starts the picture is the title's own.
+    EXPECT_NEAR(barLuma(wholePath, 0.1), barLuma(wholePlainPath, 0.1), 8);
 }
 
 } // namespace
