@@ -6,9 +6,10 @@ set(CPACK_PACKAGE_VENDOR "The Kestrel developers")
 set(CPACK_PACKAGE_CONTACT "The Kestrel developers <kestrel@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "DVD ripper and video and audio converter")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Kestrel rips DVD titles (from a drive, a VIDEO_TS folder or an ISO image) and converts
-video and audio files with ready-made output profiles, with cropping, watermarks, picture
-effects and a live preview. kestrel-cli converts with the same profiles from the command line.")
+    "Kestrel rips DVD titles (from a drive, a VIDEO_TS folder or an ISO image)
+and converts video and audio files with ready-made output profiles, with
+cropping, watermarks, picture effects and a live preview. kestrel-cli
+converts with the same profiles from the command line.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_FILE_NAME kestrel)
@@ -27,6 +28,8 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libavcodec59, libavformat59, libavutil57, libavfilter8, libswscale6, libswresample4, libsdl2-2.0-0")
 if(KESTREL_BUILD_GUI)
     string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", qt6-qpa-plugins")
+    # "Open" shows the output folder and Help a web page through xdg-open.
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 endif()
 
 include(CPack)

@@ -35,6 +35,7 @@ appstream
 shared-mime-info
 man-db
 dpkg-dev
+lintian
 clang
 libclang-rt-14-dev
 "

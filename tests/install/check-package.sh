@@ -97,6 +97,15 @@ if [ -n "$gui" ]; then
     echo "$names" | grep -qx qt6-qpa-plugins || fail "Depends lacks qt6-qpa-plugins"
 fi
 
+# Debian's own checks: no errors (warnings are shown).
+if command -v lintian > /dev/null; then
+    lintian --fail-on error "$deb" || fail "lintian found errors in the package"
+else
+    fail "lintian is not installed"
+fi
+grep -qx "./usr/share/doc/kestrel/copyright" "$out/contents.txt" || fail "the package lacks its copyright file"
+field Recommends | grep -q xdg-utils || [ -z "$gui" ] || fail "Recommends lacks xdg-utils"
+
 if [ $status -eq 0 ]; then
     echo "package $(basename "$deb") holds the install and lists its dependencies"
 fi
