@@ -28,7 +28,7 @@ struct TChoiceRange {
 constexpr std::array<TChoiceRange, 17> kRanges{{
     {kVideoSize.Value, TKind::Size, 2, 8192, nullptr},
     {kVideoBitRate.Value, TKind::WholeNumber, 1, 1000000, nullptr},
-    {kFrameRate.Value, TKind::Decimal, 0.001, 240, nullptr},
+    {kFrameRate.Value, TKind::Decimal, 1, 240, nullptr},
     {kVideoEncoder.Value, TKind::Text, 0, 0, nullptr},
     {kAudioBitRate.Value, TKind::Decimal, 0.001, 2000, nullptr},
     {kSampleRate.Value, TKind::WholeNumber, 8000, 192000, nullptr},

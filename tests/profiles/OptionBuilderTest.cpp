@@ -179,8 +179,10 @@ TEST_F(OptionBuilderTest, OutOfRangeChoicesFallBackToTheProfileDefault) {
     };
     const Case cases[] = {
         {"paraFrameRate", "2147483647",
-         "paraFrameRate \"2147483647\" is not between 0.001 and "
-         "240; it is ignored"},
+         "paraFrameRate \"2147483647\" is not between 1 and 240; it is ignored"},
+        // Below one picture a second MP4 and AVI cannot carry the rate.
+        {"paraFrameRate", "0.001", "paraFrameRate \"0.001\" is not between 1 and 240; it is ignored"},
+        {"paraFrameRate", "0.999", "paraFrameRate \"0.999\" is not between 1 and 240; it is ignored"},
         {"paraChannel", "9", "paraChannel \"9\" is not between 1 and 8; it is ignored"},
         {"paraSampleRate", "5",
          "paraSampleRate \"5\" is not between 8000 and 192000; it is "
