@@ -51,6 +51,11 @@ bool CanCreateFileIn(const std::string& folder);
 
 bool FolderExists(const std::string& path);
 
+// A name a user gave, made so that nothing can read it as a URL or as one of the engine's own
+// stream names ("unicode:", "opendvd:"): a relative name whose first part holds a ':' gets "./"
+// in front. Every input, output folder and picture a user names goes through it.
+std::string LiteralFilePath(const std::string& path);
+
 // Creates the folder and its missing parents; true when it exists afterwards.
 bool CreateFolders(const std::string& path);
 

@@ -194,6 +194,13 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& content) 
     return true;
 }
 
+std::string LiteralFilePath(const std::string& path) {
+    if (path.empty() || path[0] == '/') {
+        return path;
+    }
+    return path.find(':') < path.find('/') ? "./" + path : path;
+}
+
 bool CanCreateFileIn(const std::string& folder) {
     if (folder.empty() || !FolderExists(folder)) {
         return false;
