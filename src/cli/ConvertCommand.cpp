@@ -14,6 +14,7 @@
 #include "common/MainThreadDispatcher.h"
 #include "common/MessageBoxes.h"
 #include "common/NumberText.h"
+#include "common/TextUtil.h"
 #include "common/TimeText.h"
 #include "engine/component/EngineComponent.h"
 #include "engine/media/EngineLogger.h"
@@ -150,6 +151,12 @@ bool TCliSession::Prepare(const TArguments& arguments) {
     IniFile settingsIni(m_global.SettingsFile());
     m_code = arguments.ProfileCode.value_or(settingsIni.readInteger(
         settings::kSection, settings::kFormatCode, StrToInt(settings::kFormatCodeDefault)));
+    const std::string storedCode =
+        settingsIni.readString(settings::kSection, settings::kFormatCode, "");
+    if (!arguments.ProfileCode && !storedCode.empty() && !ParseInt32(storedCode, true)) {
+        error("warning: " + m_global.SettingsFile() + ": FormatCode \"" + storedCode +
+              "\" is not a number; profile " + std::to_string(m_code) + " is used");
+    }
     if (!ProfileName(m_code)) {
         error("the current profile code " + std::to_string(m_code) + " is not in the catalogue");
         return false;
@@ -158,6 +165,9 @@ bool TCliSession::Prepare(const TArguments& arguments) {
     if (m_folder.empty()) {
         m_folder = settingsIni.readString(settings::kSection, settings::kOutPutDir,
                                           TGlobalObject::DefaultFolder());
+    }
+    if (TrimBlanks(m_folder).empty()) {
+        m_folder = TGlobalObject::DefaultFolder(); // an emptied OutPutDir means the default
     }
     if (!CreateFolders(m_folder) || !TGlobalObject::CanWriteToFolder(m_folder)) {
         error("cannot write to the output folder " + m_folder);
@@ -180,7 +190,8 @@ bool TCliSession::Prepare(const TArguments& arguments) {
     });
     m_choices =
         std::make_unique<TSettingsOverride>(m_global.SettingsFile(), m_code, arguments.Sets);
-    m_store = std::make_unique<TProfileStore>(m_global.FormatFile(), m_choices->path());
+    m_store = std::make_unique<TProfileStore>(m_global.FormatFile(), m_choices->path(),
+                                              m_global.SettingsFile());
     m_start = arguments.StartSeconds;
     m_length = arguments.LengthSeconds;
     m_jobs = arguments.Jobs;

@@ -327,8 +327,8 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"convert --set paraZoom=stretch x.avi", 2,
                               "--set paraZoom: \"stretch\" is not one of full|lbox|pan|center"},
                     UsageCase{"convert --set paraVideoSize=640x0 x.avi", 2,
-                              "--set paraVideoSize: \"640x0\" has a side that is not between 2 "
-                              "and 8192"},
+                              "--set paraVideoSize: \"640x0\" has a side that is not between 16 "
+                              "and 4096"},
                     UsageCase{"convert --length soon x.avi", 2, "--length needs a number"},
                     UsageCase{"convert --jobs 0 x.avi", 2, "--jobs needs a number from 1 to 64"},
                     UsageCase{"convert --jobs many x.avi", 2, "--jobs needs a number"},
