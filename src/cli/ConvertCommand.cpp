@@ -146,6 +146,9 @@ TCliSession::~TCliSession() {
 }
 
 bool TCliSession::Prepare(const TArguments& arguments) {
+    if (arguments.JsonProgress) {
+        m_report = MakeJsonReport(); // first, so a run that fails before any task says so too
+    }
     SetGlobalObject(&m_global);
     m_global.InstallDefaultSettings();
     IniFile settingsIni(m_global.SettingsFile());
@@ -158,7 +161,8 @@ bool TCliSession::Prepare(const TArguments& arguments) {
               "\" is not a number; profile " + std::to_string(m_code) + " is used");
     }
     if (!ProfileName(m_code)) {
-        error("the current profile code " + std::to_string(m_code) + " is not in the catalogue");
+        ReportFailure({}, "the current profile code " + std::to_string(m_code) +
+                              " is not in the catalogue");
         return false;
     }
     m_folder = arguments.OutputFolder;
@@ -170,12 +174,13 @@ bool TCliSession::Prepare(const TArguments& arguments) {
         m_folder = TGlobalObject::DefaultFolder(); // an emptied OutPutDir means the default
     }
     if (!CreateFolders(m_folder) || !TGlobalObject::CanWriteToFolder(m_folder)) {
-        error("cannot write to the output folder " + m_folder);
+        ReportFailure({}, "cannot write to the output folder " + m_folder);
         return false;
     }
     SetMainThreadDispatcher(&m_dispatcher);
     m_engine = std::make_unique<TEngine>();
-    if (!loadLibraries(*m_engine)) {
+    if (!m_engine->LoadLibraries(LibraryFolder())) {
+        ReportFailure({}, m_engine->LastError());
         return false;
     }
     TEngineLogger& logger = TEngineLogger::GlobalLogger();
@@ -195,9 +200,6 @@ bool TCliSession::Prepare(const TArguments& arguments) {
     m_start = arguments.StartSeconds;
     m_length = arguments.LengthSeconds;
     m_jobs = arguments.Jobs;
-    if (arguments.JsonProgress) {
-        m_report = MakeJsonReport();
-    }
     m_crop = arguments.Crop;
     m_effects = arguments.Effects;
     if (!arguments.WatermarkImage.empty()) {
@@ -205,7 +207,8 @@ bool TCliSession::Prepare(const TArguments& arguments) {
         TOverlay picture;
         std::string reason;
         if (!m_layerSource.LoadImage(arguments.WatermarkImage, picture, reason)) {
-            error("Cannot read the watermark image " + arguments.WatermarkImage + ": " + reason);
+            ReportFailure({}, "Cannot read the watermark image " + arguments.WatermarkImage + ": " +
+                                  reason);
             return false;
         }
         TWmRec layer;
