@@ -76,11 +76,16 @@ TBatchBuilder::TBatchBuilder(TEngine& engine, const TProfileStore& store, int pr
       m_messages(messages), m_log(std::move(log)) {}
 
 std::string TBatchBuilder::OutputName(const std::string& sourceName) const {
-    return ClaimOutputNameIn(
-        m_folder, sourceName, "." + m_store.FileExt(m_code), [this](const std::string& name) {
+    std::string name = ClaimOutputNameIn(
+        m_folder, sourceName, "." + m_store.FileExt(m_code), [this](const std::string& output) {
             return std::any_of(m_tasks.begin(), m_tasks.end(),
-                               [&](const TBatchTask& task) { return task.Output == name; });
+                               [&](const TBatchTask& task) { return task.Output == output; });
         });
+    if (m_log && IsShortenedOutputName(sourceName, name)) {
+        m_log(sourceName + ": the name is too long for an output file; it is shortened to " +
+              name);
+    }
+    return name;
 }
 
 std::optional<std::string> TBatchBuilder::AddFile(int row, const TlvFilesRecord& record) {
