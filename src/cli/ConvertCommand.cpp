@@ -22,6 +22,8 @@
 #include "profiles/OptionBuilder.h"
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -69,11 +71,12 @@ TSettingsOverride::TSettingsOverride(const std::string& settingsFile, int code,
     // Composed in a private folder that is gone again at once, then kept only in memory: a run
     // that is killed leaves no copy of the user's settings anywhere.
     const char* temporary = std::getenv("TMPDIR");
-    std::string folder =
-        std::string(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp") +
-        "/kestrel-cli-XXXXXX";
+    const std::string base = temporary != nullptr && *temporary != '\0' ? temporary : "/tmp";
+    std::string folder = base + "/kestrel-cli-XXXXXX";
     if (::mkdtemp(folder.data()) == nullptr) {
-        throw std::runtime_error("cannot make a temporary settings folder");
+        const std::string reason = std::strerror(errno);
+        throw std::runtime_error("cannot make a temporary settings folder in " + base + ": " +
+                                 reason);
     }
     const std::string draft = folder + "/kestrel.ini";
     const auto content = ReadWholeFile(settingsFile);
@@ -151,6 +154,10 @@ bool TCliSession::Prepare(const TArguments& arguments) {
     }
     SetGlobalObject(&m_global);
     m_global.InstallDefaultSettings();
+    if (const auto problem = UnreadableFileReason(m_global.SettingsFile())) {
+        error("warning: " + m_global.SettingsFile() + ": " + *problem +
+              "; no settings are read from it, the defaults are used");
+    }
     IniFile settingsIni(m_global.SettingsFile());
     m_code = arguments.ProfileCode.value_or(settingsIni.readInteger(
         settings::kSection, settings::kFormatCode, StrToInt(settings::kFormatCodeDefault)));

@@ -22,6 +22,10 @@ bool PathEntryExists(const std::string& path);
 // The whole content, or nothing when the file is missing or unreadable.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
+// Why a file that is there cannot be read as a whole (a folder, a named pipe, a device, no read
+// permission); nothing when it can, or when nothing has the name.
+std::optional<std::string> UnreadableFileReason(const std::string& path);
+
 // The final target of a symbolic link (the path itself when it is none or does not resolve), so
 // that replacing a linked settings file keeps the link.
 std::string ResolveSymlinks(const std::string& path);

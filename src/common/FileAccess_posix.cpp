@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -134,6 +135,25 @@ FileState GetFileState(const std::string& path) {
         return FileState::ReadOnly;
     }
     return FileState::Writable;
+}
+
+std::optional<std::string> UnreadableFileReason(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return errno == ENOENT ? std::nullopt : std::optional<std::string>(std::strerror(errno));
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return "it is a folder, not a file";
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return S_ISFIFO(info.st_mode) ? "it is a named pipe, not a file"
+                                      : "it is not a regular file";
+    }
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0) {
+        return std::string(std::strerror(errno));
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace kestrel {
 namespace {
@@ -168,6 +169,35 @@ TEST_F(CliSettingsTest, BadGeneralSettingsAreSaidOrReplaced) {
               std::string::npos)
         << result.err;
     EXPECT_EQ(result.out.rfind(m_dir.file("home/kestrel/"), 0), 0u) << result.out;
+}
+
+// A settings file that cannot be read, or a temporary folder that cannot be used, is named with
+// the reason.
+TEST_F(CliSettingsTest, UnusableSettingsAndTemporaryFoldersAreNamed) {
+    const std::string settings = m_dir.file("config/kestrel.ini");
+    const std::string convert = "convert -p 204 -o '" + m_dir.file("out") + "' '" +
+                                MediaPath("audio.wav") + "'";
+    std::filesystem::create_directories(settings);
+    test::CliRun result = run(convert);
+    EXPECT_NE(result.err.find("warning: " + settings +
+                              ": it is a folder, not a file; no settings are read from it"),
+              std::string::npos)
+        << result.err;
+    std::filesystem::remove(settings);
+    ASSERT_EQ(::mkfifo(settings.c_str(), 0600), 0);
+    result = run(convert);
+    EXPECT_NE(result.err.find("warning: " + settings + ": it is a named pipe, not a file"),
+              std::string::npos)
+        << result.err;
+    std::filesystem::remove(settings);
+
+    test::ScopedEnv temporary("TMPDIR", m_dir.file("gone"));
+    result = run(convert);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("cannot make a temporary settings folder in " + m_dir.file("gone") +
+                              ": No such file or directory"),
+              std::string::npos)
+        << result.err;
 }
 
 } // namespace
