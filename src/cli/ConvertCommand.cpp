@@ -402,10 +402,14 @@ int TCliSession::Run(int status) {
             if (info.Exception) {
                 start(info.TaskIndex);
                 message = task.Source + ": " + info.ExceptionMsg;
-            } else if (ran && GetFileState(task.Output) != FileState::Missing) {
+            } else if (GetFileState(task.Output) != FileState::Missing) {
                 message = task.Source + ": stopped; the partial output is kept: " + task.Output;
+            } else if (ran) {
+                // Stopped before every stream had content: what was written is removed.
+                message = task.Source + ": stopped before the output had picture and sound; "
+                                        "nothing is kept";
             } else {
-                message = task.Source + ": skipped";
+                message = task.Source + ": skipped; nothing is written";
             }
             report.Failed(reportTask(info.TaskIndex), message);
             error(message);
