@@ -102,6 +102,7 @@ void ReleaseOutputClaim(const std::string& name) {
     if (GetFileState(partial) == FileState::Writable && ReadWholeFile(partial) == std::string()) {
         ::unlink(partial.c_str());
     }
+    ReleaseClaimLock(partial);
 }
 
 std::string ResolveOutputFolder(const std::string& settingsFile, const char* key,

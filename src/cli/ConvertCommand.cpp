@@ -6,6 +6,7 @@
 #include "CliSession.h"
 
 #include "app/GlobalUnit.h"
+#include "app/Leftovers.h"
 #include "app/OutputNaming.h"
 #include "app/Platform.h"
 #include "app/SettingsKeys.h"
@@ -183,6 +184,9 @@ bool TCliSession::Prepare(const TArguments& arguments) {
     if (!CreateFolders(m_folder) || !TGlobalObject::CanWriteToFolder(m_folder)) {
         ReportFailure({}, "cannot write to the output folder " + m_folder);
         return false;
+    }
+    for (const std::string& leftover : RemoveDeadRunLeftovers(m_folder)) {
+        error("removed what a stopped run left: " + leftover);
     }
     SetMainThreadDispatcher(&m_dispatcher);
     m_engine = std::make_unique<TEngine>();

@@ -45,7 +45,16 @@ inline constexpr char kPartialOutputSuffix[] = ".part";
 
 // Creates an empty file at the path unless anything has that name (links included): true when
 // this call made it. How two programs choosing output names at once never pick the same one.
+// The file stays locked by this process until ReleaseClaimLock (or its end), so a later start
+// tells a live run's partial file from a dead one's.
 bool ClaimNewFile(const std::string& path);
+
+// Drops this process's lock on a claimed file (written, renamed or removed by now).
+void ReleaseClaimLock(const std::string& path);
+
+// True when no process holds a lock on the file or folder at the path (nor can it be opened
+// for one: then false).
+bool TryLockUnheld(const std::string& path);
 
 // Gives the file `from` the name `to` unless something has that name already; true when it did.
 bool RenameWithoutReplacing(const std::string& from, const std::string& to);

@@ -162,6 +162,7 @@ void TCustomTranscoder::cleanUp() {
                         "output is kept as " +
                         output.WorkName);
         }
+        ReleaseClaimLock(output.WorkName);
     }
     m_outputFiles.clear();
     m_inputFiles.clear();
