@@ -6,6 +6,7 @@
 #include "OutputNaming.h"
 #include "RowSource.h"
 #include "TaskEndText.h"
+#include "common/FileAccess.h"
 #include "dvd/DVDPlugIn.h"
 
 #include <algorithm>
@@ -81,20 +82,26 @@ std::int64_t PlannedLength(const TlvFilesRecord& source, std::int64_t sourceDura
 
 TBatchBuilder::TBatchBuilder(TEngine& engine, const TProfileStore& store, int profileCode,
                              std::string folder, IMessageBoxes& messages, TBuilderLog log)
-    : m_engine(engine), m_store(store), m_code(profileCode), m_folder(std::move(folder)),
+    : m_engine(engine), m_store(store), m_code(profileCode), m_folder(LiteralFilePath(folder)),
       m_messages(messages), m_log(std::move(log)) {}
 
 std::string TBatchBuilder::OutputName(const std::string& sourceName) const {
-    return ClaimOutputNameIn(
-        m_folder, sourceName, "." + m_store.FileExt(m_code), [this](const std::string& name) {
+    std::string name = ClaimOutputNameIn(
+        m_folder, sourceName, "." + m_store.FileExt(m_code), [this](const std::string& output) {
             return std::any_of(m_tasks.begin(), m_tasks.end(),
-                               [&](const TBatchTask& task) { return task.Output == name; });
+                               [&](const TBatchTask& task) { return task.Output == output; });
         });
+    if (m_log && IsShortenedOutputName(sourceName, name)) {
+        m_log(sourceName + ": the name is too long for an output file; it is shortened to " +
+              name);
+    }
+    return name;
 }
 
 std::optional<std::string> TBatchBuilder::AddFile(int row, const TlvFilesRecord& record) {
     TMediaProbe& probe = m_engine.Probe();
-    if (!probe.LoadFile(record.SourceFile)) {
+    const std::string path = LiteralFilePath(record.SourceFile);
+    if (!probe.LoadFile(path)) {
         const std::string reason = probe.LastError();
         probe.Close();
         return reason;
@@ -119,7 +126,7 @@ std::optional<std::string> TBatchBuilder::AddFile(int row, const TlvFilesRecord&
     TlvFilesRecord source = record;
     TakeProfileZoom(source, m_store, m_code);
     TInputOptions input;
-    input.FileName = source.SourceFile;
+    input.FileName = path;
     TOutputOptions output;
     output.FileName = OutputName(source.SourceFile);
     try {
@@ -206,6 +213,7 @@ std::optional<std::string> TBatchBuilder::Queue(int row, const std::string& capt
     if (!m_engine.SetOutputFile(task, output.FileName, &output)) {
         const std::string reason = m_engine.LastError();
         m_engine.RemoveTask(task);
+        ReleaseOutputClaim(output.FileName);
         return reason;
     }
     m_tasks.push_back({row, caption, output.FileName, PlannedLength(source, sourceDurationUs),

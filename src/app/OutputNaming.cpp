@@ -9,6 +9,7 @@
 #include "common/TextUtil.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unistd.h>
 #include <vector>
 
@@ -25,7 +26,33 @@ std::string stem(const std::string& sourceName) {
     return name;
 }
 
+// The longest file name the file systems we write to take, in bytes.
+constexpr std::size_t kNameMax = 255;
+
+// The stem cut so that stem + marker + suffix + the partial suffix fits in one file name; never
+// inside a UTF-8 character.
+std::string fittedStem(const std::string& stem, const std::string& marker,
+                       const std::string& suffix) {
+    const std::size_t fixed = marker.size() + suffix.size() + std::strlen(kPartialOutputSuffix);
+    const std::size_t room = fixed < kNameMax ? kNameMax - fixed : 0;
+    if (stem.size() <= room) {
+        return stem;
+    }
+    std::size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0u) == 0x80u) {
+        --cut;
+    }
+    return stem.substr(0, cut);
+}
+
 } // namespace
+
+bool IsShortenedOutputName(const std::string& sourceName, const std::string& output) {
+    const std::size_t slash = output.find_last_of('/');
+    const std::string name = slash == std::string::npos ? output : output.substr(slash + 1);
+    const std::string whole = stem(sourceName);
+    return name.compare(0, whole.size(), whole) != 0;
+}
 
 std::string MakeOutputNameIn(const std::string& folder, const std::string& sourceName,
                              const std::string& suffix,
@@ -34,8 +61,12 @@ std::string MakeOutputNameIn(const std::string& folder, const std::string& sourc
     if (base.empty() || base.back() != '/') {
         base += '/';
     }
-    base += stem(sourceName);
-    std::string candidate = base + "_(new)" + suffix;
+    const std::string whole = stem(sourceName);
+    // A long stem is cut so that the partial file's name fits too, not only the final one.
+    const auto named = [&](const std::string& marker) {
+        return base + fittedStem(whole, marker, suffix) + marker + suffix;
+    };
+    std::string candidate = named("_(new)");
     // A link at a free-looking name (one that leads nowhere) would send the output elsewhere;
     // a name whose partial file exists is being written by another conversion.
     const auto used = [&](const std::string& name) {
@@ -43,7 +74,7 @@ std::string MakeOutputNameIn(const std::string& folder, const std::string& sourc
                (taken && taken(name));
     };
     for (int n = 1; used(candidate); ++n) {
-        candidate = base + "_(new_" + std::to_string(n) + ")" + suffix;
+        candidate = named("_(new_" + std::to_string(n) + ")");
     }
     return candidate;
 }
@@ -71,6 +102,7 @@ void ReleaseOutputClaim(const std::string& name) {
     if (GetFileState(partial) == FileState::Writable && ReadWholeFile(partial) == std::string()) {
         ::unlink(partial.c_str());
     }
+    ReleaseClaimLock(partial);
 }
 
 std::string ResolveOutputFolder(const std::string& settingsFile, const char* key,

@@ -17,6 +17,10 @@ std::string MakeOutputNameIn(const std::string& folder, const std::string& sourc
                              const std::string& suffix,
                              const std::function<bool(const std::string&)>& taken = {});
 
+// True when MakeOutputNameIn had to shorten the source's name for the output's (and its partial
+// file's) name to fit in one file name of 255 bytes.
+bool IsShortenedOutputName(const std::string& sourceName, const std::string& output);
+
 // MakeOutputNameIn, and the name's partial file (kPartialOutputSuffix) created at once, so that
 // another conversion choosing a name in the same folder at the same moment never picks it. The
 // engine writes the output there and gives it the name when it is closed.

@@ -33,8 +33,12 @@ std::string UserErrorText(const TTaskEnd& end) {
 
 std::string TaskEndText(const TTaskEnd& end) {
     if (!end.Failed) {
-        return end.OutputKept ? "Cancelled" + at(end) + ": the output is incomplete: " + end.Output
-                              : "skipped";
+        if (end.OutputKept) {
+            return "Cancelled" + at(end) + ": the output is incomplete: " + end.Output;
+        }
+        // An output stopped before every stream had content is removed, not left unplayable.
+        return end.Ran ? "stopped before the output had picture and sound; nothing is kept"
+                       : "skipped; nothing is written";
     }
     const std::string error = UserErrorText(end);
     if (!end.OutputKept) {

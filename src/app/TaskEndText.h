@@ -14,6 +14,7 @@ struct TTaskEnd {
     bool IsDVD = false;
     std::string Output;
     bool Failed = false;            // the engine raised an error (else it was stopped)
+    bool Ran = false;               // the task had started converting
     std::string Error;              // the engine's message
     bool OutputKept = false;        // the output file holds something
     std::optional<int> Percent;     // the last one shown
@@ -23,7 +24,8 @@ struct TTaskEnd {
 
 // "Cancelled at 23 %: the output is incomplete: <output>", "Failed at 40 %: <error>; the output
 // is incomplete: <output>", "read error at 1:05 of DVD Title 2 in <root>; the partial output is
-// kept: <output>", or the error alone when nothing was written.
+// kept: <output>", or the error alone when nothing was written; a stopped task whose output is
+// gone says whether it had started.
 std::string TaskEndText(const TTaskEnd& end);
 
 // The engine's error with its name of the input replaced by the user's.

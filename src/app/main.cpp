@@ -2,6 +2,11 @@
 #include "KestrelApplication.h"
 #include "WinCover.h"
 #include "WinMain.h"
+#include "GlobalUnit.h"
+#include "Leftovers.h"
+#include "SettingsKeys.h"
+#include "common/IniFile.h"
+#include "engine/media/EngineLogger.h"
 
 #include <QDirIterator>
 #include <QIcon>
@@ -17,6 +22,16 @@ int main(int argc, char** argv) {
     }
     kestrel::TKestrelApplication::setWindowIcon(icon);
     kestrel::TfrmMain mainWindow;
+    if (const kestrel::TGlobalObject* global = kestrel::GlobalObject()) {
+        const std::string folder = kestrel::IniFile(global->SettingsFile())
+                                       .readString(kestrel::settings::kSection,
+                                                   kestrel::settings::kOutPutDir,
+                                                   kestrel::TGlobalObject::DefaultFolder());
+        for (const std::string& leftover : kestrel::RemoveDeadRunLeftovers(folder)) {
+            kestrel::TEngineLogger::GlobalLogger().Log(
+                nullptr, kestrel::TLogLevel::llInfo, "removed what a stopped run left: " + leftover);
+        }
+    }
     auto* cover = new kestrel::TfrmCover(&mainWindow);
     cover->show();
     cover->repaint();

@@ -6,6 +6,7 @@
 #include "CliSession.h"
 
 #include "app/GlobalUnit.h"
+#include "app/Leftovers.h"
 #include "app/OutputNaming.h"
 #include "app/Platform.h"
 #include "app/ProgressText.h"
@@ -17,6 +18,7 @@
 #include "common/MainThreadDispatcher.h"
 #include "common/MessageBoxes.h"
 #include "common/NumberText.h"
+#include "common/TextUtil.h"
 #include "common/TimeText.h"
 #include "dvd/DVDPlugIn.h"
 #include "engine/component/EngineComponent.h"
@@ -25,6 +27,8 @@
 #include "profiles/OptionBuilder.h"
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -72,11 +76,12 @@ TSettingsOverride::TSettingsOverride(const std::string& settingsFile, int code,
     // Composed in a private folder that is gone again at once, then kept only in memory: a run
     // that is killed leaves no copy of the user's settings anywhere.
     const char* temporary = std::getenv("TMPDIR");
-    std::string folder =
-        std::string(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp") +
-        "/kestrel-cli-XXXXXX";
+    const std::string base = temporary != nullptr && *temporary != '\0' ? temporary : "/tmp";
+    std::string folder = base + "/kestrel-cli-XXXXXX";
     if (::mkdtemp(folder.data()) == nullptr) {
-        throw std::runtime_error("cannot make a temporary settings folder");
+        const std::string reason = std::strerror(errno);
+        throw std::runtime_error("cannot make a temporary settings folder in " + base + ": " +
+                                 reason);
     }
     const std::string draft = folder + "/kestrel.ini";
     const auto content = ReadWholeFile(settingsFile);
@@ -149,13 +154,27 @@ TCliSession::~TCliSession() {
 }
 
 bool TCliSession::Prepare(const TArguments& arguments) {
+    if (arguments.JsonProgress) {
+        m_report = MakeJsonReport(); // first, so a run that fails before any task says so too
+    }
     SetGlobalObject(&m_global);
     m_global.InstallDefaultSettings();
+    if (const auto problem = UnreadableFileReason(m_global.SettingsFile())) {
+        error("warning: " + m_global.SettingsFile() + ": " + *problem +
+              "; no settings are read from it, the defaults are used");
+    }
     IniFile settingsIni(m_global.SettingsFile());
     m_code = arguments.ProfileCode.value_or(settingsIni.readInteger(
         settings::kSection, settings::kFormatCode, StrToInt(settings::kFormatCodeDefault)));
+    const std::string storedCode =
+        settingsIni.readString(settings::kSection, settings::kFormatCode, "");
+    if (!arguments.ProfileCode && !storedCode.empty() && !ParseInt32(storedCode, true)) {
+        error("warning: " + m_global.SettingsFile() + ": FormatCode \"" + storedCode +
+              "\" is not a number; profile " + std::to_string(m_code) + " is used");
+    }
     if (!ProfileName(m_code)) {
-        error("the current profile code " + std::to_string(m_code) + " is not in the catalogue");
+        ReportFailure({}, "the current profile code " + std::to_string(m_code) +
+                              " is not in the catalogue");
         return false;
     }
     m_folder = arguments.OutputFolder;
@@ -163,13 +182,20 @@ bool TCliSession::Prepare(const TArguments& arguments) {
         m_folder = settingsIni.readString(settings::kSection, settings::kOutPutDir,
                                           TGlobalObject::DefaultFolder());
     }
+    if (TrimBlanks(m_folder).empty()) {
+        m_folder = TGlobalObject::DefaultFolder(); // an emptied OutPutDir means the default
+    }
     if (!CreateFolders(m_folder) || !TGlobalObject::CanWriteToFolder(m_folder)) {
-        error("cannot write to the output folder " + m_folder);
+        ReportFailure({}, "cannot write to the output folder " + m_folder);
         return false;
+    }
+    for (const std::string& leftover : RemoveDeadRunLeftovers(m_folder)) {
+        error("removed what a stopped run left: " + leftover);
     }
     SetMainThreadDispatcher(&m_dispatcher);
     m_engine = std::make_unique<TEngine>();
-    if (!loadLibraries(*m_engine)) {
+    if (!m_engine->LoadLibraries(LibraryFolder())) {
+        ReportFailure({}, m_engine->LastError());
         return false;
     }
     TEngineLogger& logger = TEngineLogger::GlobalLogger();
@@ -184,13 +210,11 @@ bool TCliSession::Prepare(const TArguments& arguments) {
     });
     m_choices =
         std::make_unique<TSettingsOverride>(m_global.SettingsFile(), m_code, arguments.Sets);
-    m_store = std::make_unique<TProfileStore>(m_global.FormatFile(), m_choices->path());
+    m_store = std::make_unique<TProfileStore>(m_global.FormatFile(), m_choices->path(),
+                                              m_global.SettingsFile());
     m_start = arguments.StartSeconds;
     m_length = arguments.LengthSeconds;
     m_jobs = arguments.Jobs;
-    if (arguments.JsonProgress) {
-        m_report = MakeJsonReport();
-    }
     m_crop = arguments.Crop;
     m_effects = arguments.Effects;
     if (!arguments.WatermarkImage.empty()) {
@@ -198,7 +222,8 @@ bool TCliSession::Prepare(const TArguments& arguments) {
         TOverlay picture;
         std::string reason;
         if (!m_layerSource.LoadImage(arguments.WatermarkImage, picture, reason)) {
-            error("Cannot read the watermark image " + arguments.WatermarkImage + ": " + reason);
+            ReportFailure({}, "Cannot read the watermark image " + arguments.WatermarkImage + ": " +
+                                  reason);
             return false;
         }
         TWmRec layer;
@@ -408,6 +433,7 @@ int TCliSession::Run(int status) {
             end.IsDVD = task.Input.rfind(kOpenDVDPrefix, 0) == 0;
             end.Output = task.Output;
             end.Failed = info.Exception;
+            end.Ran = ran;
             end.Error = info.ExceptionMsg;
             end.OutputKept = (ran || info.Exception) && !sizeError && bytes > 0;
             end.Percent = lastPercent[index];

@@ -23,12 +23,20 @@ bool loadPlugIn() {
     return true;
 }
 
-// The disc's titles, or -1 after telling why.
-int titleCount(const std::string& root) {
+// The plug-in's last message about the root, naming the root.
+std::string aboutRoot(const std::string& root, const std::string& fallback) {
+    const std::string why = DVDLastMessage();
+    if (why.empty()) {
+        return root + ": " + fallback;
+    }
+    return why.find(root) == std::string::npos ? root + ": " + why : why;
+}
+
+// The disc's titles, or -1 with why in `why`.
+int titleCount(const std::string& root, std::string& why) {
     const int count = DVDEnumTitle(root);
     if (count < 1) {
-        const std::string why = DVDLastMessage();
-        PrintError(why.empty() ? root + ": no DVD there" : why);
+        why = aboutRoot(root, "no DVD there");
         return -1;
     }
     return count;
@@ -53,14 +61,16 @@ int RunDVDTitles(const TArguments& arguments) {
         return 1;
     }
     const std::string& root = arguments.Files.front();
-    const int count = titleCount(root);
+    std::string why;
+    const int count = titleCount(root, why);
     if (count < 0) {
+        PrintError(why);
         return 1;
     }
     for (int i = 0; i < count; ++i) {
         TDVDTitleInfo info;
         if (!DVDGetTitle(i, info)) {
-            PrintError(DVDLastMessage());
+            PrintError(aboutRoot(root, "title " + std::to_string(i + 1) + " cannot be read"));
             return 1;
         }
         const std::string aspect = info.AspectX > 0 && info.AspectY > 0
@@ -77,12 +87,18 @@ int RunDVDTitles(const TArguments& arguments) {
 
 int RunDVDRip(const TArguments& arguments) {
     TCliSession session;
-    if (!session.Prepare(arguments) || !loadPlugIn()) {
+    if (!session.Prepare(arguments)) {
         return 1;
     }
     const std::string& root = arguments.Files.front();
-    const int count = titleCount(root);
+    if (!LoadDVDPlugIn(LibraryFolder(), "kestrel")) {
+        session.ReportFailure(root, DVDLastError());
+        return 1;
+    }
+    std::string why;
+    const int count = titleCount(root, why);
     if (count < 0) {
+        session.ReportFailure(root, why);
         return 1;
     }
     const int title = arguments.Title.value_or(1);
@@ -93,7 +109,8 @@ int RunDVDRip(const TArguments& arguments) {
         return 1;
     }
     if (!DVDGetTitle(title - 1, info)) {
-        session.ReportFailure(root, root + ": " + DVDLastMessage());
+        session.ReportFailure(root, aboutRoot(root, "title " + std::to_string(title) +
+                                                        " cannot be read"));
         return 1;
     }
     int audio = arguments.AudioId.value_or(info.AudioCount > 0 ? info.Audio[0].StreamId : 0);

@@ -49,6 +49,49 @@ std::size_t utf8Length(const std::string& text, std::size_t i) {
     return length;
 }
 
+bool isUtf8(const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+        } else if (const std::size_t length = utf8Length(text, i); length > 0) {
+            i += length;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string base64(const std::string& bytes) {
+    static constexpr char kDigits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        std::uint32_t group = static_cast<unsigned char>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) {
+            group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        }
+        if (i + 2 < bytes.size()) {
+            group |= static_cast<unsigned char>(bytes[i + 2]);
+        }
+        text += kDigits[(group >> 18) & 63];
+        text += kDigits[(group >> 12) & 63];
+        text += i + 1 < bytes.size() ? kDigits[(group >> 6) & 63] : '=';
+        text += i + 2 < bytes.size() ? kDigits[group & 63] : '=';
+    }
+    return text;
+}
+
+// "name":"text" and, for a name that is not UTF-8 (whose text shows U+FFFD in place of some
+// bytes), "name_bytes" with its exact bytes in base64; null when there is no name.
+std::string nameFields(const char* name, const std::string& path) {
+    std::string text = ",\"" + std::string(name) + "\":" + (path.empty() ? "null" : JsonString(path));
+    if (!isUtf8(path)) {
+        text += ",\"" + std::string(name) + "_bytes\":\"" + base64(path) + "\"";
+    }
+    return text;
+}
+
 std::string number(double value, int decimals) {
     if (!std::isfinite(value)) {
         return "null";
@@ -130,9 +173,7 @@ private:
         std::string text = std::string("{\"state\":\"") + state + "\"";
         text += ",\"task\":" + (task.Index >= 0 ? std::to_string(task.Index + 1) : "null");
         text += ",\"tasks\":" + (task.Count >= 0 ? std::to_string(task.Count) : "null");
-        text += ",\"input\":" + JsonString(task.Input);
-        text += ",\"output\":" + (task.Output.empty() ? "null" : JsonString(task.Output));
-        return text;
+        return text + nameFields("input", task.Input) + nameFields("output", task.Output);
     }
 
     static void write(const std::string& line) {

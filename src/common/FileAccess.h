@@ -22,6 +22,10 @@ bool PathEntryExists(const std::string& path);
 // The whole content, or nothing when the file is missing or unreadable.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
+// Why a file that is there cannot be read as a whole (a folder, a named pipe, a device, no read
+// permission); nothing when it can, or when nothing has the name.
+std::optional<std::string> UnreadableFileReason(const std::string& path);
+
 // The final target of a symbolic link (the path itself when it is none or does not resolve), so
 // that replacing a linked settings file keeps the link.
 std::string ResolveSymlinks(const std::string& path);
@@ -41,7 +45,16 @@ inline constexpr char kPartialOutputSuffix[] = ".part";
 
 // Creates an empty file at the path unless anything has that name (links included): true when
 // this call made it. How two programs choosing output names at once never pick the same one.
+// The file stays locked by this process until ReleaseClaimLock (or its end), so a later start
+// tells a live run's partial file from a dead one's.
 bool ClaimNewFile(const std::string& path);
+
+// Drops this process's lock on a claimed file (written, renamed or removed by now).
+void ReleaseClaimLock(const std::string& path);
+
+// True when no process holds a lock on the file or folder at the path (nor can it be opened
+// for one: then false).
+bool TryLockUnheld(const std::string& path);
 
 // Gives the file `from` the name `to` unless something has that name already; true when it did.
 bool RenameWithoutReplacing(const std::string& from, const std::string& to);
@@ -50,6 +63,11 @@ bool RenameWithoutReplacing(const std::string& from, const std::string& to);
 bool CanCreateFileIn(const std::string& folder);
 
 bool FolderExists(const std::string& path);
+
+// A name a user gave, made so that nothing can read it as a URL or as one of the engine's own
+// stream names ("unicode:", "opendvd:"): a relative name whose first part holds a ':' gets "./"
+// in front. Every input, output folder and picture a user names goes through it.
+std::string LiteralFilePath(const std::string& path);
 
 // Creates the folder and its missing parents; true when it exists afterwards.
 bool CreateFolders(const std::string& path);

@@ -7,11 +7,15 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,10 +94,46 @@ void RemoveStaleTemporaries(const std::string& path, long minimumAgeSeconds) {
     }
 }
 
+namespace {
+
+// The claims this process holds, each with its open, locked descriptor. Process-wide, as the
+// lock is the process's: it tells other runs that this one is alive.
+std::mutex g_claimMutex;
+std::map<std::string, int>& heldClaims() {
+    static std::map<std::string, int> claims;
+    return claims;
+}
+
+} // namespace
+
 bool ClaimNewFile(const std::string& path) {
-    FileDescriptor fd(
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    return fd.get() >= 0;
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return false;
+    }
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    std::lock_guard lock(g_claimMutex);
+    auto [entry, added] = heldClaims().emplace(path, fd);
+    if (!added) {
+        ::close(entry->second);
+        entry->second = fd;
+    }
+    return true;
+}
+
+void ReleaseClaimLock(const std::string& path) {
+    std::lock_guard lock(g_claimMutex);
+    const auto found = heldClaims().find(path);
+    if (found != heldClaims().end()) {
+        ::close(found->second);
+        heldClaims().erase(found);
+    }
+}
+
+bool TryLockUnheld(const std::string& path) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    return fd.get() >= 0 && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
 }
 
 bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
@@ -134,6 +174,25 @@ FileState GetFileState(const std::string& path) {
         return FileState::ReadOnly;
     }
     return FileState::Writable;
+}
+
+std::optional<std::string> UnreadableFileReason(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return errno == ENOENT ? std::nullopt : std::optional<std::string>(std::strerror(errno));
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return "it is a folder, not a file";
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return S_ISFIFO(info.st_mode) ? "it is a named pipe, not a file"
+                                      : "it is not a regular file";
+    }
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0) {
+        return std::string(std::strerror(errno));
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
@@ -192,6 +251,13 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& content) 
         ::fsync(folder.get());
     }
     return true;
+}
+
+std::string LiteralFilePath(const std::string& path) {
+    if (path.empty() || path[0] == '/') {
+        return path;
+    }
+    return path.find(':') < path.find('/') ? "./" + path : path;
 }
 
 bool CanCreateFileIn(const std::string& folder) {

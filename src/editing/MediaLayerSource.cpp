@@ -1,6 +1,7 @@
 // Layer pictures for kestrel-cli: image files read through the media libraries' decoders.
 #include "MediaLayerSource.h"
 
+#include "common/FileAccess.h"
 #include "engine/media/EngineException.h"
 #include "engine/media/FFmpegPtr.h"
 #include "engine/media/MediaIO.h"
@@ -12,7 +13,7 @@ namespace {
 
 // The first picture the decoder gives for the file's video stream.
 FramePtr decodeFirstPicture(const std::string& file) {
-    InputFormatPtr input = OpenInput(ToLibraryFileName(file), nullptr, nullptr);
+    InputFormatPtr input = OpenInput(ToLibraryFileName(LiteralFilePath(file)), nullptr, nullptr);
     FindStreamInfo(input.get(), nullptr);
     const AVCodec* codec = nullptr;
     const int stream =

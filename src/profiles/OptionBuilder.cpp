@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <stdexcept>
 
 namespace kestrel {
 namespace {
@@ -72,6 +73,50 @@ void setPositiveInteger(const std::string& text, std::int32_t& field) {
     }
 }
 
+// The channel count and sample rate the audio encoder takes, said when they change.
+void fitAudio(TOutputOptions& output, const TBuilderLog& log) {
+    const std::string encoder =
+        output.AudioCodec == "libamr_nb" ? "libopencore_amrnb" : output.AudioCodec;
+    for (const std::string& line :
+         FitAudioToEncoder(encoder, output.AudioChannels, output.AudioSampleRate)) {
+        if (log) {
+            log(line);
+        }
+    }
+}
+
+// The H.264 encoder's stored extras: key-frame distance, level, and the rate limit with its
+// buffer in kbit/s, applied after the preset so they win; 0 or nothing leaves the preset's.
+void setH264Extras(const TProfileStore& store, int code, TOutputOptions& output,
+                   const TBuilderLog& log) {
+    const auto stored = [&](const char* key, std::int64_t scale) -> std::int32_t {
+        const std::string value = store.Choice(code, key, "");
+        if (value.empty()) {
+            return 0;
+        }
+        if (const auto problem = ChoiceValueProblem(key, value)) {
+            if (log) {
+                log(store.SettingsName() + ": " + IgnoredChoiceText(key, value, *problem));
+            }
+            return 0;
+        }
+        return static_cast<std::int32_t>(*ParseInt32(value) * scale);
+    };
+    if (const std::int32_t gop = stored("paraGop", 1); gop > 0) {
+        output.GopSize = gop;
+    }
+    if (const std::int32_t level = stored("paraLevel", 1); level > 0) {
+        output.ExtraOptions +=
+            std::string(output.ExtraOptions.empty() ? "" : "\n") + "level=" + std::to_string(level);
+    }
+    if (const std::int32_t rate = stored("paraMaxBitrate", 1000); rate > 0) {
+        output.MaxRate = rate;
+    }
+    if (const std::int32_t buffer = stored("paraBufferSize", 1000); buffer > 0) {
+        output.BufferSize = buffer;
+    }
+}
+
 void build(bool dvd, const TlvFilesRecord& source, int code, TOutputOptions& output,
            const TSourcePicture& picture, TInputOptions& input, const TProfileStore& store,
            IMessageBoxes& messages, const TBuilderLog& log) {
@@ -102,12 +147,24 @@ void build(bool dvd, const TlvFilesRecord& source, int code, TOutputOptions& out
             return value;
         }
         std::string value = store.Choice(code, keys.Value, defaultValue);
-        const bool ranged = &keys == &kFrameRate || &keys == &kChannel || &keys == &kSampleRate;
-        if (const auto problem = ranged ? ChoiceValueProblem(keys.Value, value) : std::nullopt) {
+        if (const auto problem = StoredChoiceProblem(keys.Value, value)) {
+            if (&keys == &kVideoEncoder) {
+                // Another encoder than the one chosen would be a different file altogether.
+                throw std::runtime_error(store.SettingsName() + ": paraVideoEncoder \"" + value +
+                                         "\" " + *problem);
+            }
             if (log) {
-                log(IgnoredChoiceText(keys.Value, value, *problem));
+                log(store.SettingsName() + ": " + IgnoredChoiceText(keys.Value, value, *problem));
             }
             value = profileDefault(keys, defaultValue);
+        } else if (&keys == &kVideoEncoder && isBlank(value) &&
+                   !isBlank(profileDefault(keys, defaultValue))) {
+            // A blank encoder would silently make a video profile audio only.
+            value = profileDefault(keys, defaultValue);
+            if (log) {
+                log(store.SettingsName() + ": paraVideoEncoder is blank; the profile's \"" +
+                    value + "\" is used");
+            }
         }
         return value;
     };
@@ -134,6 +191,7 @@ void build(bool dvd, const TlvFilesRecord& source, int code, TOutputOptions& out
         output.AudioCodec = choice(kAudioEncoder, "libfaac");
         setPositiveInteger(choice(kChannel, "2"), output.AudioChannels);
         setPositiveInteger(choice(kSampleRate, "44100"), output.AudioSampleRate);
+        fitAudio(output, log);
         setAudioBitrate(choice(kAudioBitRate, "128"), output, log);
         const std::string volume = choice(kVolume, "3");
         if (volume != "256") {
@@ -161,6 +219,7 @@ void build(bool dvd, const TlvFilesRecord& source, int code, TOutputOptions& out
                              : word == "ipod" ? "libx264-ipod"
                              : word == "ps3"  ? "libx264-ps3"
                                               : "libx264-mp4";
+        setH264Extras(store, code, output, log);
     }
 
     std::string filters;
@@ -305,6 +364,7 @@ void build(bool dvd, const TlvFilesRecord& source, int code, TOutputOptions& out
         output.AudioVolume = StrToInt(volume);
     }
     setPositiveInteger(choice(kSampleRate, "44100"), output.AudioSampleRate);
+    fitAudio(output, log);
     setAudioBitrate(choice(kAudioBitRate, "128"), output, log);
 }
 

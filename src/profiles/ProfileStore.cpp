@@ -71,8 +71,10 @@ std::optional<std::string> ZoomParam(int index) {
     return std::string(kZoom[index]);
 }
 
-TProfileStore::TProfileStore(std::string formatFile, std::string settingsFile)
-    : m_formatFile(std::move(formatFile)), m_settingsFile(std::move(settingsFile)) {}
+TProfileStore::TProfileStore(std::string formatFile, std::string settingsFile,
+                             std::string settingsName)
+    : m_formatFile(std::move(formatFile)), m_settingsFile(std::move(settingsFile)),
+      m_settingsName(std::move(settingsName)) {}
 
 std::string TProfileStore::Definition(int code, std::string_view key,
                                       std::string_view defaultValue) const {

@@ -75,7 +75,8 @@ std::optional<std::string> ZoomParam(int index);
 // afresh, so nothing here is ever stale; a missing file or section reads as all defaults.
 class TProfileStore {
 public:
-    TProfileStore(std::string formatFile, std::string settingsFile);
+    // settingsName: how messages name the settings file, when settingsFile is a private copy.
+    TProfileStore(std::string formatFile, std::string settingsFile, std::string settingsName = {});
 
     std::string Definition(int code, std::string_view key,
                            std::string_view defaultValue = profilekeys::kNull) const;
@@ -100,10 +101,14 @@ public:
 
     const std::string& FormatFile() const { return m_formatFile; }
     const std::string& SettingsFile() const { return m_settingsFile; }
+    const std::string& SettingsName() const {
+        return m_settingsName.empty() ? m_settingsFile : m_settingsName;
+    }
 
 private:
     std::string m_formatFile;
     std::string m_settingsFile;
+    std::string m_settingsName;
 };
 
 } // namespace kestrel

@@ -289,6 +289,30 @@ INSTANTIATE_TEST_SUITE_P(Table, TitleTrimLengthTest,
                                                   3}),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// Output options the engine refuses give back the output's claim: no empty partial file stays,
+// and the next source gets the first name again.
+TEST_F(BatchBuilderTest, RefusedOutputOptionsReleaseTheClaim) {
+    TBatchBuilder batch = builder();
+    const TlvFilesRecord source = [] {
+        TlvFilesRecord record;
+        record.SourceFile = test::MediaPath("sample.mp4");
+        return record;
+    }();
+    for (const char* size : {"0x0", "-2x8"}) {
+        SCOPED_TRACE(size);
+        TInputOptions input;
+        input.FileName = source.SourceFile;
+        TOutputOptions output;
+        output.FileName = batch.OutputName("sample");
+        output.FrameSize = size;
+        ASSERT_TRUE(std::filesystem::exists(output.FileName + ".part"));
+        const auto failure = batch.Queue(0, "sample", source, input, output, -1);
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_TRUE(std::filesystem::is_empty(m_dir.file("out")));
+    }
+    EXPECT_EQ(batch.OutputName("sample"), m_dir.file("out/sample_(new).mp4"));
+}
+
 TEST(TakeProfileZoomTest, AZoomChosenInTheCropDialogOutlivesTheBatchStart) {
     test::TempDir dir;
     test::WriteFile(dir.file("format.ini"), "[formatInfo5]\nFileExt=mp4\nFormat=mp4\n");

@@ -1,6 +1,7 @@
 // Output names and the output folder fallback.
 #include "app/OutputNaming.h"
 #include "app/SettingsKeys.h"
+#include "common/FileAccess.h"
 #include "common/IniFile.h"
 #include "support/TestSupport.h"
 
@@ -20,6 +21,39 @@ TEST(OutputNamingTest, NamesAndCollisions) {
     EXPECT_EQ(MakeOutputNameIn(dir.path(), "/v/clip.avi", ".mp4"), dir.file("clip_(new).mp4"));
     test::WriteFile(dir.file("clip_(new).mp4"), "x");
     EXPECT_EQ(MakeOutputNameIn(dir.path(), "/v/clip.avi", ".mp4"), dir.file("clip_(new_2).mp4"));
+}
+
+// A long source name is cut so that the output and its partial file can both be made, never
+// inside a character, and only when it must be.
+TEST(OutputNamingTest, LongNamesAreShortenedSoThePartialFileFits) {
+    test::TempDir dir;
+    const std::string accent = "\xC3\xA9"; // two bytes
+    struct Case {
+        std::string stem;
+        bool shortened;
+    };
+    std::vector<Case> cases;
+    for (const std::size_t length : {236u, 237u, 242u, 245u, 250u}) {
+        cases.push_back({std::string(length, 'a'), length > 255 - 6 - 4 - 5});
+    }
+    std::string accents;
+    while (accents.size() < 250) {
+        accents += accent;
+    }
+    cases.push_back({"b" + accents, true});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stem.size());
+        for (int round = 0; round < 3; ++round) { // "_(new)", then "_(new_1)", "_(new_2)"
+            const std::string name = ClaimOutputNameIn(dir.path(), "/v/" + c.stem + ".avi", ".mp4");
+            ASSERT_TRUE(PathEntryExists(name + ".part")) << name;
+            test::WriteFile(name, "x");
+            ASSERT_TRUE(PathEntryExists(name)) << name;
+            EXPECT_EQ(IsShortenedOutputName(c.stem, name), c.shortened) << name;
+            const std::string file = name.substr(name.find_last_of('/') + 1);
+            EXPECT_LE(file.size() + 5, 255u);
+            EXPECT_NE(static_cast<unsigned char>(file[file.find("_(new") - 1]) , 0xC3) << "a character was cut";
+        }
+    }
 }
 
 TEST(OutputNamingTest, AFolderThatIsNotThereFreesEveryName) {

@@ -55,7 +55,15 @@ INSTANTIATE_TEST_SUITE_P(
                 "Cancelled at 23 %: the output is incomplete: /home/u/kestrel/clip_(new).mp4"},
         EndCase{"CancelledBeforeAnyProgress", with(fileTask(), false, "", true, std::nullopt),
                 "Cancelled: the output is incomplete: /home/u/kestrel/clip_(new).mp4"},
-        EndCase{"NeverStarted", with(fileTask(), false, "", false, std::nullopt), "skipped"},
+        EndCase{"NeverStarted", with(fileTask(), false, "", false, std::nullopt),
+                "skipped; nothing is written"},
+        EndCase{"StoppedBeforeEveryStreamHadContent",
+                [] {
+                    TTaskEnd end = with(fileTask(), false, "", false, 0);
+                    end.Ran = true;
+                    return end;
+                }(),
+                "stopped before the output had picture and sound; nothing is kept"},
         EndCase{
             "FailedPartWay",
             with(fileTask(), true, "/home/u/clip.avi: Error while decoding stream #0.0", true, 40),

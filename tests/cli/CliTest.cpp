@@ -315,7 +315,9 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"convert --set paraNothing=1 x.avi", 2,
                               "--set paraNothing: \"1\" no setting of that name is used"},
                     UsageCase{"convert --set paraFrameRate=2147483647 x.avi", 2,
-                              "--set paraFrameRate: \"2147483647\" is not between 0.001 and 240"},
+                              "--set paraFrameRate: \"2147483647\" is not between 1 and 240"},
+                    UsageCase{"convert --set paraFrameRate=0.001 x.avi", 2,
+                              "--set paraFrameRate: \"0.001\" is not between 1 and 240"},
                     UsageCase{"convert --set paraVideoBitRate=2147484 x.avi", 2,
                               "--set paraVideoBitRate: \"2147484\" is not between 1 and 1000000"},
                     UsageCase{"convert --set paraChannel=9 x.avi", 2,
@@ -325,8 +327,8 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"convert --set paraZoom=stretch x.avi", 2,
                               "--set paraZoom: \"stretch\" is not one of full|lbox|pan|center"},
                     UsageCase{"convert --set paraVideoSize=640x0 x.avi", 2,
-                              "--set paraVideoSize: \"640x0\" has a side that is not between 2 "
-                              "and 8192"},
+                              "--set paraVideoSize: \"640x0\" has a side that is not between 16 "
+                              "and 4096"},
                     UsageCase{"convert --length soon x.avi", 2, "--length needs a number"},
                     UsageCase{"convert --jobs 0 x.avi", 2, "--jobs needs a number from 1 to 64"},
                     UsageCase{"convert --jobs many x.avi", 2, "--jobs needs a number"},
@@ -471,6 +473,44 @@ TEST_P(StopSignalTest, CutsCleanlyAndKeepsThePartialFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest, testing::Values(SIGINT, SIGTERM, SIGHUP));
+
+// Seconds from a SIGTERM sent once every job's partial file grows to the run's exit.
+double secondsToStop(const test::TempDir& dir, const std::string& input, int jobs,
+                     const std::string& folder) {
+    std::vector<std::string> arguments{"convert", "-p",         "103",
+                                       "-o",      folder,       "--jobs",
+                                       std::to_string(jobs),    "--set",
+                                       "paraVideoSize=1280x720"};
+    for (int i = 0; i < jobs; ++i) {
+        arguments.push_back(input);
+    }
+    const pid_t child = startCli(dir, arguments, "jobs" + std::to_string(jobs));
+    // Each job has written its header and is converting.
+    waitForGrowth(folder + "/long_(new).mp4.part", 0);
+    for (int i = 1; i < jobs; ++i) {
+        waitForGrowth(folder + "/long_(new_" + std::to_string(i) + ").mp4.part", 0);
+    }
+    const auto signalled = std::chrono::steady_clock::now();
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - signalled;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << jobs << " jobs";
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+    }
+    return taken.count();
+}
+
+// A stop asks every running job at once: eight jobs stop about as fast as one, and none of them
+// runs on to its end.
+TEST_F(StopSignalTest, EightJobsStopAsFastAsOne) {
+    const std::string input = longInput();
+    const double one = secondsToStop(m_dir, input, 1, m_dir.file("one"));
+    const double eight = secondsToStop(m_dir, input, 8, m_dir.file("eight"));
+    EXPECT_LT(eight, one + 2.0) << "one job stopped in " << one << " s, eight in " << eight;
+    EXPECT_EQ(test::ReadFile(m_dir.file("jobs8.out")), "") << "a job ran to its end";
+}
 
 // A run killed outright leaves nothing under a final name, only the partial file that says so,
 // and no copy of the settings its --set choices were applied to.

@@ -26,6 +26,26 @@ std::vector<json> jsonLines(const std::string& out) {
     return lines;
 }
 
+std::string fromBase64(const std::string& text) {
+    static const std::string digits =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string bytes;
+    std::uint32_t group = 0;
+    int bits = 0;
+    for (const char c : text) {
+        if (c == '=') {
+            break;
+        }
+        group = (group << 6) | static_cast<std::uint32_t>(digits.find(c));
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes += static_cast<char>((group >> bits) & 0xFF);
+        }
+    }
+    return bytes;
+}
+
 bool decodesToTheEnd(const std::string& path) {
     return RunCommand("ffmpeg -v error -xerror -i '" + path + "' -f null - 2>&1; echo $?") == "0\n";
 }
@@ -84,11 +104,15 @@ TEST_F(ProgressJsonTest, EachTaskStartsProgressesAndEndsOnOneObjectPerLine) {
             EXPECT_LE(percent, 100.0);
             EXPECT_GE(events[i]["bytes"].get<long long>(), 0);
         }
-        const std::string output = events.back()["output"];
-        outputs.insert(output);
+        std::string output = events.back()["output"];
         if (output.find("\xEF\xBF\xBD") != std::string::npos) {
-            continue; // a name JSON cannot carry byte for byte
+            // A name that is not UTF-8 comes byte for byte beside its text.
+            ASSERT_TRUE(events.back().contains("output_bytes")) << events.back();
+            output = fromBase64(events.back()["output_bytes"]);
+        } else {
+            EXPECT_FALSE(events.back().contains("output_bytes")) << events.back();
         }
+        outputs.insert(output);
         EXPECT_EQ(events.back()["bytes"].get<long long>(),
                   static_cast<long long>(std::filesystem::file_size(output)));
         EXPECT_TRUE(decodesToTheEnd(output)) << output;
@@ -97,8 +121,34 @@ TEST_F(ProgressJsonTest, EachTaskStartsProgressesAndEndsOnOneObjectPerLine) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file("out")),
                             std::filesystem::directory_iterator()),
               2);
-    // The odd name arrives intact but for the byte that cannot be told in JSON.
+    // The odd name's text shows U+FFFD for the byte that is not UTF-8; its bytes come whole.
     EXPECT_EQ(byTask[2].front()["input"], file("say \"hi\" \\ \x01 \xEF\xBF\xBD.mp4"));
+    EXPECT_EQ(fromBase64(byTask[2].front()["input_bytes"]), odd);
+}
+
+// A run that fails before any task still ends on one "failed" line with the reason.
+TEST_F(ProgressJsonTest, ARunFailingBeforeAnyTaskSaysSo) {
+    test::WriteFile(file("plain"), "a file, not a folder");
+    std::filesystem::create_directories(file("empty"));
+    const std::pair<std::string, std::string> cases[] = {
+        {"convert -p 2 -o '" + file("plain/out") + "' '" + MediaPath("sample.mp4") + "'",
+         "cannot write to the output folder " + file("plain/out")},
+        {"dvd rip '" + file("empty") + "' -o '" + file("out") + "'", file("empty") + ": "},
+        {"convert -p 2 -o '" + file("out") + "' --watermark-image '" + file("none.png") + "' '" +
+             MediaPath("sample.mp4") + "'",
+         "Cannot read the watermark image " + file("none.png")},
+    };
+    for (const auto& [arguments, reason] : cases) {
+        SCOPED_TRACE(arguments);
+        const test::CliRun result = run(arguments + " --progress=json");
+        EXPECT_EQ(result.status, 1) << result.err;
+        std::vector<json> lines;
+        ASSERT_NO_THROW(lines = jsonLines(result.out)) << result.out;
+        ASSERT_EQ(lines.size(), 1u) << result.out;
+        EXPECT_EQ(lines[0]["state"], "failed");
+        EXPECT_NE(lines[0]["message"].get<std::string>().find(reason), std::string::npos)
+            << lines[0];
+    }
 }
 
 TEST_F(ProgressJsonTest, ATaskFailingWhileItConvertsEndsOnAFailedLine) {

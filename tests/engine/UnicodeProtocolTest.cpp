@@ -19,8 +19,10 @@ TEST(LibraryFileNameTest, Conversions) {
         {"/home/u/movie.avi", "/home/u/movie.avi"},
         {"/home/u/\xC3\xA9t\xC3\xA9 \xD0\xBA\xD0\xB8\xD0\xBD\xD0\xBE.avi",
          "/home/u/\xC3\xA9t\xC3\xA9 \xD0\xBA\xD0\xB8\xD0\xBD\xD0\xBE.avi"},
-        {"pipe:1", "pipe:1"},
-        {"http://example.org/a.mp4", "http://example.org/a.mp4"},
+        // Every name is a file: nothing reaches the libraries as a URL.
+        {"pipe:1", "unicode:utf8:pipe:1"},
+        {"http://example.org/a.mp4", "unicode:utf8:http://example.org/a.mp4"},
+        {"file:x.mp4", "unicode:utf8:file:x.mp4"},
         {"unicode:utf8:/a.mp4", "unicode:utf8:/a.mp4"},
         {"/home/u/part 1: the start.mp4", "unicode:utf8:/home/u/part 1: the start.mp4"},
         {"clip:2.mp4", "unicode:utf8:clip:2.mp4"},

@@ -143,15 +143,16 @@ TEST_F(FileInfoDialogTest, FilesShowTheirOwnFigures) {
 
     showRow(1);
     expectShown(shown(),
-                {mp3, shown().Duration, "mp3", "", "", "", false, "mp3", "44100", "2", true});
+                {ShortSourceName(mp3), shown().Duration, "mp3", "", "", "", false, "mp3", "44100", "2", true});
     EXPECT_EQ(shown().Duration.substr(0, 2), "2.");
     m_window->FileInfoDialog()->accept();
 
     showRow(2);
-    expectShown(shown(), {sample, shown().Duration, "mov,mp4,m4a,3gp,3g2,mj2", "320x240", "25",
+    // Under a long temporary folder these paths are shortened too, by the rule tested above.
+    expectShown(shown(), {ShortSourceName(sample), shown().Duration, "mov,mp4,m4a,3gp,3g2,mj2", "320x240", "25",
                           "50", true, "aac", "44100", "2", true});
     showRow(3);
-    expectShown(shown(), {video, "2.000 Second", "mov,mp4,m4a,3gp,3g2,mj2", "320x240", "25", "50",
+    expectShown(shown(), {ShortSourceName(video), "2.000 Second", "mov,mp4,m4a,3gp,3g2,mj2", "320x240", "25", "50",
                           true, "", "", "", false});
 }
 

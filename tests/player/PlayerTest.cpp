@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -492,6 +494,7 @@ public:
             if (connection < 0) {
                 return;
             }
+            m_contacted = true;
             (void)!::write(connection, m_data.data(), m_data.size());
             std::unique_lock lock(m_mutex);
             m_done.wait(lock, [this] { return m_stop; });
@@ -509,6 +512,7 @@ public:
         m_thread.join();
     }
     std::string Url() const { return "tcp://127.0.0.1:" + std::to_string(m_port); }
+    bool Contacted() const { return m_contacted; }
 
 private:
     std::string m_data;
@@ -517,31 +521,22 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_done;
     bool m_stop = false;
+    std::atomic<bool> m_contacted{false};
     std::thread m_thread;
 };
 
-TEST_F(PlayerTest, StopEndsABlockedRead) {
-    // The first half of a file whose index comes first: the stream information is complete, and
-    // the read thread soon waits for the rest.
-    const std::string clip = MediaPath("sample.mp4");
-    TStallingServer server(clip, test::ReadFile(clip).size() / 2);
-    events.Attach(player);
-    ASSERT_TRUE(player.Open(server.Url(), &surface, false)) << player.LastError();
-    ASSERT_TRUE(surface.WaitForCount(2));
-    // The read thread now waits for data that never comes.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    player.Stop(true);
-    EXPECT_TRUE(events.WaitState(TPlayState::psStop));
-}
-
-TEST_F(PlayerTest, StopEndsABlockedOpen) {
-    TStallingServer server(MediaPath("dvd_ntsc.mpg"), 0);
-    std::thread stopper([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        player.Stop(false);
-    });
-    EXPECT_FALSE(player.Open(server.Url(), &surface, false));
-    stopper.join();
+// A name is always a file, never a URL the libraries would connect to: the server hears nothing.
+// (Such names once gave a network read to stop; no user's name reaches the network now.)
+TEST_F(PlayerTest, ANameThatLooksLikeAURLIsAFile) {
+    TStallingServer server(MediaPath("sample.mp4"), 1000);
+    const std::string port = server.Url().substr(server.Url().rfind(':') + 1);
+    for (const std::string& name : {server.Url(), "http://127.0.0.1:" + port + "/sample.mp4"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(player.Open(name, &surface, false));
+        EXPECT_NE(player.LastError().find("No such file or directory"), std::string::npos)
+            << player.LastError();
+    }
+    EXPECT_FALSE(server.Contacted());
 }
 
 // ---- Event delivery ----

@@ -183,8 +183,10 @@ TEST_F(OptionBuilderTest, OutOfRangeChoicesFallBackToTheProfileDefault) {
     };
     const Case cases[] = {
         {"paraFrameRate", "2147483647",
-         "paraFrameRate \"2147483647\" is not between 0.001 and "
-         "240; it is ignored"},
+         "paraFrameRate \"2147483647\" is not between 1 and 240; it is ignored"},
+        // Below one picture a second MP4 and AVI cannot carry the rate.
+        {"paraFrameRate", "0.001", "paraFrameRate \"0.001\" is not between 1 and 240; it is ignored"},
+        {"paraFrameRate", "0.999", "paraFrameRate \"0.999\" is not between 1 and 240; it is ignored"},
         {"paraChannel", "9", "paraChannel \"9\" is not between 1 and 8; it is ignored"},
         {"paraSampleRate", "5",
          "paraSampleRate \"5\" is not between 8000 and 192000; it is "
@@ -202,7 +204,8 @@ TEST_F(OptionBuilderTest, OutOfRangeChoicesFallBackToTheProfileDefault) {
         EXPECT_EQ(o.FrameRate, "25");
         EXPECT_EQ(o.AudioChannels, std::string(c.key) == "paraChannel" ? 1 : 2);
         EXPECT_EQ(o.AudioSampleRate, std::string(c.key) == "paraSampleRate" ? 48000 : 44100);
-        EXPECT_NE(std::find(m_log.begin(), m_log.end(), c.logged), m_log.end());
+        const std::string logged = m_dir.file("kestrel.ini") + ": " + c.logged;
+        EXPECT_NE(std::find(m_log.begin(), m_log.end(), logged), m_log.end());
     }
 }
 
@@ -360,9 +363,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(OptionBuilderTest, EncoderNamesAndPresets) {
     auto choices = videoChoices("320x240");
+    // Names are compared as stored: one that is no encoder is refused, not read as "use the
+    // container's own".
     choices["paraVideoEncoder"] = "Mpeg4";
     profile("", choices);
-    EXPECT_EQ(build(m_dvdPicture).VideoCodec, "");
+    try {
+        build(m_dvdPicture);
+        ADD_FAILURE() << "an unknown encoder name was used";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()).find(m_dir.file("kestrel.ini") +
+                                                 ": paraVideoEncoder \"Mpeg4\" is not a video "
+                                                 "encoder (mpeg4, "),
+                  0u)
+            << error.what();
+    }
     choices["paraVideoEncoder"] = "libx264";
     profile("Format=IPod\n", choices);
     EXPECT_EQ(build(m_dvdPicture).VideoPreset, "libx264-ipod");
@@ -414,15 +428,18 @@ TEST_F(OptionBuilderTest, AudioBitRates) {
     }
 }
 
-TEST_F(OptionBuilderTest, VolumeMustBeAnInteger) {
-    auto choices = videoChoices("320x240");
-    choices["paraVolume"] = "loud";
-    profile("", choices);
-    try {
-        build(m_dvdPicture);
-        FAIL() << "no error for a volume that is no number";
-    } catch (const ConvertError& error) {
-        EXPECT_STREQ(error.what(), "'loud' is not a valid integer value");
+// A volume that is no whole number in range is said, naming the settings file, and the
+// profile's default is used instead of failing every conversion.
+TEST_F(OptionBuilderTest, VolumeThatIsNoWholeNumberFallsBackToTheDefault) {
+    for (const char* volume : {"loud", "3.5", "99999999999", "0"}) {
+        SCOPED_TRACE(volume);
+        auto choices = videoChoices("320x240");
+        choices["paraVolume"] = volume;
+        profile("Volume=50%,100%\niVolume=1\n", choices);
+        m_log.clear();
+        EXPECT_EQ(build(m_dvdPicture).AudioVolume, -1); // 100% is the unchanged volume
+        ASSERT_FALSE(m_log.empty());
+        EXPECT_EQ(m_log.front().rfind(m_dir.file("kestrel.ini") + ": paraVolume \"" + volume + "\" is not ", 0), 0u) << m_log.front();
     }
 }
 

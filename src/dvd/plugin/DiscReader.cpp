@@ -2,10 +2,13 @@
 #include "DiscReader.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sys/file.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace kestrel::dvd {
 namespace {
@@ -41,6 +44,9 @@ TDiscReader::~TDiscReader() {
         std::error_code error;
         fs::remove_all(m_copyFolder, error);
     }
+    if (m_copyLock >= 0) {
+        ::close(m_copyLock);
+    }
 }
 
 bool TDiscReader::copyInfoFiles(const TDiscFiles& files, const std::vector<TCopyChoice>& choices) {
@@ -50,6 +56,11 @@ bool TDiscReader::copyInfoFiles(const TDiscFiles& files, const std::vector<TCopy
         return false;
     }
     m_copyFolder = pattern;
+    // Held while the disc is open: a later start removes only copies nobody holds.
+    m_copyLock = ::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_copyLock >= 0) {
+        ::flock(m_copyLock, LOCK_EX | LOCK_NB);
+    }
     const fs::path folder = fs::path(m_copyFolder) / "VIDEO_TS";
     if (!fs::create_directory(folder, error)) {
         return false;

@@ -42,6 +42,7 @@ private:
     dvd_reader_t* m_tables = nullptr;
     dvd_reader_t* m_video = nullptr;
     std::string m_copyFolder;
+    int m_copyLock = -1; // the copy folder, open and locked while the disc is
 };
 
 } // namespace kestrel::dvd

@@ -287,14 +287,18 @@ void TEngine::waitAtGate(const TCustomTranscoder& task) {
 
 void TEngine::Stop(bool wait) {
     m_remaining = 0;
-    for (TCustomTranscoder* task : taskList()) {
+    const std::vector<TCustomTranscoder*> tasks = taskList();
+    // Every running task hears the request before any is waited for, so N jobs stop together.
+    for (TCustomTranscoder* task : tasks) {
         if (task->Working()) {
             task->RequestStop();
-            {
-                TEngineLockGuard lock(m_gateMutex);
-                m_gate.notify_all(); // a paused worker must see the request
-            }
         }
+    }
+    {
+        TEngineLockGuard lock(m_gateMutex);
+        m_gate.notify_all(); // a paused worker must see the request
+    }
+    for (TCustomTranscoder* task : tasks) {
         if (!task->Terminated()) {
             task->StopTask(wait);
         }

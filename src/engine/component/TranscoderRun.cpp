@@ -143,14 +143,15 @@ void TCustomTranscoder::cleanUp() {
         // A write that failed (a full disk) left a file without its end: never a finished one.
         const bool broken =
             output.Context && output.Context->pb != nullptr && output.Context->pb->error < 0;
+        const bool playable = output.Playable();
         output.Context.reset(); // closes the file
-        // An output that never got a packet (its encoder failed to open, the task never ran,
-        // nothing decoded) holds at most a header and would only confuse; anything with content
-        // is kept, even when stopped early, and gets its name now that it is complete.
+        // An output that is not complete with content in every stream (its encoder failed to
+        // open, the task never ran, nothing decoded, a stop before the first picture) would only
+        // confuse; the rest is kept, even when stopped early, and gets its name now.
         struct stat info {};
         const bool regular = ::stat(output.WorkName.c_str(), &info) == 0 && S_ISREG(info.st_mode);
         const bool partial = output.WorkName != output.FileName;
-        if (output.PacketsWritten == 0 || (broken && partial)) {
+        if (!playable || (broken && partial)) {
             if (regular) {
                 ::unlink(output.WorkName.c_str());
             }
@@ -161,6 +162,7 @@ void TCustomTranscoder::cleanUp() {
                         "output is kept as " +
                         output.WorkName);
         }
+        ReleaseClaimLock(output.WorkName);
     }
     m_outputFiles.clear();
     m_inputFiles.clear();

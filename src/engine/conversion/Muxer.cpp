@@ -39,10 +39,16 @@ void TMuxer::AddBitstreamFilters(AVStream* stream, const std::vector<std::string
 }
 
 void TMuxer::writeInterleaved(AVPacket* packet) {
+    const int index = packet->stream_index; // the write takes the packet and blanks it
     CheckOutputWrite(m_output,
                      av().format.av_interleaved_write_frame(m_output.Context.get(), packet),
                      "av_interleaved_write_frame()");
     ++m_output.PacketsWritten;
+    std::vector<bool>& written = m_output.StreamWritten;
+    written.resize(m_output.Context->nb_streams, false);
+    if (index >= 0 && static_cast<std::size_t>(index) < written.size()) {
+        written[static_cast<std::size_t>(index)] = true;
+    }
 }
 
 void TMuxer::Write(AVPacket* packet, const char* codecName) {
@@ -96,6 +102,7 @@ void TMuxer::Write(AVPacket* packet, const char* codecName) {
 void TMuxer::WriteTrailer() {
     CheckOutputWrite(m_output, av().format.av_write_trailer(m_output.Context.get()),
                      "av_write_trailer()");
+    m_output.Finished = true;
 }
 
 std::int64_t TMuxer::Size() const {

@@ -28,6 +28,25 @@ struct TOutputFile {
     std::string WorkName; // what is written until then (FileName + ".part" for plain files)
     std::vector<TOutputStreamSpec> Streams;
     std::int64_t PacketsWritten = 0; // an output that got none holds no picture and no sound
+    std::vector<bool> StreamWritten; // by stream index: a packet of the stream was written
+    bool Finished = false;           // its trailer was written: the container is complete
+
+    // Whether the file may keep its own name: complete, and every picture and sound stream has
+    // content (a stop in the first moments can leave a video stream without a single picture).
+    // A subtitle stream may rightly stay empty.
+    bool Playable() const {
+        if (!Finished || !Context || PacketsWritten == 0) {
+            return false;
+        }
+        for (unsigned i = 0; i < Context->nb_streams; ++i) {
+            const AVMediaType kind = Context->streams[i]->codecpar->codec_type;
+            const bool needed = kind == AVMEDIA_TYPE_VIDEO || kind == AVMEDIA_TYPE_AUDIO;
+            if (needed && (i >= StreamWritten.size() || !StreamWritten[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
 };
 
 // An input a task has opened.

@@ -14,8 +14,6 @@
 namespace kestrel {
 namespace {
 
-constexpr char kProtocols[] = ":unicode:stream:gopher:http:https:file:pipe:rtp:tcp:udp:";
-
 // A file opened by name with the system's own calls.
 class TFileStream : public TCustomStream {
 public:
@@ -74,11 +72,11 @@ std::string ToLibraryFileName(const std::string& name) {
     if (colon == std::string::npos) {
         return name;
     }
-    if (std::strstr(kProtocols, (":" + name.substr(0, colon) + ":").c_str()) != nullptr ||
-        HasStreamPrefix(name)) {
-        return name; // a protocol, or an input the engine reads itself ("opendvd:")
+    if (name.compare(0, std::strlen(kUnicodePrefix), kUnicodePrefix) == 0 || HasStreamPrefix(name)) {
+        return name; // a stream the engine opens itself ("unicode:", "opendvd:")
     }
-    return kUnicodePrefix + name;
+    return kUnicodePrefix + name; // a file, never a URL the libraries would connect to
+
 }
 
 std::string FromLibraryFileName(const std::string& text) {

@@ -7,10 +7,10 @@ namespace kestrel {
 
 inline constexpr char kUnicodePrefix[] = "unicode:utf8:";
 
-// Protocol URLs ("pipe:1", "http://...") and names of inputs the engine reads itself
-// ("opendvd:...") pass unchanged; a name with some other ":" (which the
-// libraries would take for an unknown protocol) becomes "unicode:utf8:" + the name; any other
-// name is already what the libraries expect (names are UTF-8 here).
+// Names of streams the engine opens itself ("unicode:utf8:...", "opendvd:...") pass unchanged;
+// any other name is a file: one with a ":" (which the libraries would take for a protocol such as
+// "http:" or "pipe:") becomes "unicode:utf8:" + the name, the rest is already what the libraries
+// expect (names are UTF-8 here). Names from users go through LiteralFilePath first.
 std::string ToLibraryFileName(const std::string& name);
 
 // "unicode:utf8:" + name gives the name back; anything else is returned as it is.
