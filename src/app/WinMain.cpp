@@ -23,6 +23,7 @@
 #include "ui/ProfileListBox.h"
 #include "ui/ProfileSelectorEvents.h"
 #include "ui/QtMessageBoxes.h"
+#include "ui/SeekSlider.h"
 #include "ui/Skins.h"
 #include "ui/SourceFileFilter.h"
 #include "ui/SourceList.h"
@@ -302,6 +303,12 @@ QWidget* TfrmMain::buildSourceArea() {
     layout->addWidget(lvFiles, 1);
 
     connect(lvFiles, &QTreeWidget::itemSelectionChanged, this, &TfrmMain::lvFilesClick);
+    connect(lvFiles, &TSourceList::rowActivated, this, &TfrmMain::lvFilesDblClick);
+    // Queued: the stop waits for the player, which is no business of the list's own signals.
+    connect(lvFiles->model(), &QAbstractItemModel::rowsRemoved, this, &TfrmMain::previewRowGone,
+            Qt::QueuedConnection);
+    connect(lvFiles->model(), &QAbstractItemModel::modelReset, this, &TfrmMain::previewRowGone,
+            Qt::QueuedConnection);
     layout->addWidget(buildDVDGroup(area));
     return area;
 }

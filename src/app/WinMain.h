@@ -13,6 +13,7 @@
 #include "profiles/ProfileListModel.h"
 
 #include <QMainWindow>
+#include <QPersistentModelIndex>
 
 #include <cstdint>
 #include <functional>
@@ -36,6 +37,8 @@ namespace kestrel {
 
 class TBatchRun;
 class TProfileListBox;
+class TFrameStepButtons;
+class TSeekSlider;
 class TQtDispatcher;
 class TSourceList;
 class TfmDirectory;
@@ -128,6 +131,9 @@ public:
     const std::string& DVDRoot() const { return m_dvdRoot; }
     // Shows the selected row's DVD choices in the DVD controls.
     void lvFilesClick();
+    // A double click on a row, or Return: plays the selected row in the preview (a paused
+    // preview of that row resumes).
+    void lvFilesDblClick();
     void cmbAudioLanguageChange(int item);
     void cmbSubtitleChange(int item);
     void btnUpClick();
@@ -152,6 +158,8 @@ public:
     void imgbtnPauseClick();
     void imgbtnStopClick();
     void imgbtnSnapClick();
+    // One picture forward or back ("," and "."), pausing a playing preview first.
+    void StepPreviewFrame(bool forward);
     void trcVolumeChange(int position);
     void trcVolumeMouseUp();
     void ckMuteClick();
@@ -189,6 +197,8 @@ private:
     // Plays the row's own source, or shows why it cannot.
     void openPreviewRow(int row);
     void showPreviewStopped();
+    // The previewed row has left the list: its source is closed, even after its end.
+    void previewRowGone();
     void trcPreviewSeek();
     QWidget* buildLowerGroup();
     void applySkin(int index);
@@ -249,7 +259,7 @@ private:
     QPushButton* btnStop = nullptr;
     QGroupBox* suiGroupBox3 = nullptr;
     QWidget* m_previewPanel = nullptr;
-    QSlider* trcPreview = nullptr;
+    TSeekSlider* trcPreview = nullptr;
     QSlider* trcVolume = nullptr;
     QCheckBox* ckMute = nullptr;
     QLineEdit* edt1 = nullptr;
@@ -270,6 +280,7 @@ private:
     QPushButton* imgbtnPAuse = nullptr;
     QPushButton* imgbtnStop = nullptr;
     QPushButton* imgbtnSnap = nullptr;
+    TFrameStepButtons* m_frameStep = nullptr;
 
     // The preview panel's state; main thread only.
     std::unique_ptr<TMediaPlayer> m_player;
@@ -281,6 +292,8 @@ private:
     bool m_playAfterAdd = false;
     bool m_seekHeld = false;
     std::int64_t m_previewDurationUs = -1;
+    QPersistentModelIndex m_previewRow; // invalid once the row is removed
+    bool m_previewOpen = false;         // the player holds m_previewRow's source
     TfrmPreference* m_frmPreference = nullptr;
     TfrmFileInfo* m_frmFileInfo = nullptr;
 };

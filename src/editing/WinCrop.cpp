@@ -7,6 +7,7 @@
 #include "RowPlayer.h"
 #include "common/TextUtil.h"
 #include "common/TimeText.h"
+#include "ui/SeekSlider.h"
 #include "ui/Skins.h"
 #include "ui/SourceList.h"
 #include "ui/VideoWidget.h"
@@ -104,9 +105,8 @@ TfrmCrop::TfrmCrop(IMessageBoxes& messages, QWidget* parent)
     lblLength->setObjectName(QStringLiteral("lblLength"));
     times->addWidget(lblLength, 1);
     left->addLayout(times);
-    trcPreview = new QSlider(Qt::Horizontal, this);
+    trcPreview = new TSeekSlider(this);
     trcPreview->setObjectName(QStringLiteral("trcPreview"));
-    trcPreview->setTickPosition(QSlider::NoTicks);
     trcPreview->setFixedWidth(kAreaWidth);
     connect(trcPreview, &QSlider::valueChanged, this, &TfrmCrop::trcPreviewChange);
     connect(trcPreview, &QSlider::sliderReleased, this, &TfrmCrop::trcPreviewChange);

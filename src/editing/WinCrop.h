@@ -25,6 +25,7 @@ namespace kestrel {
 
 class TCropPictureArea;
 class TRectTracker;
+class TSeekSlider;
 class TSourceList;
 class TVideoWidget;
 
@@ -106,7 +107,7 @@ private:
     QLabel* lblSourceName = nullptr;
     QLabel* lblPTS = nullptr;
     QLabel* lblLength = nullptr;
-    QSlider* trcPreview = nullptr;
+    TSeekSlider* trcPreview = nullptr;
     QPushButton* imgbtnPlay = nullptr;
     QPushButton* imgbtnpause = nullptr;
     QTimer* Timer = nullptr;

@@ -4,6 +4,7 @@
 #include "LayerView.h"
 #include "RowPlayer.h"
 #include "ui/ColorBox.h"
+#include "ui/SeekSlider.h"
 #include "ui/Skins.h"
 #include "ui/SourceList.h"
 #include "ui/TrackBar2.h"
@@ -333,8 +334,7 @@ QWidget* TfrmWaterMark::buildPreview() {
     connect(spdBtnPause, &QPushButton::clicked, this, &TfrmWaterMark::spdBtnPauseClick);
     transport->addWidget(spdBtnPlay);
     transport->addWidget(spdBtnPause);
-    trcPreview = named(new QSlider(Qt::Horizontal, group), "trcPreview");
-    trcPreview->setTickPosition(QSlider::NoTicks);
+    trcPreview = named(new TSeekSlider(group), "trcPreview");
     connect(trcPreview, &QSlider::valueChanged, this, &TfrmWaterMark::trcPreviewChange);
     connect(trcPreview, &QSlider::sliderReleased, this, &TfrmWaterMark::trcPreviewChange);
     transport->addWidget(trcPreview, 1);

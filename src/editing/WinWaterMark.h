@@ -35,6 +35,7 @@ namespace kestrel {
 
 class TColorBox;
 class TLayerView;
+class TSeekSlider;
 class TSourceList;
 class TTrackBar2;
 class TVideoWidget;
@@ -215,7 +216,7 @@ private:
     QLabel* lblLength = nullptr;
     QPushButton* spdBtnPlay = nullptr;
     QPushButton* spdBtnPause = nullptr;
-    QSlider* trcPreview = nullptr;
+    TSeekSlider* trcPreview = nullptr;
 
     // Last: it stops, and its events end, before the controls above go.
     TMediaPlayer m_player;

@@ -5,6 +5,7 @@
 #include "LayerView.h"
 #include "RowPlayer.h"
 #include "common/TimeText.h"
+#include "ui/SeekSlider.h"
 #include "ui/SourceList.h"
 #include "ui/TrackBar2.h"
 #include "ui/VideoWidget.h"
