@@ -24,6 +24,7 @@ class QTimer;
 namespace kestrel {
 
 class TCropPictureArea;
+class TFrameStepButtons;
 class TRectTracker;
 class TSeekSlider;
 class TSourceList;
@@ -48,6 +49,8 @@ public:
     void btnCancelClick();
     void imgbtnPlayClick();
     void imgbtnpauseClick();
+    // One picture forward or back (the keys "." and ","), pausing first.
+    void StepFrame(bool forward);
     void TimerTimer();
 
     TMediaPlayer& Player() { return m_player; }
@@ -110,6 +113,7 @@ private:
     TSeekSlider* trcPreview = nullptr;
     QPushButton* imgbtnPlay = nullptr;
     QPushButton* imgbtnpause = nullptr;
+    TFrameStepButtons* m_frameStep = nullptr;
     QTimer* Timer = nullptr;
 
     // Last: it stops, and its events end, before the controls above go.

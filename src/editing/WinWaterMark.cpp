@@ -4,6 +4,7 @@
 #include "LayerView.h"
 #include "RowPlayer.h"
 #include "ui/ColorBox.h"
+#include "ui/FrameStepButtons.h"
 #include "ui/SeekSlider.h"
 #include "ui/Skins.h"
 #include "ui/SourceList.h"
@@ -334,6 +335,9 @@ QWidget* TfrmWaterMark::buildPreview() {
     connect(spdBtnPause, &QPushButton::clicked, this, &TfrmWaterMark::spdBtnPauseClick);
     transport->addWidget(spdBtnPlay);
     transport->addWidget(spdBtnPause);
+    m_frameStep = new TFrameStepButtons(QStringLiteral("spdBtn"), group);
+    connect(m_frameStep, &TFrameStepButtons::stepRequested, this, &TfrmWaterMark::StepFrame);
+    transport->addWidget(m_frameStep);
     trcPreview = named(new TSeekSlider(group), "trcPreview");
     connect(trcPreview, &QSlider::valueChanged, this, &TfrmWaterMark::trcPreviewChange);
     connect(trcPreview, &QSlider::sliderReleased, this, &TfrmWaterMark::trcPreviewChange);
@@ -374,6 +378,7 @@ void TfrmWaterMark::FormShow() {
     m_paused = true;
     spdBtnPlay->setEnabled(false);
     spdBtnPause->setEnabled(false);
+    m_frameStep->SetStepping(false, false);
     m_row = m_list != nullptr ? m_list->SelectedRow() : -1;
     if (m_row < 0) {
         return;
@@ -405,6 +410,7 @@ void TfrmWaterMark::FormShow() {
         m_paused = false;
         spdBtnPlay->setEnabled(false);
         spdBtnPause->setEnabled(true);
+        m_frameStep->SetStepping(true, m_player.CanStepBack());
     }
 }
 
@@ -489,6 +495,7 @@ void TfrmWaterMark::done(int result) {
     m_player.SetHook(false);
     m_player.Stop(true);
     m_open = false;
+    m_frameStep->SetStepping(false, false);
     edt1->hide();
     QDialog::done(result);
 }
