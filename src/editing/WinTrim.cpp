@@ -3,6 +3,7 @@
 
 #include "RowPlayer.h"
 #include "SelectionSlider.h"
+#include "common/TextUtil.h"
 #include "common/TimeText.h"
 #include "ui/FrameStepButtons.h"
 #include "ui/Skins.h"

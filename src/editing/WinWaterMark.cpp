@@ -3,6 +3,7 @@
 
 #include "LayerView.h"
 #include "RowPlayer.h"
+#include "common/TextUtil.h"
 #include "ui/ColorBox.h"
 #include "ui/FrameStepButtons.h"
 #include "ui/SeekSlider.h"
