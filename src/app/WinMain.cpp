@@ -75,13 +75,19 @@ TfrmMain::TfrmMain(TMainWindowServices services, QWidget* parent)
         m_services.Messages = m_ownMessages.get();
     }
     if (!m_services.OpenFolder) {
-        m_services.OpenFolder = [](const std::string& folder) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
+        m_services.OpenFolder = [this](const std::string& folder) {
+            if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)))) {
+                messages().Show("No program could be found to open the folder " + folder + ".",
+                                "Warning", TMessageButtons::Ok, TMessageIcon::Warning);
+            }
         };
     }
     if (!m_services.OpenUrl) {
-        m_services.OpenUrl = [](const std::string& url) {
-            QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+        m_services.OpenUrl = [this](const std::string& url) {
+            if (!QDesktopServices::openUrl(QUrl(QString::fromStdString(url)))) {
+                messages().Show("No web browser could be found to open " + url + ".", "Warning",
+                                TMessageButtons::Ok, TMessageIcon::Warning);
+            }
         };
     }
     if (!m_services.ChooseFiles) {
@@ -100,11 +106,12 @@ TfrmMain::TfrmMain(TMainWindowServices services, QWidget* parent)
         m_services.Power = m_ownPower.get();
     }
     if (!m_services.ChooseFolder) {
-        m_services.ChooseFolder = [this] {
+        m_services.ChooseFolder = [this](const std::string& current) {
             if (m_directory == nullptr) {
                 m_directory = new TfmDirectory(messages(), this);
             }
             m_directory->setStyleSheet(SkinStyleSheet(m_skin));
+            m_directory->SetStartFolder(QString::fromStdString(current));
             m_directory->exec();
             return m_directory->Result().toStdString();
         };
@@ -498,11 +505,14 @@ void TfrmMain::ChooseSkin(int index) {
         return;
     }
     const bool visible = isVisible();
+    // A window shown again may be placed anew by the window manager: it goes back where it was.
+    const QByteArray placement = saveGeometry();
     hide();
     applySkin(index);
     m_skinItems[index]->setChecked(true);
     if (visible) {
         show();
+        restoreGeometry(placement);
     }
     IniFile(m_global->SettingsFile()).writeInteger(settings::kSection, settings::kSkinIndex, index);
 }
@@ -617,9 +627,9 @@ void TfrmMain::FillProfileList() {
 }
 
 void TfrmMain::btnBrowsClick() {
+    const std::string shown = edDirectory->text().toStdString();
     if (const auto folder = StoreChosenFolder(m_global->SettingsFile(), settings::kOutPutDir,
-                                              m_services.ChooseFolder(),
-                                              edDirectory->text().toStdString(), messages())) {
+                                              m_services.ChooseFolder(shown), shown, messages())) {
         edDirectory->setText(QString::fromStdString(*folder));
     }
 }

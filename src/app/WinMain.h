@@ -55,7 +55,8 @@ class TfrmWaterMark;
 // What the window asks of the desktop; tests replace each.
 struct TMainWindowServices {
     IMessageBoxes* Messages = nullptr;                     // default: real message boxes
-    std::function<std::string()> ChooseFolder;             // default: the folder chooser
+    // Starts at the folder given. Default: the folder chooser.
+    std::function<std::string(const std::string&)> ChooseFolder;
     std::function<void(const std::string&)> OpenFolder;    // default: the file manager
     std::function<void(const std::string&)> OpenUrl;       // default: the web browser
     std::function<void()> Beep;                            // default: the desktop's beep

@@ -48,7 +48,7 @@ protected:
     std::unique_ptr<TfrmMain> start() {
         TMainWindowServices services;
         services.Messages = &m_messages;
-        services.ChooseFolder = [this] { return m_chosen; };
+        services.ChooseFolder = [this](const std::string&) { return m_chosen; };
         services.OpenFolder = [this](const std::string& folder) { m_opened.push_back(folder); };
         services.OpenUrl = [this](const std::string& url) { m_opened.push_back(url); };
         auto window = std::make_unique<TfrmMain>(services);
