@@ -135,6 +135,10 @@ TfrmMain::TfrmMain(TMainWindowServices services, QWidget* parent)
     lst1->hide();
     connect(lst1, &TProfileListBox::rowPressed, this, &TfrmMain::lst1MouseDown);
     connect(lst1, &TProfileListBox::rowDoubleClicked, this, &TfrmMain::lst1DblClick);
+    connect(lst1, &TProfileListBox::closeRequested, this, [this] {
+        HideProfileList();
+        edt1->setFocus();
+    });
     connect(findChild<QPushButton*>(QStringLiteral("btnSettings")), &QPushButton::clicked, this,
             &TfrmMain::btnSettingsClick);
     connect(findChild<QPushButton*>(QStringLiteral("btnOptions")), &QPushButton::clicked, this,
@@ -545,7 +549,7 @@ void TfrmMain::showProfileList(bool resize) {
     lst1->show();
     lst1->raise();
     lst1->setFocus();
-    lst1->update();
+    lst1->Refresh();
 }
 
 void TfrmMain::edt1Click() {
@@ -575,12 +579,15 @@ void TfrmMain::lst1MouseDown(int row, int x) {
     switch (m_profiles.MouseDown(row, x, m_global->SettingsFile())) {
     case TProfileListModel::TClick::Picked:
         edt1->setText(QString::fromStdString(m_profiles.CurrentFormatName()));
+        if (lst1->hasFocus()) {
+            edt1->setFocus(); // a pick by keyboard leaves the keyboard on the memo
+        }
         HideProfileList();
         refreshDestinations();
         break;
     case TProfileListModel::TClick::Toggled:
         ResizeProfileList();
-        lst1->update();
+        lst1->Refresh();
         break;
     case TProfileListModel::TClick::Nothing:
         break;
@@ -590,7 +597,7 @@ void TfrmMain::lst1MouseDown(int row, int x) {
 void TfrmMain::lst1DblClick(int row) {
     if (m_profiles.DoubleClick(row)) {
         ResizeProfileList();
-        lst1->update();
+        lst1->Refresh();
     }
 }
 
@@ -652,6 +659,11 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     parts.MemoDoubleClick = [this] {
         if (!lst1->isVisible()) {
             showProfileList(false);
+        }
+    };
+    parts.OpenList = [this] {
+        if (!lst1->isVisible()) {
+            imgbtn1Click();
         }
     };
     return FilterProfileSelectorEvent(parts, watched, event) ||
