@@ -132,9 +132,9 @@ public:
     const std::string& DVDRoot() const { return m_dvdRoot; }
     // Shows the selected row's DVD choices in the DVD controls.
     void lvFilesClick();
-    // A double click on a row, or Return: plays the selected row in the preview (a paused
-    // preview of that row resumes).
-    void lvFilesDblClick();
+    // A double click on a row, or Return on the selected one: selects and plays it in the
+    // preview (a paused preview of that row resumes).
+    void lvFilesDblClick(int row);
     void cmbAudioLanguageChange(int item);
     void cmbSubtitleChange(int item);
     void btnUpClick();

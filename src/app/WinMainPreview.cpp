@@ -215,10 +215,12 @@ void TfrmMain::openPreviewRow(int row) {
     imgbtnPlay->setEnabled(false);
 }
 
-void TfrmMain::lvFilesDblClick() {
-    const int row = lvFiles->SelectedRow();
-    if (row < 0) {
+void TfrmMain::lvFilesDblClick(int row) {
+    if (row < 0 || row >= lvFiles->RowCount()) {
         return;
+    }
+    if (lvFiles->SelectedRow() != row) {
+        lvFiles->SelectRow(row);
     }
     if (m_previewRow != lvFiles->model()->index(row, 0)) {
         m_previewPaused = false; // another row: open it rather than resume the paused one
