@@ -508,16 +508,9 @@ void TfrmMain::ChooseSkin(int index) {
         m_skinItems[std::clamp(m_skin, 0, kSkinCount - 1)]->setChecked(true);
         return;
     }
-    const bool visible = isVisible();
-    // A window shown again may be placed anew by the window manager: it goes back where it was.
-    const QByteArray placement = saveGeometry();
-    hide();
+    // Restyled in place: a window hidden and shown again is placed anew by the window manager.
     applySkin(index);
     m_skinItems[index]->setChecked(true);
-    if (visible) {
-        show();
-        restoreGeometry(placement);
-    }
     IniFile(m_global->SettingsFile()).writeInteger(settings::kSection, settings::kSkinIndex, index);
 }
 

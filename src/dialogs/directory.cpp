@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -98,9 +99,13 @@ void TfmDirectory::keepInView() {
         return;
     }
     const QModelIndex index = m_model->index(m_inView);
-    if (index.isValid()) {
-        stview_selectdir->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    if (!index.isValid()) {
+        return;
     }
+    for (QModelIndex above = index.parent(); above.isValid(); above = above.parent()) {
+        stview_selectdir->expand(above);
+    }
+    stview_selectdir->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
 void TfmDirectory::updateOk() {
@@ -117,6 +122,8 @@ void TfmDirectory::showEvent(QShowEvent* event) {
     resize(322, 351);
     m_result.clear();
     SelectFolder(m_start);
+    // Once the tree has its size, the centring holds.
+    QTimer::singleShot(0, this, &TfmDirectory::keepInView);
 }
 
 void TfmDirectory::btnOkClick() {

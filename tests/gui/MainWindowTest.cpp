@@ -237,6 +237,24 @@ TEST_F(MainWindowTest, TheSelectorWorksFromTheKeyboardAndScrollsToItsSelection) 
     dialog->reject();
 }
 
+TEST_F(MainWindowTest, AFolderOrPageThatNoProgramOpensIsSaid) {
+    // The test platform has no program to open anything with.
+    TMainWindowServices services;
+    services.Messages = &m_messages;
+    TfrmMain window(services);
+    window.show();
+    QApplication::processEvents();
+    const std::string folder = window.findChild<QLineEdit*>("edDirectory")->text().toStdString();
+    window.findChild<QAbstractButton*>("btnOpen")->click();
+    ASSERT_EQ(m_messages.Texts.size(), 1u);
+    EXPECT_EQ(m_messages.Texts[0], "No program could be found to open the folder " + folder + ".");
+    EXPECT_EQ(m_messages.Captions[0], "Warning");
+    window.findChild<QAction*>("WebSite1")->trigger();
+    ASSERT_EQ(m_messages.Texts.size(), 2u);
+    EXPECT_EQ(m_messages.Texts[1].rfind("No web browser could be found to open http", 0), 0u)
+        << m_messages.Texts[1];
+}
+
 TEST_F(MainWindowTest, AMemoPressOpensTheListAndAPressElsewhereHidesIt) {
     auto window = start();
     TProfileListBox* box = window->ProfileListBox();
