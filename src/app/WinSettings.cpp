@@ -63,6 +63,8 @@ TfrmSettings::TfrmSettings(TfrmMain& owner, IMessageBoxes& messages, std::functi
     edt1->setTextMargins(4, 2, 20, 0);
     edt1->setStyleSheet(QStringLiteral("background: rgb(246, 248, 248);"));
     edt1->installEventFilter(this);
+    // Reached by Tab for its keys; a press on it opens the list instead of taking the focus.
+    edt1->setFocusPolicy(Qt::TabFocus);
     imgbtn1 = new QToolButton(edt1);
     imgbtn1->setObjectName(QStringLiteral("imgbtn1"));
     imgbtn1->setArrowType(Qt::DownArrow);
@@ -145,6 +147,17 @@ void TfrmSettings::FormShow() {
         code);
     m_groups->LoadChoiceLists(currentCode());
     m_groups->ShowStoredChoices(currentCode());
+    // The dialog opens on its first parameter box, not on the selector.
+    if (focusWidget() == nullptr || focusWidget() == edt1) {
+        for (QWidget* next = m_groups->nextInFocusChain(); next != m_groups && next != this;
+             next = next->nextInFocusChain()) {
+            if ((next->focusPolicy() & Qt::TabFocus) && next->isEnabled() &&
+                m_groups->isAncestorOf(next)) {
+                next->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        }
+    }
 }
 
 int TfrmSettings::currentCode() const {
