@@ -24,6 +24,7 @@
 #include "ui/ProfileListBox.h"
 #include "ui/ProfileSelectorEvents.h"
 #include "ui/QtMessageBoxes.h"
+#include "ui/SeekSlider.h"
 #include "ui/Skins.h"
 #include "ui/SourceFileFilter.h"
 #include "ui/SourceList.h"
@@ -75,13 +76,19 @@ TfrmMain::TfrmMain(TMainWindowServices services, QWidget* parent)
         m_services.Messages = m_ownMessages.get();
     }
     if (!m_services.OpenFolder) {
-        m_services.OpenFolder = [](const std::string& folder) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
+        m_services.OpenFolder = [this](const std::string& folder) {
+            if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)))) {
+                messages().Show("No program could be found to open the folder " + folder + ".",
+                                "Warning", TMessageButtons::Ok, TMessageIcon::Warning);
+            }
         };
     }
     if (!m_services.OpenUrl) {
-        m_services.OpenUrl = [](const std::string& url) {
-            QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+        m_services.OpenUrl = [this](const std::string& url) {
+            if (!QDesktopServices::openUrl(QUrl(QString::fromStdString(url)))) {
+                messages().Show("No web browser could be found to open " + url + ".", "Warning",
+                                TMessageButtons::Ok, TMessageIcon::Warning);
+            }
         };
     }
     if (!m_services.ChooseFiles) {
@@ -105,11 +112,12 @@ TfrmMain::TfrmMain(TMainWindowServices services, QWidget* parent)
         m_services.Desktop = m_ownDesktop.get();
     }
     if (!m_services.ChooseFolder) {
-        m_services.ChooseFolder = [this] {
+        m_services.ChooseFolder = [this](const std::string& current) {
             if (m_directory == nullptr) {
                 m_directory = new TfmDirectory(messages(), this);
             }
             m_directory->setStyleSheet(SkinStyleSheet(m_skin));
+            m_directory->SetStartFolder(QString::fromStdString(current));
             m_directory->exec();
             return m_directory->Result().toStdString();
         };
@@ -133,6 +141,10 @@ TfrmMain::TfrmMain(TMainWindowServices services, QWidget* parent)
     lst1->hide();
     connect(lst1, &TProfileListBox::rowPressed, this, &TfrmMain::lst1MouseDown);
     connect(lst1, &TProfileListBox::rowDoubleClicked, this, &TfrmMain::lst1DblClick);
+    connect(lst1, &TProfileListBox::closeRequested, this, [this] {
+        HideProfileList();
+        edt1->setFocus();
+    });
     connect(findChild<QPushButton*>(QStringLiteral("btnSettings")), &QPushButton::clicked, this,
             &TfrmMain::btnSettingsClick);
     connect(findChild<QPushButton*>(QStringLiteral("btnOptions")), &QPushButton::clicked, this,
@@ -308,6 +320,12 @@ QWidget* TfrmMain::buildSourceArea() {
     layout->addWidget(lvFiles, 1);
 
     connect(lvFiles, &QTreeWidget::itemSelectionChanged, this, &TfrmMain::lvFilesClick);
+    connect(lvFiles, &TSourceList::rowActivated, this, &TfrmMain::lvFilesDblClick);
+    // Queued: the stop waits for the player, which is no business of the list's own signals.
+    connect(lvFiles->model(), &QAbstractItemModel::rowsRemoved, this, &TfrmMain::previewRowGone,
+            Qt::QueuedConnection);
+    connect(lvFiles->model(), &QAbstractItemModel::modelReset, this, &TfrmMain::previewRowGone,
+            Qt::QueuedConnection);
     layout->addWidget(buildDVDGroup(area));
     return area;
 }
@@ -497,13 +515,9 @@ void TfrmMain::ChooseSkin(int index) {
         m_skinItems[std::clamp(m_skin, 0, kSkinCount - 1)]->setChecked(true);
         return;
     }
-    const bool visible = isVisible();
-    hide();
+    // Restyled in place: a window hidden and shown again is placed anew by the window manager.
     applySkin(index);
     m_skinItems[index]->setChecked(true);
-    if (visible) {
-        show();
-    }
     IniFile(m_global->SettingsFile()).writeInteger(settings::kSection, settings::kSkinIndex, index);
 }
 
@@ -535,7 +549,7 @@ void TfrmMain::showProfileList(bool resize) {
     lst1->show();
     lst1->raise();
     lst1->setFocus();
-    lst1->update();
+    lst1->Refresh();
 }
 
 void TfrmMain::edt1Click() {
@@ -565,12 +579,15 @@ void TfrmMain::lst1MouseDown(int row, int x) {
     switch (m_profiles.MouseDown(row, x, m_global->SettingsFile())) {
     case TProfileListModel::TClick::Picked:
         edt1->setText(QString::fromStdString(m_profiles.CurrentFormatName()));
+        if (lst1->hasFocus()) {
+            edt1->setFocus(); // a pick by keyboard leaves the keyboard on the memo
+        }
         HideProfileList();
         refreshDestinations();
         break;
     case TProfileListModel::TClick::Toggled:
         ResizeProfileList();
-        lst1->update();
+        lst1->Refresh();
         break;
     case TProfileListModel::TClick::Nothing:
         break;
@@ -580,7 +597,7 @@ void TfrmMain::lst1MouseDown(int row, int x) {
 void TfrmMain::lst1DblClick(int row) {
     if (m_profiles.DoubleClick(row)) {
         ResizeProfileList();
-        lst1->update();
+        lst1->Refresh();
     }
 }
 
@@ -617,9 +634,9 @@ void TfrmMain::FillProfileList() {
 }
 
 void TfrmMain::btnBrowsClick() {
+    const std::string shown = edDirectory->text().toStdString();
     if (const auto folder = StoreChosenFolder(m_global->SettingsFile(), settings::kOutPutDir,
-                                              m_services.ChooseFolder(),
-                                              edDirectory->text().toStdString(), messages())) {
+                                              m_services.ChooseFolder(shown), shown, messages())) {
         edDirectory->setText(QString::fromStdString(*folder));
     }
 }
@@ -642,6 +659,11 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     parts.MemoDoubleClick = [this] {
         if (!lst1->isVisible()) {
             showProfileList(false);
+        }
+    };
+    parts.OpenList = [this] {
+        if (!lst1->isVisible()) {
+            imgbtn1Click();
         }
     };
     return FilterProfileSelectorEvent(parts, watched, event) ||

@@ -14,6 +14,7 @@
 #include "profiles/ProfileListModel.h"
 
 #include <QMainWindow>
+#include <QPersistentModelIndex>
 
 #include <cstdint>
 #include <functional>
@@ -37,6 +38,8 @@ namespace kestrel {
 
 class TBatchRun;
 class TProfileListBox;
+class TFrameStepButtons;
+class TSeekSlider;
 class TQtDispatcher;
 class TSourceList;
 class TfmDirectory;
@@ -53,7 +56,8 @@ class TfrmWaterMark;
 // What the window asks of the desktop; tests replace each.
 struct TMainWindowServices {
     IMessageBoxes* Messages = nullptr;                     // default: real message boxes
-    std::function<std::string()> ChooseFolder;             // default: the folder chooser
+    // Starts at the folder given. Default: the folder chooser.
+    std::function<std::string(const std::string&)> ChooseFolder;
     std::function<void(const std::string&)> OpenFolder;    // default: the file manager
     std::function<void(const std::string&)> OpenUrl;       // default: the web browser
     std::function<void()> Beep;                            // default: the desktop's beep
@@ -130,6 +134,9 @@ public:
     const std::string& DVDRoot() const { return m_dvdRoot; }
     // Shows the selected row's DVD choices in the DVD controls.
     void lvFilesClick();
+    // A double click on a row, or Return on the selected one: selects and plays it in the
+    // preview (a paused preview of that row resumes).
+    void lvFilesDblClick(int row);
     void cmbAudioLanguageChange(int item);
     void cmbSubtitleChange(int item);
     void btnUpClick();
@@ -154,6 +161,8 @@ public:
     void imgbtnPauseClick();
     void imgbtnStopClick();
     void imgbtnSnapClick();
+    // One picture forward or back ("," and "."), pausing a playing preview first.
+    void StepPreviewFrame(bool forward);
     void trcVolumeChange(int position);
     void trcVolumeMouseUp();
     void ckMuteClick();
@@ -193,6 +202,8 @@ private:
     // Plays the row's own source, or shows why it cannot.
     void openPreviewRow(int row);
     void showPreviewStopped();
+    // The previewed row has left the list: its source is closed, even after its end.
+    void previewRowGone();
     void trcPreviewSeek();
     QWidget* buildLowerGroup();
     void applySkin(int index);
@@ -254,7 +265,7 @@ private:
     QPushButton* btnStop = nullptr;
     QGroupBox* suiGroupBox3 = nullptr;
     QWidget* m_previewPanel = nullptr;
-    QSlider* trcPreview = nullptr;
+    TSeekSlider* trcPreview = nullptr;
     QSlider* trcVolume = nullptr;
     QCheckBox* ckMute = nullptr;
     QLineEdit* edt1 = nullptr;
@@ -275,6 +286,7 @@ private:
     QPushButton* imgbtnPAuse = nullptr;
     QPushButton* imgbtnStop = nullptr;
     QPushButton* imgbtnSnap = nullptr;
+    TFrameStepButtons* m_frameStep = nullptr;
 
     // The preview panel's state; main thread only.
     std::unique_ptr<TMediaPlayer> m_player;
@@ -286,6 +298,8 @@ private:
     bool m_playAfterAdd = false;
     bool m_seekHeld = false;
     std::int64_t m_previewDurationUs = -1;
+    QPersistentModelIndex m_previewRow; // invalid once the row is removed
+    bool m_previewOpen = false;         // the player holds m_previewRow's source
     TfrmPreference* m_frmPreference = nullptr;
     TfrmFileInfo* m_frmFileInfo = nullptr;
 };

@@ -10,6 +10,8 @@
 #include "dialogs/WinFileInfo.h"
 #include "dialogs/WinPreference.h"
 #include "player/MediaPlayer.h"
+#include "ui/FrameStepButtons.h"
+#include "ui/SeekSlider.h"
 #include "ui/Skins.h"
 #include "ui/SnapshotWriter.h"
 #include "ui/SourceList.h"
@@ -49,9 +51,8 @@ QWidget* TfrmMain::buildPreviewPanel() {
     pan1->setObjectName(QStringLiteral("pan1"));
     pan1->setMinimumSize(kPanelWidth, kPanelHeight);
     layout->addWidget(pan1, 1);
-    trcPreview = new QSlider(Qt::Horizontal, m_previewPanel);
+    trcPreview = new TSeekSlider(m_previewPanel);
     trcPreview->setObjectName(QStringLiteral("trcPreview"));
-    trcPreview->setTickPosition(QSlider::NoTicks);
     // A source of unknown length hides the bar without moving the controls below it.
     QSizePolicy keepPlace = trcPreview->sizePolicy();
     keepPlace.setRetainSizeWhenHidden(true);
@@ -85,6 +86,9 @@ QWidget* TfrmMain::buildPreviewPanel() {
         transportButton("imgbtnStop", QStyle::SP_MediaStop, tr("stop"), &TfrmMain::imgbtnStopClick);
     imgbtnSnap = transportButton("imgbtnSnap", QStyle::SP_DialogSaveButton, tr("capture image"),
                                  &TfrmMain::imgbtnSnapClick);
+    m_frameStep = new TFrameStepButtons(QStringLiteral("imgbtn"), m_previewPanel);
+    connect(m_frameStep, &TFrameStepButtons::stepRequested, this, &TfrmMain::StepPreviewFrame);
+    transport->addWidget(m_frameStep);
     layout->addLayout(transport);
     auto* volume = new QHBoxLayout;
     trcVolume = new QSlider(Qt::Horizontal, m_previewPanel);
@@ -192,6 +196,8 @@ void TfrmMain::openPreviewRow(int row) {
     }
     const TlvFilesRecord& record = lvFiles->Record(row);
     const bool opened = m_player->Open(PrepareRowSource(record, m_dvdRoot).FileName, pan1, false);
+    m_previewRow = QPersistentModelIndex(lvFiles->model()->index(row, 0));
+    m_previewOpen = opened;
     if (!opened) {
         const std::string reason = m_player->LastError();
         m_player->Stop(true);
@@ -201,11 +207,35 @@ void TfrmMain::openPreviewRow(int row) {
     }
     m_previewPaused = false;
     m_previewStopped = false;
+    m_frameStep->SetStepping(true, m_player->CanStepBack());
     trcPreview->setEnabled(true);
     imgbtnStop->setEnabled(true);
     imgbtnPAuse->setEnabled(true);
     imgbtnSnap->setEnabled(true);
     imgbtnPlay->setEnabled(false);
+}
+
+void TfrmMain::lvFilesDblClick(int row) {
+    if (row < 0 || row >= lvFiles->RowCount()) {
+        return;
+    }
+    if (lvFiles->SelectedRow() != row) {
+        lvFiles->SelectRow(row);
+    }
+    if (m_previewRow != lvFiles->model()->index(row, 0)) {
+        m_previewPaused = false; // another row: open it rather than resume the paused one
+    }
+    imgbtnPlayClick();
+}
+
+void TfrmMain::previewRowGone() {
+    if (!m_previewOpen || m_previewRow.isValid()) {
+        return;
+    }
+    m_previewOpen = false;
+    m_player->Stop(true);
+    showPreviewStopped();
+    pan1->Clear();
 }
 
 void TfrmMain::PlayerFileOpen(std::int64_t durationUs, int frameWidth, int frameHeight,
@@ -218,7 +248,7 @@ void TfrmMain::PlayerFileOpen(std::int64_t durationUs, int frameWidth, int frame
     screenWidth = pan1->width();
     screenHeight = pan1->height();
     m_previewDurationUs = durationUs;
-    lblPTS->setText(QString::fromStdString(FormatPosition(std::max<std::int64_t>(durationUs, 0))));
+    lblPTS->setText(QString::fromStdString(FormatClock(std::max<std::int64_t>(durationUs, 0))));
     trcPreview->setSingleStep(1);
     trcPreview->setRange(0, std::max(trcPreview->width(), 1));
     trcPreview->setVisible(durationUs > 0);
@@ -263,10 +293,24 @@ void TfrmMain::showPreviewStopped() {
     imgbtnPAuse->setEnabled(false);
     imgbtnStop->setEnabled(false);
     imgbtnSnap->setEnabled(false);
+    m_frameStep->SetStepping(false, false);
     trcPreview->setValue(0);
     trcPreview->setEnabled(false);
     lblTime->setText(kZeroTime);
     lblPTS->setText(kZeroTime);
+}
+
+void TfrmMain::StepPreviewFrame(bool forward) {
+    if (m_previewStopped || !m_previewOpen) {
+        return;
+    }
+    // A step shows one picture of a paused source.
+    imgbtnPauseClick();
+    if (forward) {
+        m_player->StepFrame();
+    } else {
+        m_player->StepFrameBack();
+    }
 }
 
 void TfrmMain::imgbtnPauseClick() {

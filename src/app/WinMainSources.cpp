@@ -295,6 +295,7 @@ void TfrmMain::btnStartClick() {
     TBatchBuilder builder(*CCAVC, store, profileCode(m_global->SettingsFile()), folder, messages());
     TQtLayerSource layers;
     builder.SetLayerSource(&layers);
+    std::string failures;
     for (int row : rows) {
         const TlvFilesRecord& record = lvFiles->Record(row);
         const auto failure =
@@ -304,9 +305,13 @@ void TfrmMain::btnStartClick() {
         if (failure) {
             lvFiles->SetText(row, lvFiles->ProgressColumn(), QStringLiteral("Error"),
                              QString::fromStdString(*failure));
+            failures += "\n" + lvFiles->Caption(row).toStdString() + ": " + *failure;
         }
     }
-    if (!builder.Tasks().empty()) {
+    if (builder.Tasks().empty()) {
+        messages().Show("None of the checked sources could be converted:" + failures, "Warning",
+                        TMessageButtons::Ok, TMessageIcon::Warning);
+    } else {
         imgbtnStopClick(); // the preview does not play on while a batch converts
         m_effectHook.SetTasks(builder.Tasks());
         m_run->Start(builder.Tasks());

@@ -59,11 +59,12 @@ TfrmSettings::TfrmSettings(TfrmMain& owner, IMessageBoxes& messages, std::functi
     edt1 = new QLineEdit(this);
     edt1->setObjectName(QStringLiteral("edt1"));
     edt1->setReadOnly(true);
-    edt1->setFocusPolicy(Qt::NoFocus);
     edt1->setMinimumWidth(260);
     edt1->setTextMargins(4, 2, 20, 0);
     edt1->setStyleSheet(QStringLiteral("background: rgb(246, 248, 248);"));
     edt1->installEventFilter(this);
+    // Reached by Tab for its keys; a press on it opens the list instead of taking the focus.
+    edt1->setFocusPolicy(Qt::TabFocus);
     imgbtn1 = new QToolButton(edt1);
     imgbtn1->setObjectName(QStringLiteral("imgbtn1"));
     imgbtn1->setArrowType(Qt::DownArrow);
@@ -108,6 +109,10 @@ TfrmSettings::TfrmSettings(TfrmMain& owner, IMessageBoxes& messages, std::functi
     lst1->hide();
     connect(lst1, &TProfileListBox::rowPressed, this, &TfrmSettings::lst1MouseDown);
     connect(lst1, &TProfileListBox::rowDoubleClicked, this, &TfrmSettings::lst1DblClick);
+    connect(lst1, &TProfileListBox::closeRequested, this, [this] {
+        HideProfileList();
+        edt1->setFocus();
+    });
     qApp->installEventFilter(this);
 }
 
@@ -142,6 +147,17 @@ void TfrmSettings::FormShow() {
         code);
     m_groups->LoadChoiceLists(currentCode());
     m_groups->ShowStoredChoices(currentCode());
+    // The dialog opens on its first parameter box, not on the selector.
+    if (focusWidget() == nullptr || focusWidget() == edt1) {
+        for (QWidget* next = m_groups->nextInFocusChain(); next != m_groups && next != this;
+             next = next->nextInFocusChain()) {
+            if ((next->focusPolicy() & Qt::TabFocus) && next->isEnabled() &&
+                m_groups->isAncestorOf(next)) {
+                next->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        }
+    }
 }
 
 int TfrmSettings::currentCode() const {
@@ -195,7 +211,7 @@ void TfrmSettings::openProfileList(bool resize) {
     lst1->show();
     lst1->raise();
     lst1->setFocus();
-    lst1->update();
+    lst1->Refresh();
 }
 
 void TfrmSettings::edt1Click() {
@@ -219,6 +235,9 @@ void TfrmSettings::edt1DblClick() {
 void TfrmSettings::lst1MouseDown(int row, int x) {
     switch (m_profiles.PickWithoutStoring(row, x)) {
     case TProfileListModel::TClick::Picked: {
+        if (lst1->hasFocus()) {
+            edt1->setFocus(); // a pick by keyboard leaves the keyboard on the memo
+        }
         HideProfileList();
         const QString name = QString::fromStdString(m_profiles.CurrentFormatName());
         if (edt1->text() != name) {
@@ -229,7 +248,7 @@ void TfrmSettings::lst1MouseDown(int row, int x) {
     }
     case TProfileListModel::TClick::Toggled:
         ResizeProfileList();
-        lst1->update();
+        lst1->Refresh();
         break;
     case TProfileListModel::TClick::Nothing:
         break;
@@ -239,7 +258,7 @@ void TfrmSettings::lst1MouseDown(int row, int x) {
 void TfrmSettings::lst1DblClick(int row) {
     if (m_profiles.DoubleClick(row)) {
         ResizeProfileList();
-        lst1->update();
+        lst1->Refresh();
     }
 }
 
@@ -262,6 +281,11 @@ bool TfrmSettings::eventFilter(QObject* watched, QEvent* event) {
     parts.HideList = [this] { HideProfileList(); };
     parts.MemoClick = [this] { edt1Click(); };
     parts.MemoDoubleClick = [this] { edt1DblClick(); };
+    parts.OpenList = [this] {
+        if (!lst1->isVisible()) {
+            openProfileList(true);
+        }
+    };
     return FilterProfileSelectorEvent(parts, watched, event) ||
            QDialog::eventFilter(watched, event);
 }

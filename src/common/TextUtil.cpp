@@ -61,6 +61,34 @@ std::string VStrFormat(const char* format, va_list args) {
     return result;
 }
 
+std::size_t Utf8Length(std::string_view text) {
+    std::size_t count = 0;
+    for (const char byte : text) {
+        if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+std::string ShortenedSourceName(const std::string& name, std::size_t limit, std::size_t keep) {
+    if (Utf8Length(name) <= limit) {
+        return name;
+    }
+    // The byte where character number keep starts.
+    std::size_t end = 0;
+    for (std::size_t characters = 0; end < name.size(); ++end) {
+        if ((static_cast<unsigned char>(name[end]) & 0xC0) != 0x80 && characters++ == keep) {
+            break;
+        }
+    }
+    const std::size_t dot = name.find_last_of('.');
+    const std::size_t slash = name.find_last_of('/');
+    const bool hasExtension =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return name.substr(0, end) + ".." + (hasExtension ? name.substr(dot) : std::string()) + "  ";
+}
+
 std::string StrFormat(const char* format, ...) {
     va_list args;
     va_start(args, format);

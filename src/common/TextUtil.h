@@ -25,4 +25,12 @@ std::string VStrFormat(const char* format, va_list args);
 // locale for the decimal point once a desktop program has set it; use FormatFixed instead.
 std::string StrFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Characters of UTF-8 text: every byte that does not continue a multi-byte character counts.
+std::size_t Utf8Length(std::string_view text);
+
+// A name of more than limit characters cut to its first keep characters, then ".." and its
+// extension (from the last "." after the last "/"), then two spaces. Counted and cut in
+// characters, so a multi-byte character is never split.
+std::string ShortenedSourceName(const std::string& name, std::size_t limit, std::size_t keep);
+
 } // namespace kestrel

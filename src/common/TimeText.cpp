@@ -22,4 +22,10 @@ std::string FormatDuration(std::int64_t seconds) {
                      seconds % 60);
 }
 
+std::string FormatClock(std::int64_t microseconds) {
+    const std::int64_t seconds = microseconds > 0 ? (microseconds + 500000) / 1000000 : 0;
+    return StrFormat("%.2" PRId64 ":%.2" PRId64 ":%.2" PRId64, seconds / 3600, seconds / 60 % 60,
+                     seconds % 60);
+}
+
 } // namespace kestrel

@@ -14,4 +14,8 @@ std::string FormatPosition(std::int64_t microseconds);
 // negative count. 3725 seconds give "1:02:05".
 std::string FormatDuration(std::int64_t seconds);
 
+// A length to the nearest second with two-digit hours, minutes and seconds, the hours not
+// wrapping; "00:00:00" for a negative length. 2 040 000 µs give "00:00:02".
+std::string FormatClock(std::int64_t microseconds);
+
 } // namespace kestrel

@@ -2,6 +2,7 @@
 #include "WinFileInfo.h"
 
 #include "app/RowSource.h"
+#include "common/TextUtil.h"
 #include "engine/media/EngineException.h"
 #include "engine/media/MediaProbe.h"
 
@@ -81,15 +82,7 @@ std::string SecondsText(std::int64_t durationUs) {
 }
 
 std::string ShortSourceName(const std::string& path) {
-    if (path.size() <= kWholeNameLength) {
-        return path;
-    }
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t dot = path.find_last_of('.');
-    const std::string extension =
-        dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(dot)
-                                                                                : std::string();
-    return path.substr(0, kShortNameHead) + ".." + extension + "  ";
+    return ShortenedSourceName(path, kWholeNameLength, kShortNameHead);
 }
 
 TfrmFileInfo::TfrmFileInfo(IMessageBoxes& messages, QWidget* parent)
@@ -177,7 +170,7 @@ void TfrmFileInfo::ShowSource(const TlvFilesRecord* row, const std::string& dvdR
                                  ? "DVD Title " + std::to_string(row->TitleIndex + 1)
                                  : ShortSourceName(row->SourceFile);
     lblSourceName->setText(QString::fromStdString(name));
-    if (row->SourceFile.size() > kWholeNameLength) {
+    if (Utf8Length(row->SourceFile) > kWholeNameLength) {
         lblSourceName->setMinimumWidth(kShortNameLabelWidth);
     }
     TFileStreamInfo file;

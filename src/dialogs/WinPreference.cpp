@@ -40,7 +40,7 @@ constexpr int kNormalPriority = 1;
 
 } // namespace
 
-TfrmPreference::TfrmPreference(IMessageBoxes& messages, std::function<std::string()> chooseFolder,
+TfrmPreference::TfrmPreference(IMessageBoxes& messages, std::function<std::string(const std::string&)> chooseFolder,
                                std::function<void(const std::string&)> openFolder, QWidget* parent)
     : QDialog(parent), m_messages(messages), m_chooseFolder(std::move(chooseFolder)),
       m_openFolder(std::move(openFolder)) {
@@ -185,9 +185,9 @@ void TfrmPreference::keepOneOf(QCheckBox* clicked, QCheckBox* partner) {
 }
 
 void TfrmPreference::btnBrowsClick() {
-    if (const auto folder =
-            StoreChosenFolder(settingsFile(), settings::kSnapOutPutDir, m_chooseFolder(),
-                              edtSnapDirectory->text().toStdString(), m_messages)) {
+    const std::string shown = edtSnapDirectory->text().toStdString();
+    if (const auto folder = StoreChosenFolder(settingsFile(), settings::kSnapOutPutDir,
+                                              m_chooseFolder(shown), shown, m_messages)) {
         edtSnapDirectory->setText(QString::fromStdString(*folder));
     }
 }

@@ -24,7 +24,7 @@ class TfrmPreference : public QDialog {
     Q_OBJECT
 
 public:
-    TfrmPreference(IMessageBoxes& messages, std::function<std::string()> chooseFolder,
+    TfrmPreference(IMessageBoxes& messages, std::function<std::string(const std::string&)> chooseFolder,
                    std::function<void(const std::string&)> openFolder, QWidget* parent = nullptr);
 
     void btnBrowsClick();
@@ -42,7 +42,7 @@ private:
     std::string settingsFile() const;
 
     IMessageBoxes& m_messages;
-    std::function<std::string()> m_chooseFolder;
+    std::function<std::string(const std::string&)> m_chooseFolder;
     std::function<void(const std::string&)> m_openFolder;
     QLineEdit* edtSnapDirectory;
     QCheckBox* ckSmallSize;

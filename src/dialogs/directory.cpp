@@ -5,12 +5,16 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShowEvent>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -49,26 +53,84 @@ TfmDirectory::TfmDirectory(IMessageBoxes& messages, QWidget* parent)
 
     connect(btnOk, &QPushButton::clicked, this, &TfmDirectory::btnOkClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfmDirectory::btnCancelClick);
-    connect(stview_selectdir, &QTreeView::clicked, this,
-            [this](const QModelIndex& index) { btnOk->setEnabled(index.isValid()); });
+    connect(stview_selectdir->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TfmDirectory::updateOk);
+    // Folders are read in the background: rows appear above the chosen one after it was
+    // scrolled to, until the user moves the tree himself.
+    connect(m_model, &QFileSystemModel::directoryLoaded, this, &TfmDirectory::keepInView);
+    connect(stview_selectdir->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (m_model->filePath(current) != m_inView) {
+                    m_inView.clear();
+                }
+            });
+    connect(stview_selectdir, &QTreeView::pressed, this, [this] { m_inView.clear(); });
+    connect(stview_selectdir->verticalScrollBar(), &QScrollBar::actionTriggered, this,
+            [this] { m_inView.clear(); });
+}
+
+void TfmDirectory::SetStartFolder(const QString& path) {
+    m_start = path;
 }
 
 void TfmDirectory::SelectFolder(const QString& path) {
-    const QModelIndex index = m_model->index(path);
-    stview_selectdir->setCurrentIndex(index);
-    stview_selectdir->scrollTo(index);
-    btnOk->setEnabled(index.isValid());
+    QString folder = QDir::cleanPath(QDir(path).absolutePath());
+    const bool exists = !path.isEmpty() && QFileInfo(folder).isDir();
+    if (!exists) {
+        // The nearest folder above that still exists is shown, but not chosen for the user.
+        while (!folder.isEmpty() && folder != QDir::rootPath() && !QFileInfo(folder).isDir()) {
+            folder = QFileInfo(folder).absolutePath();
+        }
+    }
+    const QModelIndex index = m_model->index(path.isEmpty() ? QDir::homePath() : folder);
+    stview_selectdir->clearSelection();
+    if (exists || path.isEmpty()) {
+        stview_selectdir->setCurrentIndex(index);
+    } else {
+        stview_selectdir->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    }
+    m_inView = m_model->filePath(index);
+    keepInView();
+    updateOk();
+}
+
+void TfmDirectory::keepInView() {
+    if (m_inView.isEmpty()) {
+        return;
+    }
+    const QModelIndex index = m_model->index(m_inView);
+    if (!index.isValid()) {
+        return;
+    }
+    for (QModelIndex above = index.parent(); above.isValid(); above = above.parent()) {
+        stview_selectdir->expand(above);
+    }
+    stview_selectdir->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+void TfmDirectory::updateOk() {
+    btnOk->setEnabled(!chosenFolder().isEmpty());
+}
+
+QString TfmDirectory::chosenFolder() const {
+    const QModelIndexList rows = stview_selectdir->selectionModel()->selectedRows();
+    return rows.isEmpty() ? QString() : m_model->filePath(rows.front());
 }
 
 void TfmDirectory::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     resize(322, 351);
     m_result.clear();
-    SelectFolder(QDir::homePath());
+    SelectFolder(m_start);
+    // Once the tree has its size, the centring holds.
+    QTimer::singleShot(0, this, &TfmDirectory::keepInView);
 }
 
 void TfmDirectory::btnOkClick() {
-    const QString path = m_model->filePath(stview_selectdir->currentIndex());
+    const QString path = chosenFolder();
+    if (path.isEmpty()) {
+        return; // nothing chosen: OK is disabled, and the folder stays as it was
+    }
     if (IsOnOpticalMedia(path.toStdString())) {
         m_result.clear();
         m_messages.Show("Output folder cannot be located in CD-ROM.Please select another folder.",

@@ -18,9 +18,12 @@ class TfmDirectory : public QDialog {
 public:
     TfmDirectory(IMessageBoxes& messages, QWidget* parent = nullptr);
 
-    // The chosen folder, empty after Cancel or a refused choice.
+    // The chosen folder, empty after Cancel, a refused choice or OK with nothing selected.
     const QString& Result() const { return m_result; }
-    // Starts at the home folder each time it is shown.
+    // Where the next showing starts: that folder selected and in view (else the nearest
+    // folder above it that exists, in view but not selected; else the home folder).
+    void SetStartFolder(const QString& path);
+    // Selects a folder now and keeps it in view while the tree fills in around it.
     void SelectFolder(const QString& path);
 
 protected:
@@ -29,6 +32,10 @@ protected:
 private:
     void btnOkClick();
     void btnCancelClick();
+    // The folder the user sees chosen, empty when no row is selected.
+    QString chosenFolder() const;
+    void keepInView();
+    void updateOk();
 
     IMessageBoxes& m_messages;
     QFileSystemModel* m_model;
@@ -36,6 +43,8 @@ private:
     QPushButton* btnOk;
     QPushButton* btnCancel;
     QString m_result;
+    QString m_start;
+    QString m_inView; // the folder kept in view until the user takes over
 };
 
 } // namespace kestrel

@@ -38,15 +38,4 @@ std::string RowSourceName(const TlvFilesRecord& row, const std::string& caption)
     return IsDVDTitleRow(row) ? caption : row.SourceFile;
 }
 
-std::string ShortenedSourceName(const std::string& name, std::size_t limit, std::size_t keep) {
-    if (name.size() <= limit) {
-        return name;
-    }
-    const std::size_t dot = name.find_last_of('.');
-    const std::size_t slash = name.find_last_of('/');
-    const bool hasExtension =
-        dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    return name.substr(0, keep) + ".." + (hasExtension ? name.substr(dot) : std::string()) + "  ";
-}
-
 } // namespace kestrel

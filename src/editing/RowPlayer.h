@@ -17,7 +17,4 @@ bool OpenRowSource(TMediaPlayer& player, IVideoSurface* surface, const TlvFilesR
 // The name a dialog shows for the row: the file's path, or the list's caption of a DVD title.
 std::string RowSourceName(const TlvFilesRecord& row, const std::string& caption);
 
-// A long name cut to its first keep characters, then ".." and its extension, then two spaces.
-std::string ShortenedSourceName(const std::string& name, std::size_t limit, std::size_t keep);
-
 } // namespace kestrel

@@ -7,8 +7,7 @@
 
 namespace kestrel {
 
-TSelectionSlider::TSelectionSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
-    setTickPosition(QSlider::NoTicks);
+TSelectionSlider::TSelectionSlider(QWidget* parent) : TSeekSlider(parent) {
     setMinimumHeight(sizeHint().height() + 6);
 }
 
@@ -19,7 +18,7 @@ void TSelectionSlider::SetSelection(int start, int end) {
 }
 
 void TSelectionSlider::paintEvent(QPaintEvent* event) {
-    QSlider::paintEvent(event);
+    TSeekSlider::paintEvent(event);
     if (m_selEnd > m_selStart && maximum() > minimum()) {
         QStyleOptionSlider option;
         initStyleOption(&option);

@@ -1,12 +1,12 @@
 // A seek bar that also shows a marked part of its range.
 #pragma once
 
-#include <QSlider>
+#include "ui/SeekSlider.h"
 
 namespace kestrel {
 
 // Horizontal; the selection is drawn as a band along the groove. UI thread only.
-class TSelectionSlider : public QSlider {
+class TSelectionSlider : public TSeekSlider {
     Q_OBJECT
 public:
     explicit TSelectionSlider(QWidget* parent = nullptr);

@@ -7,6 +7,9 @@
 #include "RowPlayer.h"
 #include "common/TextUtil.h"
 #include "common/TimeText.h"
+#include "ui/ChoiceListDelegate.h"
+#include "ui/FrameStepButtons.h"
+#include "ui/SeekSlider.h"
 #include "ui/Skins.h"
 #include "ui/SourceList.h"
 #include "ui/VideoWidget.h"
@@ -27,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace kestrel {
 namespace {
@@ -109,9 +113,8 @@ TfrmCrop::TfrmCrop(IMessageBoxes& messages, QWidget* parent)
     lblLength->setObjectName(QStringLiteral("lblLength"));
     times->addWidget(lblLength, 1);
     left->addLayout(times);
-    trcPreview = new QSlider(Qt::Horizontal, this);
+    trcPreview = new TSeekSlider(this);
     trcPreview->setObjectName(QStringLiteral("trcPreview"));
-    trcPreview->setTickPosition(QSlider::NoTicks);
     trcPreview->setFixedWidth(kAreaWidth);
     connect(trcPreview, &QSlider::valueChanged, this, &TfrmCrop::trcPreviewChange);
     connect(trcPreview, &QSlider::sliderReleased, this, &TfrmCrop::trcPreviewChange);
@@ -127,6 +130,9 @@ TfrmCrop::TfrmCrop(IMessageBoxes& messages, QWidget* parent)
     connect(imgbtnpause, &QPushButton::clicked, this, &TfrmCrop::imgbtnpauseClick);
     transport->addWidget(imgbtnPlay);
     transport->addWidget(imgbtnpause);
+    m_frameStep = new TFrameStepButtons(QStringLiteral("imgbtn"), this);
+    connect(m_frameStep, &TFrameStepButtons::stepRequested, this, &TfrmCrop::StepFrame);
+    transport->addWidget(m_frameStep);
     transport->addStretch(1);
     left->addLayout(transport);
     // The player draws here too; the user sees the hooked copy in the picture area.
@@ -144,6 +150,7 @@ TfrmCrop::TfrmCrop(IMessageBoxes& messages, QWidget* parent)
     cmbZoom = new QComboBox(page);
     cmbZoom->setObjectName(QStringLiteral("cmbZoom"));
     cmbZoom->addItems({tr("Full screen"), tr("Letterbox"), tr("Pan and Scan"), tr("Center")});
+    UseChoiceListRows(cmbZoom);
     pageLayout->addWidget(cmbZoom);
     auto* size = new QGroupBox(tr("Crop Size"), page);
     auto* grid = new QGridLayout(size);
@@ -235,6 +242,7 @@ void TfrmCrop::FormShow() {
     m_open = false;
     imgbtnPlay->setEnabled(false);
     imgbtnpause->setEnabled(false);
+    m_frameStep->SetStepping(false, false);
     RectTracker->setEnabled(false);
     RectTracker->hide();
     for (QSpinBox* box : {spedUp, spedDown, spedLeft, spedRight}) {
@@ -258,6 +266,7 @@ void TfrmCrop::FormShow() {
     m_open = true;
     imgbtnPlay->setEnabled(false);
     imgbtnpause->setEnabled(true);
+    m_frameStep->SetStepping(true, m_player.CanStepBack());
 
     TMediaProbe& probe = m_player.Probe();
     if (probe.VideoStreamCount() == 0) {
@@ -425,8 +434,27 @@ void TfrmCrop::imgbtnpauseClick() {
     m_paused = true;
     m_stopped = false;
     m_player.Pause();
+    {
+        // Decoded ahead of the screen: the paused picture is the player's own.
+        std::lock_guard lock(m_pictureMutex);
+        m_latest = QImage();
+    }
     imgbtnPlay->setEnabled(true);
     imgbtnpause->setEnabled(false);
+}
+
+void TfrmCrop::StepFrame(bool forward) {
+    if (!m_open || m_stopped) {
+        return;
+    }
+    if (!m_paused) {
+        imgbtnpauseClick();
+    }
+    if (forward) {
+        m_player.StepFrame();
+    } else {
+        m_player.StepFrameBack();
+    }
 }
 
 void TfrmCrop::imgbtnPlayClick() {
@@ -463,6 +491,15 @@ void TfrmCrop::PlayerPosition(std::int64_t position) {
                                               position / m_duration));
         m_barUpdating = false;
     }
+    if (m_paused && !m_stopped) {
+        // A step or a seek while paused: the picture area shows what the player shows.
+        const TBgrPicture& frame = m_player.CurrentFrame();
+        if (frame.Width() > 0 && frame.Height() > 0) {
+            imgPreview->SetPicture(QImage(frame.Data(), frame.Width(), frame.Height(),
+                                          frame.Stride(), QImage::Format_BGR888)
+                                       .copy());
+        }
+    }
 }
 
 void TfrmCrop::PlayerState(TPlayState state) {
@@ -493,7 +530,7 @@ void TfrmCrop::TimerTimer() {
     QImage latest;
     {
         std::lock_guard lock(m_pictureMutex);
-        latest = m_latest;
+        latest = std::exchange(m_latest, QImage());
     }
     if (!latest.isNull()) {
         imgPreview->SetPicture(std::move(latest));

@@ -24,7 +24,9 @@ class QTimer;
 namespace kestrel {
 
 class TCropPictureArea;
+class TFrameStepButtons;
 class TRectTracker;
+class TSeekSlider;
 class TSourceList;
 class TVideoWidget;
 
@@ -49,6 +51,8 @@ public:
     void btnCancelClick();
     void imgbtnPlayClick();
     void imgbtnpauseClick();
+    // One picture forward or back (the keys "." and ","), pausing first.
+    void StepFrame(bool forward);
     void TimerTimer();
 
     TMediaPlayer& Player() { return m_player; }
@@ -110,9 +114,10 @@ private:
     QLabel* lblSourceName = nullptr;
     QLabel* lblPTS = nullptr;
     QLabel* lblLength = nullptr;
-    QSlider* trcPreview = nullptr;
+    TSeekSlider* trcPreview = nullptr;
     QPushButton* imgbtnPlay = nullptr;
     QPushButton* imgbtnpause = nullptr;
+    TFrameStepButtons* m_frameStep = nullptr;
     QTimer* Timer = nullptr;
 
     // Last: it stops, and its events end, before the controls above go.

@@ -3,7 +3,9 @@
 
 #include "RowPlayer.h"
 #include "SelectionSlider.h"
+#include "common/TextUtil.h"
 #include "common/TimeText.h"
+#include "ui/FrameStepButtons.h"
 #include "ui/Skins.h"
 #include "ui/SourceList.h"
 #include "ui/VideoWidget.h"
@@ -79,6 +81,9 @@ TfrmTrim::TfrmTrim(IMessageBoxes& messages, QWidget* parent)
     connect(imgbtnpause, &QPushButton::clicked, this, &TfrmTrim::imgbtnpauseClick);
     times->addWidget(imgbtnPlay);
     times->addWidget(imgbtnpause);
+    m_frameStep = new TFrameStepButtons(QStringLiteral("imgbtn"), this);
+    connect(m_frameStep, &TFrameStepButtons::stepRequested, this, &TfrmTrim::StepFrame);
+    times->addWidget(m_frameStep);
     times->addSpacing(12);
     times->addWidget(lblPTS, 1);
     times->addWidget(lblLength, 1);
@@ -153,6 +158,7 @@ void TfrmTrim::FormShow() {
     imgPreview->Clear();
     imgbtnPlay->setEnabled(false);
     imgbtnpause->setEnabled(false);
+    m_frameStep->SetStepping(false, false);
     trcPreview->setEnabled(false);
     trcPreview->ClearSelection();
     edtStart->clear();
@@ -174,6 +180,7 @@ void TfrmTrim::FormShow() {
     m_marks = MarksFromTrim({record.TrimStart, record.TrimLength}, m_duration);
     imgbtnPlay->setEnabled(false);
     imgbtnpause->setEnabled(true);
+    m_frameStep->SetStepping(true, m_player.CanStepBack());
     trcPreview->setEnabled(true);
     showMarks();
 }
@@ -256,6 +263,20 @@ void TfrmTrim::imgbtnpauseClick() {
     imgbtnPlay->setEnabled(true);
 }
 
+void TfrmTrim::StepFrame(bool forward) {
+    if (!m_open) {
+        return;
+    }
+    if (!m_player.IsPaused()) {
+        imgbtnpauseClick();
+    }
+    if (forward) {
+        m_player.StepFrame();
+    } else {
+        m_player.StepFrameBack();
+    }
+}
+
 void TfrmTrim::btnSetStartClick() {
     const std::int64_t position = m_player.CurrentPosition();
     if (position <= 0) {
@@ -302,6 +323,7 @@ void TfrmTrim::btnCancelClick() {
 void TfrmTrim::done(int result) {
     m_player.Stop(false);
     m_open = false;
+    m_frameStep->SetStepping(false, false);
     QDialog::done(result);
 }
 

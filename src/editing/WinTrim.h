@@ -16,6 +16,7 @@ class QPushButton;
 
 namespace kestrel {
 
+class TFrameStepButtons;
 class TSelectionSlider;
 class TSourceList;
 class TVideoWidget;
@@ -35,6 +36,9 @@ public:
     // Handlers, public for tests.
     void imgbtnPlayClick();
     void imgbtnpauseClick();
+    // One picture forward or back (the keys "." and ","), pausing first; the marks then take
+    // that picture's time.
+    void StepFrame(bool forward);
     void btnSetStartClick();
     void btnSetEndClick();
     void btnDefaultClick();
@@ -79,6 +83,7 @@ private:
     QPushButton* imgbtnpause = nullptr;
     QLineEdit* edtStart = nullptr;
     QLineEdit* edtTrimLength = nullptr;
+    TFrameStepButtons* m_frameStep = nullptr;
 
     // Last: it stops, and its events end, before the controls above go.
     TMediaPlayer m_player;

@@ -3,7 +3,10 @@
 
 #include "LayerView.h"
 #include "RowPlayer.h"
+#include "common/TextUtil.h"
 #include "ui/ColorBox.h"
+#include "ui/FrameStepButtons.h"
+#include "ui/SeekSlider.h"
 #include "ui/Skins.h"
 #include "ui/SourceList.h"
 #include "ui/TrackBar2.h"
@@ -333,8 +336,10 @@ QWidget* TfrmWaterMark::buildPreview() {
     connect(spdBtnPause, &QPushButton::clicked, this, &TfrmWaterMark::spdBtnPauseClick);
     transport->addWidget(spdBtnPlay);
     transport->addWidget(spdBtnPause);
-    trcPreview = named(new QSlider(Qt::Horizontal, group), "trcPreview");
-    trcPreview->setTickPosition(QSlider::NoTicks);
+    m_frameStep = new TFrameStepButtons(QStringLiteral("spdBtn"), group);
+    connect(m_frameStep, &TFrameStepButtons::stepRequested, this, &TfrmWaterMark::StepFrame);
+    transport->addWidget(m_frameStep);
+    trcPreview = named(new TSeekSlider(group), "trcPreview");
     connect(trcPreview, &QSlider::valueChanged, this, &TfrmWaterMark::trcPreviewChange);
     connect(trcPreview, &QSlider::sliderReleased, this, &TfrmWaterMark::trcPreviewChange);
     transport->addWidget(trcPreview, 1);
@@ -374,6 +379,7 @@ void TfrmWaterMark::FormShow() {
     m_paused = true;
     spdBtnPlay->setEnabled(false);
     spdBtnPause->setEnabled(false);
+    m_frameStep->SetStepping(false, false);
     m_row = m_list != nullptr ? m_list->SelectedRow() : -1;
     if (m_row < 0) {
         return;
@@ -405,6 +411,7 @@ void TfrmWaterMark::FormShow() {
         m_paused = false;
         spdBtnPlay->setEnabled(false);
         spdBtnPause->setEnabled(true);
+        m_frameStep->SetStepping(true, m_player.CanStepBack());
     }
 }
 
@@ -489,6 +496,7 @@ void TfrmWaterMark::done(int result) {
     m_player.SetHook(false);
     m_player.Stop(true);
     m_open = false;
+    m_frameStep->SetStepping(false, false);
     edt1->hide();
     QDialog::done(result);
 }

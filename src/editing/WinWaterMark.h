@@ -12,6 +12,7 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -34,7 +35,9 @@ class QTabWidget;
 namespace kestrel {
 
 class TColorBox;
+class TFrameStepButtons;
 class TLayerView;
+class TSeekSlider;
 class TSourceList;
 class TTrackBar2;
 class TVideoWidget;
@@ -71,6 +74,9 @@ public:
     void btnResetClick();
     void spdBtnPlayClick();
     void spdBtnPauseClick();
+    // One picture forward or back (the keys "." and ","), pausing first; the view then shows
+    // that very picture, so a layer's window can start or end on it.
+    void StepFrame(bool forward);
 
     TMediaPlayer& Player() { return m_player; }
     bool SourceOpen() const { return m_open; }
@@ -133,6 +139,9 @@ private:
     void PlayerState(TPlayState state);
     void PlayerHook(TBgrPicture& picture, std::int64_t pts);
     void takePicture();
+    // Shows the kept picture the player's screen shows; false when none is kept.
+    bool showShownPicture();
+    void showPicture(const TPreviewFrame& frame);
     void trcPreviewChange();
     void suiPageControl1Change(int page);
     void effectChange();
@@ -168,7 +177,11 @@ private:
     std::mutex m_planMutex; // guards m_plan
     std::shared_ptr<const TEffectPlan> m_plan;
     std::mutex m_pendingMutex; // guards m_pending
-    TPreviewFrame m_pending;
+    std::deque<TPreviewFrame> m_pending;
+    // The latest pictures taken, oldest first: the decoder runs a few pictures ahead of the
+    // screen, so a paused view picks the one the player shows.
+    std::deque<TPreviewFrame> m_recent;
+    std::int64_t m_shownPts = -1; // of the last position reported
 
     QTabWidget* suiPageControl1 = nullptr;
     QListWidget* lsbox = nullptr;
@@ -215,7 +228,8 @@ private:
     QLabel* lblLength = nullptr;
     QPushButton* spdBtnPlay = nullptr;
     QPushButton* spdBtnPause = nullptr;
-    QSlider* trcPreview = nullptr;
+    TFrameStepButtons* m_frameStep = nullptr;
+    TSeekSlider* trcPreview = nullptr;
 
     // Last: it stops, and its events end, before the controls above go.
     TMediaPlayer m_player;

@@ -5,6 +5,7 @@
 #include "LayerView.h"
 #include "RowPlayer.h"
 #include "common/TimeText.h"
+#include "ui/SeekSlider.h"
 #include "ui/SourceList.h"
 #include "ui/TrackBar2.h"
 #include "ui/VideoWidget.h"
@@ -20,6 +21,9 @@
 
 namespace kestrel {
 namespace {
+
+// More than the pictures the player decodes ahead of its screen.
+constexpr std::size_t kRecentPictures = 8;
 
 QImage toImage(const TBgrPicture& picture) {
     return QImage(picture.Data(), picture.Width(), picture.Height(), picture.Stride(),
@@ -48,6 +52,7 @@ bool TfrmWaterMark::openSource() {
 
 void TfrmWaterMark::PlayerFileOpen(std::int64_t duration, int frameWidth, int frameHeight) {
     m_open = true;
+    m_shownPts = -1;
     m_duration = std::max<std::int64_t>(duration, 0);
     m_frameWidth = frameWidth;
     m_frameHeight = frameHeight;
@@ -72,6 +77,10 @@ void TfrmWaterMark::PlayerFileOpen(std::int64_t duration, int frameWidth, int fr
 }
 
 void TfrmWaterMark::PlayerPosition(std::int64_t position) {
+    m_shownPts = position;
+    if (m_paused) {
+        showShownPicture();
+    }
     lblPTS->setText(tr("Time:    ") + QString::fromStdString(FormatPosition(position)));
     if (m_duration > 0 && !trcPreview->isSliderDown()) {
         m_barUpdating = true;
@@ -96,9 +105,8 @@ void TfrmWaterMark::PlayerState(TPlayState state) {
         m_paused = true;
         spdBtnPlay->setEnabled(true);
         spdBtnPause->setEnabled(false);
+        // The seek bar has no marked part to clear; the chosen layer and its editor stay.
         trcPreview->setEnabled(false);
-        edt1->hide();
-        rowSelect(-1);
     }
 }
 
@@ -121,6 +129,21 @@ void TfrmWaterMark::spdBtnPauseClick() {
     m_paused = true;
     spdBtnPlay->setEnabled(true);
     spdBtnPause->setEnabled(false);
+}
+
+void TfrmWaterMark::StepFrame(bool forward) {
+    if (!m_open) {
+        return;
+    }
+    if (!m_paused) {
+        spdBtnPauseClick();
+    }
+    trcPreview->setEnabled(true);
+    if (forward) {
+        m_player.StepFrame();
+    } else {
+        m_player.StepFrameBack();
+    }
 }
 
 void TfrmWaterMark::trcPreviewChange() {
@@ -149,26 +172,55 @@ void TfrmWaterMark::PlayerHook(TBgrPicture& picture, std::int64_t pts) {
     bool post = false;
     {
         std::lock_guard lock(m_pendingMutex);
-        post = m_pending.Source == nullptr;
-        m_pending = std::move(frame);
+        post = m_pending.empty();
+        m_pending.push_back(std::move(frame));
+        if (m_pending.size() > kRecentPictures) {
+            m_pending.pop_front();
+        }
     }
-    // One call waits in the UI thread's queue at a time; it takes whatever picture is latest.
+    // One call waits in the UI thread's queue at a time; it takes every picture waiting.
     if (post) {
         QMetaObject::invokeMethod(this, &TfrmWaterMark::takePicture, Qt::QueuedConnection);
     }
 }
 
 void TfrmWaterMark::takePicture() {
-    TPreviewFrame frame;
+    std::deque<TPreviewFrame> taken;
     {
         std::lock_guard lock(m_pendingMutex);
-        frame = std::move(m_pending);
-        m_pending = {};
+        taken.swap(m_pending);
     }
-    if (frame.Source == nullptr) {
+    if (taken.empty()) {
         return;
     }
-    m_kept = std::move(frame);
+    for (TPreviewFrame& frame : taken) {
+        m_recent.push_back(std::move(frame));
+        if (m_recent.size() > kRecentPictures) {
+            m_recent.pop_front();
+        }
+    }
+    if (m_paused && showShownPicture()) {
+        return;
+    }
+    showPicture(m_recent.back());
+}
+
+bool TfrmWaterMark::showShownPicture() {
+    // The last picture at or before the position the player reported.
+    const auto shown = std::find_if(m_recent.rbegin(), m_recent.rend(), [&](const auto& frame) {
+        return frame.PtsUs <= m_shownPts;
+    });
+    if (m_shownPts < 0 || shown == m_recent.rend()) {
+        return false;
+    }
+    if (shown->Source != m_kept.Source) {
+        showPicture(*shown);
+    }
+    return true;
+}
+
+void TfrmWaterMark::showPicture(const TPreviewFrame& frame) {
+    m_kept = frame;
     std::shared_ptr<const TEffectPlan> current;
     {
         std::lock_guard lock(m_planMutex);

@@ -251,6 +251,18 @@ void TMediaPlayer::StepFrame() {
     }
 }
 
+void TMediaPlayer::StepFrameBack() {
+    if (const auto playback = current(); playback != nullptr && playback->StepBack()) {
+        waitSeek(playback);
+    }
+}
+
+bool TMediaPlayer::CanStepBack() const {
+    const auto playback = current();
+    return playback != nullptr && playback->HasVideo() && playback->DurationUs() > 0 &&
+           !playback->ImageSequence();
+}
+
 void TMediaPlayer::Seek(std::uint8_t Flags, bool WaitForSeekEnd, std::int64_t Position) {
     const auto playback = current();
     if (playback == nullptr) {

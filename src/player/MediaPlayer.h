@@ -57,6 +57,11 @@ public:
     bool IsPaused() const;
     // While paused: shows the next picture and stays paused.
     void StepFrame();
+    // While paused: shows the picture before the one shown and stays paused; returns once it
+    // is shown. Nothing happens at the first picture or in a source without a length.
+    void StepFrameBack();
+    // Whether StepFrameBack can work on the open source: it has pictures and a length.
+    bool CanStepBack() const;
     void Seek(std::uint8_t Flags, bool WaitForSeekEnd, std::int64_t Position);
     void SeekRelative(std::uint8_t Flags, bool WaitForSeekEnd, double Increment);
     // The picture last shown, in a bitmap the player owns and reuses; 0 × 0 without video.

@@ -548,6 +548,26 @@ void TPlayback::Step() {
     m_pictChanged.notify_all();
 }
 
+bool TPlayback::StepBack() {
+    double target;
+    {
+        std::lock_guard lock(m_pictMutex);
+        if (!m_paused || m_lastShown.Picture == nullptr || m_durationUs <= 0) {
+            return false;
+        }
+        // Half a picture before the shown one lies inside the picture before it, whichever way
+        // its timestamp was rounded.
+        const double frame = m_lastShown.Duration > 0 ? m_lastShown.Duration : 0.04;
+        target = m_lastShown.Pts - frame / 2;
+    }
+    const auto targetUs = static_cast<std::int64_t>(std::llround(target * AV_TIME_BASE));
+    if (targetUs < m_startTimeUs) {
+        return false;
+    }
+    RequestSeek(targetUs, 0, 0);
+    return true;
+}
+
 void TPlayback::Redraw() {
     {
         std::lock_guard lock(m_pictMutex);

@@ -89,6 +89,9 @@ public:
     bool Paused() const { return m_paused.load(); }
     // While paused: show the next picture and stay paused.
     void Step();
+    // While paused: asks for an exact seek to the picture before the one shown. False when
+    // there is none to go to (not paused, no picture shown, no length, the first picture).
+    bool StepBack();
     // The latest request wins over one not yet handled. targetUs is in the stream's own time
     // (byte offset with the byte flag); hint as for the range of the seek.
     void RequestSeek(std::int64_t target, std::int64_t hint, int flags);

@@ -113,7 +113,8 @@ bool TPlayback::handleVideoFrame(AVFrame* frame, int serial) {
         }
         m_videoTarget = -1.0;
         m_held.reset();
-    } else {
+    } else if (!m_paused) {
+        // A late display drops pictures; paused, every one is kept for the steps.
         bool accept = true;
         {
             std::lock_guard lock(m_pictMutex);

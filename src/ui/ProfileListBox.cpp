@@ -1,9 +1,13 @@
 // The pop-up list of the profile selector: categories with expander and icon, profile rows.
 #include "ProfileListBox.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 namespace kestrel {
 namespace {
@@ -18,6 +22,131 @@ TProfileListBox::TProfileListBox(TProfileListModel& model, QWidget* parent)
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    m_bar = new QScrollBar(Qt::Vertical, this);
+    m_bar->setObjectName(QStringLiteral("lst1ScrollBar"));
+    m_bar->setFocusPolicy(Qt::NoFocus);
+    m_bar->hide();
+    connect(m_bar, &QScrollBar::valueChanged, this, [this](int value) {
+        m_firstVisible = value;
+        update();
+    });
+}
+
+int TProfileListBox::rowCount() const {
+    return static_cast<int>(m_model.Rows().size());
+}
+
+int TProfileListBox::visibleRows() const {
+    return std::max(1, height() / kRow);
+}
+
+int TProfileListBox::rowsWidth() const {
+    return m_bar->isVisible() ? width() - m_bar->width() : width();
+}
+
+void TProfileListBox::Refresh() {
+    const int maxFirst = std::max(0, rowCount() - visibleRows());
+    const bool scrolls = maxFirst > 0;
+    m_bar->setGeometry(width() - m_bar->sizeHint().width() - 1, 1, m_bar->sizeHint().width(),
+                       height() - 2);
+    m_bar->setVisible(scrolls);
+    m_bar->setRange(0, maxFirst);
+    m_bar->setPageStep(visibleRows());
+    scrollTo(m_firstVisible);
+    ensureVisible(m_model.SelectedRow());
+    update();
+}
+
+void TProfileListBox::scrollTo(int first) {
+    m_firstVisible = std::clamp(first, 0, std::max(0, rowCount() - visibleRows()));
+    const QSignalBlocker quiet(m_bar);
+    m_bar->setValue(m_firstVisible);
+    update();
+}
+
+void TProfileListBox::ensureVisible(int row) {
+    if (row < 0) {
+        return;
+    }
+    if (row < m_firstVisible) {
+        scrollTo(row);
+    } else if (row >= m_firstVisible + visibleRows()) {
+        scrollTo(row - visibleRows() + 1);
+    }
+}
+
+void TProfileListBox::moveSelection(int row) {
+    if (rowCount() == 0) {
+        return;
+    }
+    row = std::clamp(row, 0, rowCount() - 1);
+    m_model.SelectRow(row);
+    ensureVisible(row);
+    update();
+}
+
+void TProfileListBox::keyPressEvent(QKeyEvent* event) {
+    const int selected = m_model.SelectedRow();
+    const bool category = selected >= 0 && selected < rowCount() &&
+                          m_model.Rows()[static_cast<std::size_t>(selected)].IsCategory;
+    const bool collapsed =
+        category && m_model.Rows()[static_cast<std::size_t>(selected)].Collapsed;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        if (event->modifiers() & Qt::AltModifier) {
+            emit closeRequested();
+        } else {
+            moveSelection(selected < 0 ? 0 : selected - 1);
+        }
+        break;
+    case Qt::Key_Down:
+        moveSelection(selected + 1);
+        break;
+    case Qt::Key_PageUp:
+        moveSelection(std::max(selected, 0) - visibleRows() + 1);
+        break;
+    case Qt::Key_PageDown:
+        moveSelection(selected + visibleRows() - 1);
+        break;
+    case Qt::Key_Home:
+        moveSelection(0);
+        break;
+    case Qt::Key_End:
+        moveSelection(rowCount() - 1);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (category) {
+            emit rowDoubleClicked(selected);
+        } else if (selected >= 0) {
+            emit rowPressed(selected, TProfileListModel::kExpanderWidth);
+        }
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Left:
+        if (category && collapsed == (event->key() == Qt::Key_Right)) {
+            emit rowDoubleClicked(selected);
+        }
+        break;
+    case Qt::Key_Escape:
+    case Qt::Key_F4:
+        emit closeRequested();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void TProfileListBox::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    Refresh();
+}
+
+void TProfileListBox::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Refresh();
 }
 
 int TProfileListBox::rowAt(QPoint point) const {
@@ -61,7 +190,7 @@ void TProfileListBox::paintEvent(QPaintEvent*) {
     QFont bold = font();
     bold.setBold(true);
     for (int i = m_firstVisible; i < static_cast<int>(rows.size()); ++i) {
-        const QRect rowRect(0, (i - m_firstVisible) * kRow, width(), kRow);
+        const QRect rowRect(0, (i - m_firstVisible) * kRow, rowsWidth(), kRow);
         if (rowRect.top() > height()) {
             break;
         }
@@ -124,10 +253,7 @@ void TProfileListBox::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TProfileListBox::wheelEvent(QWheelEvent* event) {
-    const int visible = height() / kRow;
-    const int maxFirst = std::max(0, static_cast<int>(m_model.Rows().size()) - visible);
-    m_firstVisible = std::clamp(m_firstVisible - event->angleDelta().y() / 120, 0, maxFirst);
-    update();
+    scrollTo(m_firstVisible - event->angleDelta().y() / 120);
 }
 
 } // namespace kestrel

@@ -1,5 +1,6 @@
 #include "ProfileSelectorEvents.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -12,6 +13,16 @@ bool IsSelectorPart(const QWidget* widget) {
     return name.compare(QLatin1String("lst1"), Qt::CaseInsensitive) == 0 ||
            name.compare(QLatin1String("imgbtn1"), Qt::CaseInsensitive) == 0 ||
            name.compare(QLatin1String("edt1"), Qt::CaseInsensitive) == 0;
+}
+
+bool IsOpeningKey(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress) {
+        return false;
+    }
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    return (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier)) ||
+           key->key() == Qt::Key_F4 ||
+           (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier);
 }
 
 bool IsLeftPress(const QEvent* event) {
@@ -27,7 +38,8 @@ bool FilterProfileSelectorEvent(const TProfileSelectorParts& parts, QObject* wat
         parts.HideList();
     } else if (IsLeftPress(event) && parts.List != nullptr && parts.List->isVisible()) {
         const auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget != nullptr && !IsSelectorPart(widget)) {
+        // The list's own scroll bar is part of it.
+        if (widget != nullptr && !IsSelectorPart(widget) && !parts.List->isAncestorOf(widget)) {
             parts.HideList();
         }
     }
@@ -43,6 +55,9 @@ bool FilterProfileSelectorEvent(const TProfileSelectorParts& parts, QObject* wat
         return true;
     } else if (event->type() == QEvent::MouseButtonDblClick) {
         parts.MemoDoubleClick();
+        return true;
+    } else if (IsOpeningKey(event) && parts.OpenList) {
+        parts.OpenList();
         return true;
     }
     return false;

@@ -180,22 +180,44 @@ void TSourceList::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
     painter->restore();
 }
 
+bool TSourceList::onCheckBox(const QModelIndex& index, QPointF point) const {
+    const QRect cell = visualRect(model()->index(index.row(), 0));
+    return point.x() >= cell.left() && point.x() < cell.left() + 16;
+}
+
 void TSourceList::mousePressEvent(QMouseEvent* event) {
     QTreeWidget::mousePressEvent(event);
     const QModelIndex index = indexAt(event->position().toPoint());
     if (event->button() != Qt::LeftButton || !index.isValid()) {
         return;
     }
-    const QRect cell = visualRect(model()->index(index.row(), 0));
-    if (event->position().x() >= cell.left() && event->position().x() < cell.left() + 16) {
+    if (onCheckBox(index, event->position())) {
         SetChecked(index.row(), !Checked(index.row()));
         viewport()->update();
     }
 }
 
+void TSourceList::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() != Qt::LeftButton || !index.isValid()) {
+        QTreeWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    if (onCheckBox(index, event->position())) {
+        // Two quick clicks on the box are two clicks.
+        mousePressEvent(event);
+        return;
+    }
+    emit rowActivated(index.row());
+}
+
 void TSourceList::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Delete) {
         emit deletePressed();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && SelectedRow() >= 0) {
+        emit rowActivated(SelectedRow());
         return;
     }
     if (event->key() == Qt::Key_Space && SelectedRow() >= 0) {

@@ -43,17 +43,23 @@ signals:
     void filesDropped(const QStringList& paths);
     void deletePressed();
     void checksChanged();
+    // A double click on a row (off its check box), or Return or Enter with a row selected.
+    void rowActivated(int row);
 
 protected:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                  const QModelIndex& index) const override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Whether a point of the viewport lies on its row's check box.
+    bool onCheckBox(const QModelIndex& index, QPointF point) const;
+
     QColor m_tint{0xE2, 0xE6, 0xF6};
 };
 

@@ -20,5 +20,13 @@ TEST(TimeTextTest, Durations) {
     EXPECT_EQ(FormatDuration(100 * 3600 + 59), "100:00:59");
 }
 
+TEST(TimeTextTest, ClockLengths) {
+    EXPECT_EQ(FormatClock(2040000), "00:00:02");
+    EXPECT_EQ(FormatClock(2500000), "00:00:03"); // rounded to the nearest second
+    EXPECT_EQ(FormatClock(3725000000LL), "01:02:05");
+    EXPECT_EQ(FormatClock(-1), "00:00:00");
+    EXPECT_EQ(FormatClock(100 * 3600000000LL), "100:00:00");
+}
+
 } // namespace
 } // namespace kestrel

@@ -8,6 +8,8 @@
 #include "profiles/ProfileStore.h"
 
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 namespace kestrel {
 namespace {
@@ -83,6 +85,41 @@ TEST_F(TrimDialogTest, SetStartAndEndTakeThePlayingPositionAndResetMarksTheWhole
     EXPECT_EQ(list().Record(0).TrimStart, 0);
     EXPECT_EQ(list().Record(0).TrimLength, 0);
     EXPECT_EQ(list().Text(0, kColTrimmed), "   0:00:02");
+}
+
+TEST_F(TrimDialogTest, FrameStepsPutTheMarksOnExactPictures) {
+    // 25 pictures a second: one picture lasts 40 ms.
+    addFiles({test::MakeClip(m_dir, "steps.mp4", "testsrc=size=160x120:rate=25:duration=3")});
+    TfrmTrim& dialog = openTrim();
+    ASSERT_TRUE(dialog.SourceOpen());
+    auto* forward = dialog.findChild<QPushButton*>(QStringLiteral("imgbtnStepForward"));
+    auto* back = dialog.findChild<QPushButton*>(QStringLiteral("imgbtnStepBack"));
+    ASSERT_TRUE(forward != nullptr && back != nullptr);
+    EXPECT_TRUE(forward->isEnabled() && back->isEnabled());
+    forward->click(); // pauses the playing source first
+    EXPECT_TRUE(dialog.Player().IsPaused());
+    dialog.Player().Seek(0, true, kSecond);
+    ASSERT_EQ(dialog.Player().CurrentPosition(), kSecond);
+
+    forward->click();
+    forward->click();
+    ASSERT_TRUE(waitFor([&] { return dialog.Player().CurrentPosition() == kSecond + 80000; }));
+    dialog.btnSetEndClick();
+    // The keys work as the buttons do.
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QTest::keyClick(&dialog, Qt::Key_Comma);
+    ASSERT_TRUE(waitFor([&] { return dialog.Player().CurrentPosition() == kSecond + 40000; }));
+    dialog.btnSetStartClick();
+    EXPECT_EQ(dialog.Marks().Start, kSecond + 40000);
+    EXPECT_EQ(dialog.Marks().End, kSecond + 80000);
+    EXPECT_EQ(text(dialog, "edtStart"), "00:00:01.040");
+    EXPECT_EQ(text(dialog, "edtTrimLength"), "00:00:01.080");
+    QTest::keyClick(&dialog, Qt::Key_Period);
+    ASSERT_TRUE(waitFor([&] { return dialog.Player().CurrentPosition() == kSecond + 80000; }));
+    dialog.btnOkClick();
+    EXPECT_EQ(list().Record(0).TrimStart, kSecond + 40000);
+    EXPECT_EQ(list().Record(0).TrimLength, 40000);
 }
 
 TEST_F(TrimDialogTest, ASourceThatCannotBeOpenedIsSaidAndTheRowKeepsItsTrimAndCrop) {

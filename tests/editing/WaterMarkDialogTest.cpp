@@ -378,6 +378,39 @@ TEST_F(WaterMarkDialogTest, AStoredPictureGoneSinceIsNamedAndItsRowKept) {
     EXPECT_EQ(list().Record(0).WaterMarks[0].EndSecond, 1);
 }
 
+TEST_F(WaterMarkDialogTest, TheEndOfPlaybackKeepsTheChosenLayerAndItsEditor) {
+    addFiles({test::MediaPath("sample.mp4")});
+    TfrmWaterMark& dialog = openDialog();
+    ASSERT_TRUE(dialog.SourceOpen());
+    QTest::mouseClick(child<QPushButton>(dialog, "btnAddText"), Qt::LeftButton);
+    auto* editor = child<QLineEdit>(dialog, "edt1");
+    ASSERT_TRUE(editor->isVisible());
+    ASSERT_EQ(dialog.SelectedLayer(), 0);
+    ASSERT_TRUE(waitFor([&] { return child<QPushButton>(dialog, "spdBtnPlay")->isEnabled(); }))
+        << "played to its end";
+    EXPECT_EQ(dialog.SelectedLayer(), 0);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_FALSE(child<QSlider>(dialog, "trcPreview")->isEnabled());
+}
+
+TEST_F(WaterMarkDialogTest, AStepShowsThePictureThePlayerShows) {
+    addFiles({test::MakeClip(m_dir, "steps.mp4", "testsrc=size=160x120:rate=25:duration=3")});
+    TfrmWaterMark& dialog = openDialog();
+    ASSERT_TRUE(dialog.SourceOpen());
+    pauseOnPicture(dialog);
+    dialog.Player().Seek(0, true, 1000000);
+    for (const std::int64_t expected : {1040000, 1080000}) {
+        child<QPushButton>(dialog, "spdBtnStepForward")->click();
+        ASSERT_TRUE(waitFor([&] { return dialog.Preview().PtsUs == expected; }))
+            << "the view shows " << dialog.Preview().PtsUs;
+    }
+    child<QPushButton>(dialog, "spdBtnStepBack")->click();
+    ASSERT_TRUE(waitFor([&] { return dialog.Preview().PtsUs == 1040000; }));
+    QTest::qWait(200);
+    EXPECT_EQ(dialog.Preview().PtsUs, 1040000) << "not a picture decoded ahead";
+    EXPECT_EQ(dialog.Player().CurrentPosition(), 1040000);
+}
+
 TEST_F(WaterMarkDialogTest, TheInPlaceEditorRenamesTheTextAndResizesItsBox) {
     addFiles({test::MediaPath("sample.mp4")});
     TfrmWaterMark& dialog = openDialog();

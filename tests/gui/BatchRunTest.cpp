@@ -274,8 +274,15 @@ TEST_F(BatchRunTest, WhenEveryRowFailsNoProgressWindowOpens) {
     const std::string spoiled = copy("sample.mp4", "spoiled.mp4");
     add({spoiled});
     fs::remove(spoiled);
+    m_messages.Texts.clear();
     m_window->btnStartClick();
     EXPECT_EQ(progressText(0), QStringLiteral("Error"));
+    // Said, with the row and its reason, not only marked.
+    ASSERT_FALSE(m_messages.Texts.empty());
+    EXPECT_EQ(m_messages.Texts.back().rfind("None of the checked sources could be converted:", 0),
+              0u);
+    EXPECT_NE(m_messages.Texts.back().find(spoiled + ": "), std::string::npos)
+        << m_messages.Texts.back();
     EXPECT_TRUE(m_window->ProgressWindow() == nullptr || !m_window->ProgressWindow()->isVisible());
     EXPECT_FALSE(m_window->BatchRun().Running());
     EXPECT_TRUE(button("btnStart")->isEnabled());

@@ -14,10 +14,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 
@@ -48,7 +50,7 @@ protected:
     std::unique_ptr<TfrmMain> start() {
         TMainWindowServices services;
         services.Messages = &m_messages;
-        services.ChooseFolder = [this] { return m_chosen; };
+        services.ChooseFolder = [this](const std::string&) { return m_chosen; };
         services.OpenFolder = [this](const std::string& folder) { m_opened.push_back(folder); };
         services.OpenUrl = [this](const std::string& url) { m_opened.push_back(url); };
         auto window = std::make_unique<TfrmMain>(services);
@@ -145,6 +147,112 @@ TEST_F(MainWindowTest, ProfileListExpandsCollapsesAndPicks) {
     EXPECT_EQ(window->findChild<QLineEdit*>("edt1")->text().toStdString(),
               "M4A MPEG-4 Audio (*.m4a)");
     EXPECT_EQ(list.CurrentFormatCode(), "202");
+}
+
+TEST_F(MainWindowTest, TheSelectorWorksFromTheKeyboardAndScrollsToItsSelection) {
+    auto window = start();
+    const std::string code = stored("FormatCode");
+    auto* memo = window->findChild<QLineEdit*>("edt1");
+    TProfileListBox* box = window->ProfileListBox();
+    TProfileListModel& list = window->ProfileList();
+    auto* bar = box->findChild<QScrollBar*>("lst1ScrollBar");
+    ASSERT_NE(bar, nullptr);
+
+    // Each opening key opens it; Escape, F4 and Alt+Up close it without a choice.
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> opening[] = {
+        {Qt::Key_Down, Qt::AltModifier}, {Qt::Key_F4, {}}, {Qt::Key_Space, {}}};
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> closing[] = {
+        {Qt::Key_Escape, {}}, {Qt::Key_F4, {}}, {Qt::Key_Up, Qt::AltModifier}};
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(memo, opening[i].first, opening[i].second);
+        EXPECT_TRUE(box->isVisible()) << i;
+        QTest::keyClick(box, closing[i].first, closing[i].second);
+        EXPECT_FALSE(box->isVisible()) << i;
+    }
+    EXPECT_EQ(stored("FormatCode"), code);
+    QTest::keyClick(memo, Qt::Key_Down); // a plain arrow is no opening key
+    EXPECT_FALSE(box->isVisible());
+
+    // Expand every category: Right on a collapsed one, Return toggles too.
+    QTest::keyClick(memo, Qt::Key_Space);
+    QTest::keyClick(box, Qt::Key_Home);
+    QTest::keyClick(box, Qt::Key_Right);
+    ASSERT_EQ(list.Rows().size(), 6u);
+    QTest::keyClick(box, Qt::Key_Left);
+    ASSERT_EQ(list.Rows().size(), 3u);
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_EQ(list.Rows().size(), 6u);
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(box, Qt::Key_Down);
+    }
+    QTest::keyClick(box, Qt::Key_Right);
+    ASSERT_EQ(list.Rows().size(), 16u);
+    QTest::keyClick(box, Qt::Key_End);
+    QTest::keyClick(box, Qt::Key_Right);
+    ASSERT_EQ(list.Rows().size(), 23u);
+    ASSERT_GT(list.Rows().size() * 20, static_cast<std::size_t>(box->height()));
+
+    // Longer than its box: the bar shows, and the selection keeps in view as it moves.
+    EXPECT_TRUE(bar->isVisible());
+    QTest::keyClick(box, Qt::Key_End);
+    EXPECT_EQ(list.SelectedRow(), 22);
+    EXPECT_GT(box->FirstVisibleRow(), 0);
+    EXPECT_LE((22 - box->FirstVisibleRow() + 1) * 20, box->height());
+    EXPECT_EQ(bar->value(), box->FirstVisibleRow());
+    QTest::keyClick(box, Qt::Key_Home);
+    EXPECT_EQ(box->FirstVisibleRow(), 0);
+    bar->setValue(bar->maximum()); // the bar scrolls the rows, and a press on it keeps the list
+    EXPECT_EQ(box->FirstVisibleRow(), bar->maximum());
+    QTest::mousePress(bar, Qt::LeftButton);
+    EXPECT_TRUE(box->isVisible());
+
+    // Return on a profile picks it, as a click does.
+    QTest::keyClick(box, Qt::Key_Home);
+    QTest::keyClick(box, Qt::Key_Down);
+    QTest::keyClick(box, Qt::Key_Down);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_EQ(stored("FormatCode"), "1");
+    EXPECT_EQ(stored("FormatName"), "Microsoft Xbox AVI Video (*.avi)");
+    EXPECT_EQ(memo->text().toStdString(), "Microsoft Xbox AVI Video (*.avi)");
+
+    // The settings dialog's selector takes the same keys; Escape closes its list, not it.
+    window->btnSettingsClick();
+    auto* dialog = window->findChild<QDialog*>("frmSettings");
+    ASSERT_NE(dialog, nullptr);
+    auto* dialogMemo = dialog->findChild<QLineEdit*>("edt1");
+    auto* dialogList = dialog->findChild<TProfileListBox*>("lst1");
+    EXPECT_NE(dialogMemo->focusPolicy(), Qt::NoFocus);
+    QTest::keyClick(dialogMemo, Qt::Key_Space);
+    ASSERT_TRUE(dialogList->isVisible());
+    QTest::keyClick(dialogList, Qt::Key_Escape);
+    EXPECT_FALSE(dialogList->isVisible());
+    EXPECT_TRUE(dialog->isVisible());
+    QTest::keyClick(dialogMemo, Qt::Key_F4);
+    ASSERT_TRUE(dialogList->isVisible());
+    QTest::keyClick(dialogList, Qt::Key_Down);
+    QTest::keyClick(dialogList, Qt::Key_Return);
+    EXPECT_FALSE(dialogList->isVisible());
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->reject();
+}
+
+TEST_F(MainWindowTest, AFolderOrPageThatNoProgramOpensIsSaid) {
+    // The test platform has no program to open anything with.
+    TMainWindowServices services;
+    services.Messages = &m_messages;
+    TfrmMain window(services);
+    window.show();
+    QApplication::processEvents();
+    const std::string folder = window.findChild<QLineEdit*>("edDirectory")->text().toStdString();
+    window.findChild<QAbstractButton*>("btnOpen")->click();
+    ASSERT_EQ(m_messages.Texts.size(), 1u);
+    EXPECT_EQ(m_messages.Texts[0], "No program could be found to open the folder " + folder + ".");
+    EXPECT_EQ(m_messages.Captions[0], "Warning");
+    window.findChild<QAction*>("WebSite1")->trigger();
+    ASSERT_EQ(m_messages.Texts.size(), 2u);
+    EXPECT_EQ(m_messages.Texts[1].rfind("No web browser could be found to open http", 0), 0u)
+        << m_messages.Texts[1];
 }
 
 TEST_F(MainWindowTest, AMemoPressOpensTheListAndAPressElsewhereHidesIt) {

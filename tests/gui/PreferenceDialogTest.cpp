@@ -64,7 +64,7 @@ protected:
         if (!m_window) {
             TMainWindowServices services;
             services.Messages = &m_messages;
-            services.ChooseFolder = [this] { return m_chosen; };
+            services.ChooseFolder = [this](const std::string&) { return m_chosen; };
             services.OpenFolder = [this](const std::string& folder) { m_opened.push_back(folder); };
             services.OpenUrl = [](const std::string&) {};
             m_window = std::make_unique<TfrmMain>(services);

@@ -3,6 +3,7 @@
 #include "app/SettingsKeys.h"
 #include "app/WinMain.h"
 #include "common/IniFile.h"
+#include "common/TimeText.h"
 #include "dvd/DVDPlugIn.h"
 #include "player/MediaPlayer.h"
 #include "support/TestSupport.h"
@@ -150,7 +151,8 @@ TEST_F(PreviewPanelTest, AFileRowPlaysPausesResumesEndsAndReopens) {
     EXPECT_TRUE(child<QPlainTextEdit>("mmoLog")->toPlainText().contains("duration: 2.0"))
         << child<QPlainTextEdit>("mmoLog")->toPlainText().toStdString();
     EXPECT_TRUE(child<QPlainTextEdit>("mmoLog")->toPlainText().contains(", frame size: 320x240"));
-    EXPECT_TRUE(text("lblPTS").startsWith("00:00:02.")) << text("lblPTS").toStdString();
+    // The length in the form of the label's first text.
+    EXPECT_EQ(text("lblPTS"), "00:00:02");
 
     // The test picture's colour bars reach the panel.
     ASSERT_TRUE(waitFor([&] {
@@ -183,6 +185,102 @@ TEST_F(PreviewPanelTest, AFileRowPlaysPausesResumesEndsAndReopens) {
     click("imgbtnStop");
     EXPECT_TRUE(stoppedState());
     EXPECT_EQ(text("lblTime"), "00:00:00");
+}
+
+TEST_F(PreviewPanelTest, ADoubleClickOrReturnPlaysTheRowAndThePreviewStopsWhenItsRowGoes) {
+    start().AddFiles(
+        {copy("sample.mp4", "a.mp4"), copy("solid.mp4", "b.mp4"), copy("sample.mp4", "c.mp4")});
+    TSourceList* list = m_window->SourceList();
+    QPlainTextEdit* log = child<QPlainTextEdit>("mmoLog");
+    const auto rowPoint = [list](int row) {
+        // On the caption, clear of the check box.
+        return list->visualItemRect(list->topLevelItem(row)).center();
+    };
+
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rowPoint(1));
+    EXPECT_EQ(list->SelectedRow(), 1);
+    EXPECT_EQ(opens(), 1);
+    EXPECT_TRUE(log->toPlainText().endsWith("frame size: 160x120")) << "row 1 plays";
+    EXPECT_TRUE(enabled("imgbtnStop") && !enabled("imgbtnPlay"));
+    EXPECT_TRUE(list->Checked(1)) << "a double click off the box leaves the check";
+
+    // Paused, a double click on the same row resumes; on another row it opens that one.
+    click("imgbtnPAuse");
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rowPoint(1));
+    EXPECT_EQ(opens(), 1);
+    EXPECT_FALSE(m_window->Player().IsPaused());
+    list->SelectRow(0);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(opens(), 2);
+    EXPECT_TRUE(log->toPlainText().endsWith("frame size: 320x240")) << "Return plays row 0";
+
+    // Removing another row leaves the preview playing; removing its own row stops it.
+    list->SelectRow(2);
+    m_window->btnRemoveClick();
+    QApplication::processEvents();
+    EXPECT_TRUE(enabled("imgbtnStop"));
+    EXPECT_FALSE(m_window->Player().IsPaused());
+    list->SelectRow(0);
+    m_window->btnRemoveClick();
+    QApplication::processEvents();
+    EXPECT_TRUE(stoppedState());
+    EXPECT_TRUE(m_window->Player().IsPaused()) << "no playback is left open";
+    EXPECT_EQ(text("lblTime"), "00:00:00");
+
+    // Clearing the list stops it as well, even after the end rewound it.
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_EQ(opens(), 3);
+    ASSERT_TRUE(waitFor([this] { return stoppedState(); })) << "played to its end";
+    ASSERT_TRUE(m_window->Player().CanStepBack()) << "still open, rewound";
+    m_window->btnClearClick();
+    QApplication::processEvents();
+    EXPECT_FALSE(m_window->Player().CanStepBack()) << "closed with its row";
+}
+
+TEST_F(PreviewPanelTest, AFrameStepShowsExactlyTheNextOrThePreviousPicture) {
+    // 25 pictures a second: one picture lasts 40 ms.
+    start().AddFiles({clip("steps.mp4", "testsrc=size=160x120:rate=25", 4)});
+    playPaused();
+    const auto shownPts = [this] {
+        std::int64_t pts = -1;
+        m_window->Player().CurrentFrame(&pts);
+        return pts;
+    };
+    // Paused at a known picture: whatever playing dropped, the pictures from here are decoded
+    // while paused.
+    m_window->Player().Seek(0, true, 1000000);
+    const std::int64_t start = shownPts();
+    ASSERT_EQ(start, 1000000);
+    EXPECT_TRUE(enabled("imgbtnStepForward") && enabled("imgbtnStepBack"));
+
+    const struct {
+        const char* button;
+        std::int64_t expected;
+    } steps[] = {{"imgbtnStepForward", start + 40000},
+                 {"imgbtnStepForward", start + 80000},
+                 {"imgbtnStepBack", start + 40000},
+                 {"imgbtnStepBack", start}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.button);
+        click(step.button);
+        ASSERT_TRUE(waitFor([&] { return shownPts() == step.expected; }))
+            << "shown " << shownPts() << ", expected " << step.expected;
+        QTest::qWait(150);
+        EXPECT_EQ(shownPts(), step.expected) << "one picture, and it stays";
+        EXPECT_TRUE(m_window->Player().IsPaused());
+        EXPECT_EQ(m_window->Player().CurrentPosition(), step.expected);
+        EXPECT_TRUE(waitFor([&] {
+            return text("lblTime").toStdString() == FormatPosition(step.expected);
+        }));
+    }
+
+    // A step while playing pauses first; the preview then stays paused.
+    click("imgbtnPlay");
+    click("imgbtnStepForward");
+    EXPECT_TRUE(m_window->Player().IsPaused());
+    EXPECT_TRUE(enabled("imgbtnPlay") && !enabled("imgbtnPAuse"));
+    click("imgbtnStop");
+    EXPECT_FALSE(enabled("imgbtnStepForward") || enabled("imgbtnStepBack"));
 }
 
 TEST_F(PreviewPanelTest, TheSeekBarSeeksOnReleaseAndFollowsPlayback) {

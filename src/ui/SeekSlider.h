@@ -1,0 +1,23 @@
+// A horizontal seek bar on which a click anywhere on the groove jumps to that point.
+#pragma once
+
+#include <QSlider>
+
+namespace kestrel {
+
+// A press on the groove moves the handle under the pointer and starts a drag there, so the
+// usual pressed, moved and released signals follow; a page step never happens on a click.
+// UI thread only.
+class TSeekSlider : public QSlider {
+    Q_OBJECT
+public:
+    explicit TSeekSlider(QWidget* parent = nullptr);
+
+    // The value a point of the widget stands for, as the handle's centre would show it.
+    int ValueAt(QPoint point) const;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+};
+
+} // namespace kestrel
