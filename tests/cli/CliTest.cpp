@@ -402,8 +402,10 @@ pid_t startCli(const test::TempDir& dir, const std::vector<std::string>& argumen
         ::setrlimit(RLIMIT_FSIZE, &limit);
         ::setenv("KESTREL_CONFIG_DIR", dir.file("config").c_str(), 1);
         ::setenv("HOME", dir.file("home").c_str(), 1);
-        std::freopen(dir.file(name + ".err").c_str(), "w", stderr);
-        std::freopen(dir.file(name + ".out").c_str(), "w", stdout);
+        if (std::freopen(dir.file(name + ".err").c_str(), "w", stderr) == nullptr ||
+            std::freopen(dir.file(name + ".out").c_str(), "w", stdout) == nullptr) {
+            ::_exit(127);
+        }
         std::vector<char*> argv{const_cast<char*>(KESTREL_CLI)};
         for (const std::string& argument : arguments) {
             argv.push_back(const_cast<char*>(argument.c_str()));

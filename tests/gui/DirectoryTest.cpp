@@ -97,7 +97,8 @@ TEST_F(FolderChooserTest, OpensAtTheCurrentFolderAndOkWithoutAChoiceChangesNothi
     QTimer::singleShot(0, &window, [&] {
         auto* dialog = window.findChild<TfmDirectory*>();
         ASSERT_NE(dialog, nullptr);
-        QTest::qWaitFor(
+        // Whether it came into view is checked after the dialog closed.
+        (void)QTest::qWaitFor(
             [&] {
                 first = shown(*dialog);
                 return first.inView;
