@@ -231,19 +231,12 @@ void TBatchRun::taskEnded(const TTerminateInfo& info) {
 
 TTaskEnd TBatchRun::unfinished(std::size_t index, const TTerminateInfo& info) const {
     const TBatchTask& task = m_tasks[index];
-    TTaskEnd end;
-    end.SourceName = task.SourceName.empty() ? task.Source : task.SourceName;
-    end.Input = task.Input;
-    end.IsDVD = task.Input.rfind(kOpenDVDPrefix, 0) == 0;
-    end.Output = task.Output;
-    end.Failed = info.Exception;
-    end.Error = info.ExceptionMsg;
+    TTaskEnd end = UnfinishedTaskEnd(task, info.Exception, info.ExceptionMsg);
     std::error_code error;
     const auto size = std::filesystem::file_size(task.Output, error);
     end.OutputKept = !error && size > 0;
     end.Percent = m_lastPercent[index];
     end.PositionUs = m_lastPositionUs[index];
-    end.SourceStartUs = task.SourceStartUs;
     return end;
 }
 

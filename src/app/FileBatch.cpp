@@ -43,6 +43,18 @@ TSampleAspect dvdSampleAspect(const TDVDTitleInfo& info) {
 
 } // namespace
 
+TTaskEnd UnfinishedTaskEnd(const TBatchTask& task, bool failed, const std::string& error) {
+    TTaskEnd end;
+    end.SourceName = task.SourceName.empty() ? task.Source : task.SourceName;
+    end.Input = task.Input;
+    end.IsDVD = task.Input.rfind(kOpenDVDPrefix, 0) == 0;
+    end.Output = task.Output;
+    end.Failed = failed;
+    end.Error = error;
+    end.SourceStartUs = task.SourceStartUs;
+    return end;
+}
+
 bool NeedsCustomHook(const TlvFilesRecord& source) {
     return source.Brightness != 255 || source.Contrast != 0 || source.Saturation != 255 ||
            source.Exposure != 0 ||

@@ -2,6 +2,7 @@
 // kestrel-cli.
 #pragma once
 
+#include "TaskEndText.h"
 #include "common/MessageBoxes.h"
 #include "common/SourceRecord.h"
 #include "editing/EffectPlan.h"
@@ -28,6 +29,10 @@ struct TBatchTask {
     std::string Input;              // the engine's name of the input ("opendvd:" for a title)
     std::int64_t SourceStartUs = 0; // where in the source (file or title) the output begins
 };
+
+// What a task that did not finish is known by, as its end is told: its names, the engine's error,
+// where its output begins in the source. The caller adds what it saw of the run.
+TTaskEnd UnfinishedTaskEnd(const TBatchTask& task, bool failed, const std::string& error);
 
 // The frame hook draws effects and watermarks; a task asks for it only when it has something to
 // draw (an effect off its neutral value, or any layer with a text or an image), since hooked

@@ -427,18 +427,11 @@ int TCliSession::Run(int status) {
             if (info.Exception) {
                 start(info.TaskIndex);
             }
-            TTaskEnd end;
-            end.SourceName = task.SourceName.empty() ? task.Source : task.SourceName;
-            end.Input = task.Input;
-            end.IsDVD = task.Input.rfind(kOpenDVDPrefix, 0) == 0;
-            end.Output = task.Output;
-            end.Failed = info.Exception;
+            TTaskEnd end = UnfinishedTaskEnd(task, info.Exception, info.ExceptionMsg);
             end.Ran = ran;
-            end.Error = info.ExceptionMsg;
             end.OutputKept = (ran || info.Exception) && !sizeError && bytes > 0;
             end.Percent = lastPercent[index];
             end.PositionUs = lastPositionUs[index];
-            end.SourceStartUs = task.SourceStartUs;
             const std::string text = TaskEndText(end);
             // Most texts name the source already.
             const std::string message = text.find(end.SourceName) == std::string::npos

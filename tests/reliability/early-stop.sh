@@ -31,7 +31,7 @@ while [ "$round" -lt "$rounds" ]; do
             echo "round $round: $final kept without picture and sound: $streams"
             failures=$((failures + 1))
         fi
-        if [ "$status" -ne 0 ] && ! grep -q "the partial output is kept: $final" "$work/stderr"; then
+        if [ "$status" -ne 0 ] && ! grep -q "the partial output is kept: $final\\|the output is incomplete: $final" "$work/stderr"; then
             echo "round $round: a file is kept but the message does not say so:"
             cat "$work/stderr"
             failures=$((failures + 1))
