@@ -118,6 +118,10 @@ TfrmWaterMark::TfrmWaterMark(IMessageBoxes& messages, QWidget* parent)
 }
 
 TfrmWaterMark::~TfrmWaterMark() {
+    // An editor still open loses its focus while the window's children go; its end must not
+    // reach this dialog, whose own part is gone by then.
+    QObject::disconnect(edt1, nullptr, this, nullptr);
+    edt1->removeEventFilter(this);
     m_player.SetOnHook(nullptr);
     m_player.SetOnFileOpen(nullptr);
     m_player.SetOnPosition(nullptr);
