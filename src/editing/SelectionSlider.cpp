@@ -20,17 +20,11 @@ void TSelectionSlider::SetSelection(int start, int end) {
 void TSelectionSlider::paintEvent(QPaintEvent* event) {
     TSeekSlider::paintEvent(event);
     if (m_selEnd > m_selStart && maximum() > minimum()) {
-        QStyleOptionSlider option;
-        initStyleOption(&option);
-        const QRect groove =
-            style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
-        const QRect handle =
-            style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
         // Positions map onto the span the handle's centre travels.
-        const int span = groove.width() - handle.width();
+        const TTrack along = track();
         const auto x = [&](int value) {
-            return groove.left() + handle.width() / 2 +
-                   QStyle::sliderPositionFromValue(minimum(), maximum(), value, span);
+            return along.Left +
+                   QStyle::sliderPositionFromValue(minimum(), maximum(), value, along.Span);
         };
         QPainter painter(this);
         // Under the groove, where the handle does not cover it.

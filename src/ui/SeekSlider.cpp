@@ -11,7 +11,7 @@ TSeekSlider::TSeekSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
     setTickPosition(QSlider::NoTicks);
 }
 
-int TSeekSlider::ValueAt(QPoint point) const {
+TSeekSlider::TTrack TSeekSlider::track() const {
     QStyleOptionSlider option;
     initStyleOption(&option);
     const QRect groove =
@@ -19,10 +19,15 @@ int TSeekSlider::ValueAt(QPoint point) const {
     const QRect handle =
         style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
     // The handle's centre travels the groove less half a handle at each end.
-    const int span = groove.width() - handle.width();
-    const int x = point.x() - groove.left() - handle.width() / 2;
-    return QStyle::sliderValueFromPosition(minimum(), maximum(), x, std::max(span, 1),
-                                           option.upsideDown);
+    return {groove.left() + handle.width() / 2, std::max(groove.width() - handle.width(), 1)};
+}
+
+int TSeekSlider::ValueAt(QPoint point) const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const TTrack along = track();
+    return QStyle::sliderValueFromPosition(minimum(), maximum(), point.x() - along.Left,
+                                           along.Span, option.upsideDown);
 }
 
 void TSeekSlider::mousePressEvent(QMouseEvent* event) {

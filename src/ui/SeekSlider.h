@@ -17,6 +17,13 @@ public:
     int ValueAt(QPoint point) const;
 
 protected:
+    // Where the handle's centre travels: its leftmost point and its length in pixels.
+    struct TTrack {
+        int Left = 0;
+        int Span = 1;
+    };
+    TTrack track() const;
+
     void mousePressEvent(QMouseEvent* event) override;
 };
 
