@@ -26,6 +26,8 @@ struct GoldenCase {
     const char* output;
     const char* options;
     int dvdTitle; // the title's index on the disc image (from 0), or -1 for a file
+    int dvdSubtitle = 0;    // the title's subtitle stream id, 0 for none
+    bool joined = false;    // the input twice, one after the other in the output
 };
 
 void PrintTo(const GoldenCase& c, std::ostream* out) {
@@ -70,13 +72,15 @@ TEST_P(GoldenOutputTest, OutputIsUnchanged) {
     std::string input = test::MediaPath(c.input);
     if (c.dvdTitle >= 0) {
         ASSERT_TRUE(LoadDVDPlugIn(KESTREL_PLUGIN_DIR, "test")) << DVDLastError();
-        DVDSetParam(TDVDParam{c.dvdTitle, 0, 1, 128, 0, 2, 0});
+        DVDSetParam(TDVDParam{c.dvdTitle, 0, 1, 128, c.dvdSubtitle, 2, 0});
         DVDSetChapters(0, 0);
         input = kOpenDVDPrefix + input;
     }
     TCustomTranscoder task;
     task.Initialize();
-    ASSERT_TRUE(task.OpenInput(input)) << task.LastError();
+    for (int i = 0; i < (c.joined ? 2 : 1); ++i) {
+        ASSERT_TRUE(task.OpenInput(input)) << task.LastError();
+    }
     task.ApplyOptionText(c.options, true);
     for (const TOptionLine& line : ParseOptionText(c.options)) {
         if (line.Key == "vf") {
@@ -84,7 +88,7 @@ TEST_P(GoldenOutputTest, OutputIsUnchanged) {
         }
     }
     const std::string output = m_dir.file(c.output);
-    ASSERT_GT(task.OpenOutput(output, false), 0) << task.LastError();
+    ASSERT_GT(task.OpenOutput(output, c.joined), 0) << task.LastError();
     task.Start();
     ASSERT_TRUE(task.Finished());
     ASSERT_FALSE(task.ErrorOccurred()) << task.ExceptionMsg();
@@ -118,7 +122,17 @@ INSTANTIATE_TEST_SUITE_P(
             "dvd-title-h264-aac", "dvd", "title.mp4",
             "vcodec=libx264<CRLF>x264-params=threads=1<CRLF>b=1000000<CRLF>acodec=aac<CRLF>"
             "ab=128000<CRLF>ar=44100<CRLF>vf=crop=0:0:720:480,scale=320:212,pad=320:240:0:14",
-            1}));
+            1},
+        // Pictures wait for the subtitles muxed after them before the subtitles are drawn.
+        GoldenCase{"dvd-title-burnt-subtitles", "dvd", "burnt.avi",
+                   "vcodec=mpeg4<CRLF>b=800000<CRLF>acodec=libmp3lame<CRLF>ab=128000<CRLF>"
+                   "ar=44100<CRLF>burnsubs=1",
+                   0, 32},
+        // The second input's decoders take over the first one's filters and encoders.
+        GoldenCase{"joined-inputs", "sample.mp4", "joined.avi",
+                   "vcodec=mpeg4<CRLF>b=400000<CRLF>acodec=libmp3lame<CRLF>ab=96000<CRLF>"
+                   "ar=44100",
+                   -1, 0, true}));
 
 } // namespace
 } // namespace kestrel
