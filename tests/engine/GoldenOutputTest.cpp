@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -29,10 +30,6 @@ struct GoldenCase {
     int dvdSubtitle = 0;    // the title's subtitle stream id, 0 for none
     bool joined = false;    // the input twice, one after the other in the output
 };
-
-void PrintTo(const GoldenCase& c, std::ostream* out) {
-    *out << c.name;
-}
 
 // Per-packet checksums of every stream of the file, as the ffmpeg CLI lists them.
 std::string packetChecksums(const std::string& path) {
@@ -59,7 +56,9 @@ std::string firstDifference(const std::string& expected, const std::string& actu
     }
 }
 
-class GoldenOutputTest : public testing::TestWithParam<GoldenCase> {
+// Every case runs with the stages on the threads the placement table gives them, and with all
+// of them on one thread: the two must make the same bytes.
+class GoldenOutputTest : public testing::TestWithParam<std::tuple<GoldenCase, bool>> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(LibraryLoader().LoadLibs(kEngineLibraries)) << LibraryLoader().LastError();
@@ -68,7 +67,7 @@ protected:
 };
 
 TEST_P(GoldenOutputTest, OutputIsUnchanged) {
-    const GoldenCase& c = GetParam();
+    const auto& [c, inlineStages] = GetParam();
     std::string input = test::MediaPath(c.input);
     if (c.dvdTitle >= 0) {
         ASSERT_TRUE(LoadDVDPlugIn(KESTREL_PLUGIN_DIR, "test")) << DVDLastError();
@@ -78,6 +77,7 @@ TEST_P(GoldenOutputTest, OutputIsUnchanged) {
     }
     TCustomTranscoder task;
     task.Initialize();
+    task.SetInlineStages(inlineStages);
     for (int i = 0; i < (c.joined ? 2 : 1); ++i) {
         ASSERT_TRUE(task.OpenInput(input)) << task.LastError();
     }
@@ -96,7 +96,7 @@ TEST_P(GoldenOutputTest, OutputIsUnchanged) {
     const std::string actual = packetChecksums(output);
     ASSERT_FALSE(actual.empty());
     const std::string recorded = std::string(KESTREL_GOLDEN_DIR) + "/" + c.name + ".framemd5";
-    if (std::getenv("KESTREL_GOLDEN_UPDATE") != nullptr) {
+    if (std::getenv("KESTREL_GOLDEN_UPDATE") != nullptr && !inlineStages) {
         test::WriteFile(recorded, actual);
         return;
     }
@@ -107,7 +107,7 @@ TEST_P(GoldenOutputTest, OutputIsUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GoldenOutputTest,
-    testing::Values(
+    testing::Combine(testing::Values(
         GoldenCase{"mp4-h264-aac", "sample.mp4", "out.mp4",
                    "vcodec=libx264<CRLF>x264-params=threads=1<CRLF>b=400000<CRLF>acodec=aac<CRLF>"
                    "ab=96000<CRLF>ar=44100<CRLF>vf=scale=240:180",
@@ -132,7 +132,13 @@ INSTANTIATE_TEST_SUITE_P(
         GoldenCase{"joined-inputs", "sample.mp4", "joined.avi",
                    "vcodec=mpeg4<CRLF>b=400000<CRLF>acodec=libmp3lame<CRLF>ab=96000<CRLF>"
                    "ar=44100",
-                   -1, 0, true}));
+                   -1, 0, true}),
+                     testing::Bool()),
+    [](const testing::TestParamInfo<std::tuple<GoldenCase, bool>>& info) {
+        std::string name = std::get<0>(info.param).name;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name + (std::get<1>(info.param) ? "_inline" : "_threaded");
+    });
 
 } // namespace
 } // namespace kestrel

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,7 +61,7 @@ using TTaskHookEvent = std::function<void(TCustomTranscoder& task, THookFrame& f
 using TTaskPreviewEvent = std::function<void(TCustomTranscoder& task, const TBgrPicture& picture,
                                              int frameNumber, std::int64_t ptsUs)>;
 
-struct TConversion; // the tables of a running conversion
+struct TConversion; // the running conversion
 struct TConversionSetup;
 
 // Configured on one thread (the engine's owner), converted on the thread that calls Start.
@@ -112,6 +113,9 @@ public:
     }
 
     void SetProgressInterval(std::int64_t microseconds) { m_progressInterval = microseconds; }
+    // Every stage of the conversion on its one thread, for comparing against the threaded
+    // placement; KESTREL_INLINE_STAGES in the environment sets it for every task.
+    void SetInlineStages(bool inlineStages) { m_inlineStages = inlineStages; }
     void SetOnProgress(TTaskProgressEvent handler) { m_onProgress = std::move(handler); }
     void SetOnTerminate(TTaskTerminateEvent handler) { m_onTerminate = std::move(handler); }
     // Binds the custom hook: called on the worker thread for every decoded video picture until
@@ -203,6 +207,7 @@ private:
     std::string m_lastError;
 
     std::int64_t m_progressInterval = 500000;
+    bool m_inlineStages = std::getenv("KESTREL_INLINE_STAGES") != nullptr;
     TTaskProgressEvent m_onProgress;
     TTaskTerminateEvent m_onTerminate;
     std::unique_ptr<TConversion> m_conversion;

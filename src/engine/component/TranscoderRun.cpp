@@ -93,8 +93,9 @@ void TCustomTranscoder::waitFor(const bool& done) {
 }
 
 TConversionSetup TCustomTranscoder::conversionSetup() {
-    TConversionSetup setup{m_pending,    m_inputFiles,    m_outputFiles,     m_join,
-                           std::nullopt, m_totalDuration, m_progressInterval};
+    TConversionSetup setup{m_pending,       m_inputFiles,       m_outputFiles,  m_join,
+                           std::nullopt,    m_totalDuration,    m_progressInterval,
+                           m_inlineStages};
     std::uint8_t* flags = nullptr;
     if (av().util.av_opt_get(m_contexts.Scaler.get(), "sws_flags", 0, &flags) >= 0) {
         setup.ScalerFlags = reinterpret_cast<char*>(flags);

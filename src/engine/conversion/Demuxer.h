@@ -28,6 +28,7 @@ public:
                     std::int64_t lastUs);
     // Joining: this input's stamps continue after what the outputs hold already.
     void Continue(std::int64_t offsetUs) { m_input.TsOffset += offsetUs; }
+    AVFormatContext* Context() const { return m_input.Context.get(); }
     // "<url>: <library text>".
     std::string ErrorText(int error) const;
 

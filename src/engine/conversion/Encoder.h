@@ -29,7 +29,7 @@ public:
     // stream's time base. Touches only the encoder, the log and the scratch packet, so it may
     // run on the encoder's own thread.
     void Encode(AVFrame* frame, const TEmit& emit);
-    // On the writing thread, for each packet made: notes its quality.
+    // For each packet made, on the encoding thread: notes its quality.
     void Count(const AVPacket* packet);
     float LastQuality() const { return m_lastQuality; }
 

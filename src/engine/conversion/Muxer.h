@@ -25,6 +25,9 @@ public:
     // packet raises with the exit-on-error option, else the packet is logged and dropped.
     void Write(AVPacket* packet, const char* codecName);
     void WriteTrailer();
+    AVMediaType StreamKind(int index) const {
+        return m_output.Context->streams[index]->codecpar->codec_type;
+    }
     // What the file holds so far, the write buffer included.
     std::int64_t Size() const;
 
