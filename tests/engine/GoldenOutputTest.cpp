@@ -26,9 +26,9 @@ struct GoldenCase {
     const char* input;
     const char* output;
     const char* options;
-    int dvdTitle; // the title's index on the disc image (from 0), or -1 for a file
-    int dvdSubtitle = 0;    // the title's subtitle stream id, 0 for none
-    bool joined = false;    // the input twice, one after the other in the output
+    int dvdTitle;        // the title's index on the disc image (from 0), or -1 for a file
+    int dvdSubtitle = 0; // the title's subtitle stream id, 0 for none
+    bool joined = false; // the input twice, one after the other in the output
 };
 
 // Per-packet checksums of every stream of the file, as the ffmpeg CLI lists them.
@@ -107,33 +107,35 @@ TEST_P(GoldenOutputTest, OutputIsUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GoldenOutputTest,
-    testing::Combine(testing::Values(
-        GoldenCase{"mp4-h264-aac", "sample.mp4", "out.mp4",
-                   "vcodec=libx264<CRLF>x264-params=threads=1<CRLF>b=400000<CRLF>acodec=aac<CRLF>"
-                   "ab=96000<CRLF>ar=44100<CRLF>vf=scale=240:180",
-                   -1},
-        GoldenCase{"avi-mpeg4-mp3", "dvd_ntsc.mpg", "out.avi",
-                   "vcodec=mpeg4<CRLF>b=800000<CRLF>acodec=libmp3lame<CRLF>ab=128000<CRLF>"
-                   "ar=44100<CRLF>vf=crop=0:0:720:480,scale=320:212,pad=320:240:0:14",
-                   -1},
-        GoldenCase{"audio-only-mp3", "audio.wav", "out.mp3",
-                   "vn<CRLF>acodec=libmp3lame<CRLF>ab=128000<CRLF>ar=44100", -1},
-        GoldenCase{
-            "dvd-title-h264-aac", "dvd", "title.mp4",
-            "vcodec=libx264<CRLF>x264-params=threads=1<CRLF>b=1000000<CRLF>acodec=aac<CRLF>"
-            "ab=128000<CRLF>ar=44100<CRLF>vf=crop=0:0:720:480,scale=320:212,pad=320:240:0:14",
-            1},
-        // Pictures wait for the subtitles muxed after them before the subtitles are drawn.
-        GoldenCase{"dvd-title-burnt-subtitles", "dvd", "burnt.avi",
-                   "vcodec=mpeg4<CRLF>b=800000<CRLF>acodec=libmp3lame<CRLF>ab=128000<CRLF>"
-                   "ar=44100<CRLF>burnsubs=1",
-                   0, 32},
-        // The second input's decoders take over the first one's filters and encoders.
-        GoldenCase{"joined-inputs", "sample.mp4", "joined.avi",
-                   "vcodec=mpeg4<CRLF>b=400000<CRLF>acodec=libmp3lame<CRLF>ab=96000<CRLF>"
-                   "ar=44100",
-                   -1, 0, true}),
-                     testing::Bool()),
+    testing::Combine(
+        testing::Values(
+            GoldenCase{
+                "mp4-h264-aac", "sample.mp4", "out.mp4",
+                "vcodec=libx264<CRLF>x264-params=threads=1<CRLF>b=400000<CRLF>acodec=aac<CRLF>"
+                "ab=96000<CRLF>ar=44100<CRLF>vf=scale=240:180",
+                -1},
+            GoldenCase{"avi-mpeg4-mp3", "dvd_ntsc.mpg", "out.avi",
+                       "vcodec=mpeg4<CRLF>b=800000<CRLF>acodec=libmp3lame<CRLF>ab=128000<CRLF>"
+                       "ar=44100<CRLF>vf=crop=0:0:720:480,scale=320:212,pad=320:240:0:14",
+                       -1},
+            GoldenCase{"audio-only-mp3", "audio.wav", "out.mp3",
+                       "vn<CRLF>acodec=libmp3lame<CRLF>ab=128000<CRLF>ar=44100", -1},
+            GoldenCase{
+                "dvd-title-h264-aac", "dvd", "title.mp4",
+                "vcodec=libx264<CRLF>x264-params=threads=1<CRLF>b=1000000<CRLF>acodec=aac<CRLF>"
+                "ab=128000<CRLF>ar=44100<CRLF>vf=crop=0:0:720:480,scale=320:212,pad=320:240:0:14",
+                1},
+            // Pictures wait for the subtitles muxed after them before the subtitles are drawn.
+            GoldenCase{"dvd-title-burnt-subtitles", "dvd", "burnt.avi",
+                       "vcodec=mpeg4<CRLF>b=800000<CRLF>acodec=libmp3lame<CRLF>ab=128000<CRLF>"
+                       "ar=44100<CRLF>burnsubs=1",
+                       0, 32},
+            // The second input's decoders take over the first one's filters and encoders.
+            GoldenCase{"joined-inputs", "sample.mp4", "joined.avi",
+                       "vcodec=mpeg4<CRLF>b=400000<CRLF>acodec=libmp3lame<CRLF>ab=96000<CRLF>"
+                       "ar=44100",
+                       -1, 0, true}),
+        testing::Bool()),
     [](const testing::TestParamInfo<std::tuple<GoldenCase, bool>>& info) {
         std::string name = std::get<0>(info.param).name;
         std::replace(name.begin(), name.end(), '-', '_');

@@ -31,6 +31,11 @@ public:
         });
     }
 
+    std::vector<std::string> Lines() {
+        std::lock_guard lock(m_mutex);
+        return m_lines;
+    }
+
 private:
     std::mutex m_mutex;
     std::vector<std::string> m_lines;

@@ -14,8 +14,8 @@
 namespace kestrel {
 
 TConversion::TConversion(IConversionTask& task, TConversionSetup setup)
-    : m_task(task), m_setup(std::move(setup)),
-      m_nodes{task, m_setup.Settings, m_setup.Settings.StartTime} {}
+    : m_task(task),
+      m_setup(std::move(setup)), m_nodes{task, m_setup.Settings, m_setup.Settings.StartTime} {}
 
 TConversion::~TConversion() {
     CloseCodecs();
@@ -23,8 +23,8 @@ TConversion::~TConversion() {
 
 void TConversion::Transcode() {
     const TPendingSettings& p = m_setup.Settings;
-    TPlanner planner({m_task, p, m_setup.InputFiles, m_setup.OutputFiles, m_setup.Join,
-                      m_setup.ScalerFlags});
+    TPlanner planner(
+        {m_task, p, m_setup.InputFiles, m_setup.OutputFiles, m_setup.Join, m_setup.ScalerFlags});
     planner.Plan(m_plan);
     m_counters.HeaderBytes = m_plan.HeaderBytes;
     WriteHeaders(p, m_task, m_setup.InputFiles, m_setup.OutputFiles);
@@ -48,8 +48,8 @@ void TConversion::Transcode() {
     TProgressReporter progress(m_task, p, m_counters, m_setup.TotalDuration);
     progress.Start(m_graph->Muxers());
     m_scheduler = std::make_unique<TScheduler>(
-        *m_graph, TSchedulerSetup{m_nodes, m_failures, progress, m_setup.Join,
-                                  m_setup.ProgressInterval});
+        *m_graph,
+        TSchedulerSetup{m_nodes, m_failures, progress, m_setup.Join, m_setup.ProgressInterval});
     m_scheduler->Run();
     for (TMuxNode* mux : m_graph->Muxers()) {
         mux->Muxer().WriteTrailer();
@@ -60,9 +60,9 @@ void TConversion::Transcode() {
     if (!readError.empty()) {
         throw EngineException(readError);
     }
-    const bool nothingWritten = std::all_of(
-        m_setup.OutputFiles.begin(), m_setup.OutputFiles.end(),
-        [](const TOutputFile& output) { return output.PacketsWritten == 0; });
+    const bool nothingWritten =
+        std::all_of(m_setup.OutputFiles.begin(), m_setup.OutputFiles.end(),
+                    [](const TOutputFile& output) { return output.PacketsWritten == 0; });
     if (nothingWritten && !m_task.StopRequested()) {
         throw EngineException("nothing could be decoded from the input, so nothing was written");
     }

@@ -4,9 +4,9 @@
 
 #include "ConversionTask.h"
 #include "Plan.h"
+#include "engine/options/TranscoderSettings.h"
 #include "nodes/Counters.h"
 #include "nodes/Node.h"
-#include "engine/options/TranscoderSettings.h"
 
 #include <memory>
 #include <optional>

@@ -33,8 +33,7 @@ template <class TNodeType, class... TArgs> TNodeType& TGraph::add(TArgs&&... arg
     return added;
 }
 
-void TGraph::place(const TNode& node, const TPlacementFacts& facts, int rank,
-                   const TNode* feeder) {
+void TGraph::place(const TNode& node, const TPlacementFacts& facts, int rank, const TNode* feeder) {
     const TPlacementRow& row = Place(facts);
     TWorker* worker = m_inbox.get();
     if (row.Choice == TThreadChoice::Own) {
@@ -64,8 +63,8 @@ TPort TGraph::connect(const TNode& from, TNode& to) {
 }
 
 TGraph::TGraph(TPlan& plan, TConversionCounters& counters, const TGraphSetup& setup)
-    : m_setup(setup), m_inbox(std::make_unique<TWorker>("reading", 0, setup.Nodes,
-                                                        setup.Failures)) {
+    : m_setup(setup),
+      m_inbox(std::make_unique<TWorker>("reading", 0, setup.Nodes, setup.Failures)) {
     const TNodeContext& nodes = setup.Nodes;
     TPlacementFacts base;
     base.InlineAsked = setup.InlineAsked;
@@ -84,7 +83,8 @@ TGraph::TGraph(TPlan& plan, TConversionCounters& counters, const TGraphSetup& se
     };
 
     for (std::size_t m = 0; m < plan.Muxers.size(); ++m) {
-        TMuxNode& mux = add<TMuxNode>(StrFormat("mux #%zu", m), std::move(plan.Muxers[m]), counters);
+        TMuxNode& mux =
+            add<TMuxNode>(StrFormat("mux #%zu", m), std::move(plan.Muxers[m]), counters);
         place(mux, facts(TNodeKind::Mux, AVMEDIA_TYPE_UNKNOWN), 0);
         m_muxers.push_back(&mux);
     }
@@ -105,15 +105,15 @@ TGraph::TGraph(TPlan& plan, TConversionCounters& counters, const TGraphSetup& se
             continue;
         }
         const bool video = output.Kind() == AVMEDIA_TYPE_VIDEO;
-        TEncodeNode& encode = add<TEncodeNode>(
-            streamName("encode", output.FileIndex, output.Spec->Stream->index),
-            std::move(output.Encoder), output.Spec->Encoder.get(),
-            video ? nodes.Settings.VStatsFileName : std::string(), stream, nodes);
+        TEncodeNode& encode =
+            add<TEncodeNode>(streamName("encode", output.FileIndex, output.Spec->Stream->index),
+                             std::move(output.Encoder), output.Spec->Encoder.get(),
+                             video ? nodes.Settings.VStatsFileName : std::string(), stream, nodes);
         place(encode, facts(TNodeKind::Encode, output.Kind()), kEncodeRank);
         encoders[o] = &encode;
     }
 
-    std::map<int, TDecodeNode*> decoders;   // by input stream
+    std::map<int, TDecodeNode*> decoders;  // by input stream
     std::map<int, TPictureNode*> pictures; // by the first input stream of the chain
     TPictureNode* burnTarget = nullptr;    // the first chain's, when subtitles are drawn
     int burnFeeder = -1;
@@ -138,9 +138,8 @@ TGraph::TGraph(TPlan& plan, TConversionCounters& counters, const TGraphSetup& se
         if (decoder == nullptr) {
             TPlannedInput& planned = plan.Input(input);
             decoder = &add<TDecodeNode>(
-                streamName("decode", planned.FileIndex, planned.Stream->index),
-                planned.FileIndex, planned.Stream, std::move(planned.Decoder), planned.FirstPts,
-                nodes);
+                streamName("decode", planned.FileIndex, planned.Stream->index), planned.FileIndex,
+                planned.Stream, std::move(planned.Decoder), planned.FirstPts, nodes);
             TPlacementFacts f = facts(TNodeKind::Decode, planned.Stream->codecpar->codec_type);
             f.OutputsThreaded = outputsThreaded(input);
             f.JoinedFollower = input != first;
@@ -159,14 +158,13 @@ TGraph::TGraph(TPlan& plan, TConversionCounters& counters, const TGraphSetup& se
         for (int input : output.Sources) {
             decoderOf(input, first);
         }
-        const std::string pathName = streamName(
-            output.Kind() == AVMEDIA_TYPE_VIDEO ? "video path" : "audio path", output.FileIndex,
-            output.Spec->Stream->index);
+        const std::string pathName =
+            streamName(output.Kind() == AVMEDIA_TYPE_VIDEO ? "video path" : "audio path",
+                       output.FileIndex, output.Spec->Stream->index);
         if (output.Kind() == AVMEDIA_TYPE_AUDIO) {
             TAudioPathNode& path =
                 add<TAudioPathNode>(pathName, std::move(output.Audio),
-                                    output.Spec->Encoder->sample_rate,
-                                    counters.Streams[o], nodes);
+                                    output.Spec->Encoder->sample_rate, counters.Streams[o], nodes);
             place(path, facts(TNodeKind::AudioPath, AVMEDIA_TYPE_AUDIO), kPathRank);
             paths[o] = &path;
             continue;
@@ -176,8 +174,7 @@ TGraph::TGraph(TPlan& plan, TConversionCounters& counters, const TGraphSetup& se
             const TPlannedInput& planned = plan.Input(first);
             const bool burning = plan.BurnSource >= 0 && burnTarget == nullptr;
             picture = &add<TPictureNode>(
-                streamName("pictures", planned.FileIndex, planned.Stream->index), burning,
-                nodes);
+                streamName("pictures", planned.FileIndex, planned.Stream->index), burning, nodes);
             if (burning) {
                 burnTarget = picture;
                 burnFeeder = first;
@@ -186,9 +183,9 @@ TGraph::TGraph(TPlan& plan, TConversionCounters& counters, const TGraphSetup& se
             f.FeederThreaded = threaded(*decoders.at(first));
             place(*picture, f, kPictureRank, decoders.at(first));
         }
-        TVideoPathNode& path = add<TVideoPathNode>(
-            pathName, std::move(output.Filter), std::move(output.Sync),
-            output.Spec->Encoder.get(), counters.Streams[o], counters, nodes);
+        TVideoPathNode& path =
+            add<TVideoPathNode>(pathName, std::move(output.Filter), std::move(output.Sync),
+                                output.Spec->Encoder.get(), counters.Streams[o], counters, nodes);
         TPlacementFacts f = facts(TNodeKind::VideoPath, AVMEDIA_TYPE_VIDEO);
         f.FeederThreaded = threaded(*picture);
         place(path, f, kPathRank, picture);
@@ -210,8 +207,7 @@ TGraph::TGraph(TPlan& plan, TConversionCounters& counters, const TGraphSetup& se
     for (std::size_t f = 0; f < plan.Files.size(); ++f) {
         AVFormatContext* context = plan.Files[f].Demuxer->Context();
         auto demux = std::make_unique<TDemuxNode>(StrFormat("demux #%zu", f), static_cast<int>(f),
-                                                  std::move(plan.Files[f].Demuxer), context,
-                                                  nodes);
+                                                  std::move(plan.Files[f].Demuxer), context, nodes);
         m_demuxers.push_back(std::move(demux));
     }
     const auto route = [&](int input, TNode& to) {
@@ -297,8 +293,8 @@ std::vector<std::string> TGraph::Describe() const {
     for (const TEdge& edge : m_edges) {
         const TPlaced& placed = m_placed.at(edge.To);
         lines.push_back(edge.From + " -> " + edge.To->Name() + ": " +
-                        (edge.Queued ? "queued to " : "direct on ") + placed.Worker->Name() +
-                        " (" + placed.Reason + ")");
+                        (edge.Queued ? "queued to " : "direct on ") + placed.Worker->Name() + " (" +
+                        placed.Reason + ")");
     }
     return lines;
 }

@@ -2,8 +2,8 @@
 // a plan with the placement table.
 #pragma once
 
-#include "Plan.h"
 #include "Placement.h"
+#include "Plan.h"
 #include "nodes/Counters.h"
 #include "nodes/DemuxNode.h"
 #include "nodes/MuxNode.h"

@@ -19,10 +19,10 @@ struct TPlacementFacts {
     bool OnMainThread = false;                // the conversion runs on the program's main thread
     bool Hooked = false;                      // frame hooks are bound at the start
     bool VideoStatistics = false;             // a video statistics file is written
-    bool OutputsThreaded = false; // decoding: every output it feeds encodes on a thread
-    bool BurnSource = false;      // decoding: the subtitles drawn into the pictures
-    bool JoinedFollower = false;  // decoding: a joined input after the first
-    bool FeederThreaded = false;  // the node that feeds this one has a thread of its own
+    bool OutputsThreaded = false;             // decoding: every output it feeds encodes on a thread
+    bool BurnSource = false;                  // decoding: the subtitles drawn into the pictures
+    bool JoinedFollower = false;              // decoding: a joined input after the first
+    bool FeederThreaded = false; // the node that feeds this one has a thread of its own
 };
 
 enum class TThreadChoice {

@@ -107,8 +107,8 @@ void TPlanner::mapStreams(TPlan& plan) {
                 dumpOutput(output);
                 throw EngineException(StrFormat(
                     "Codec type mismatch for mapping #%d.%d (%s) -> #%d.%d (%s)", map.FileIndex,
-                    map.StreamIndex, kindName(input.Stream->codecpar->codec_type),
-                    output.FileIndex, output.Spec->Stream->index, kindName(output.Kind())));
+                    map.StreamIndex, kindName(input.Stream->codecpar->codec_type), output.FileIndex,
+                    output.Spec->Stream->index, kindName(output.Kind())));
             }
             output.Sources = {source};
             input.Read = true;
@@ -127,10 +127,9 @@ void TPlanner::mapStreams(TPlan& plan) {
                     }
                 }
                 if (found < 0) {
-                    throw EngineException(
-                        StrFormat("Could not find input stream matching output stream #%d.%d (%s)",
-                                  output.FileIndex, output.Spec->Stream->index,
-                                  kindName(output.Kind())));
+                    throw EngineException(StrFormat(
+                        "Could not find input stream matching output stream #%d.%d (%s)",
+                        output.FileIndex, output.Spec->Stream->index, kindName(output.Kind())));
                 }
                 output.Sources.push_back(found);
                 plan.Input(found).Read = true;
@@ -236,8 +235,9 @@ void TPlanner::prepareStream(TPlan& plan, TPlannedOutput& output) {
             av().format.av_codec_get_id(format->codec_tag, parameters->codec_tag) ==
                 parameters->codec_id ||
             av().format.av_codec_get_tag(format->codec_tag, parameters->codec_id) == 0;
-        stream->codecpar->codec_tag =
-            forcedTag != 0 ? forcedTag : tagFits ? parameters->codec_tag : 0;
+        stream->codecpar->codec_tag = forcedTag != 0 ? forcedTag
+                                      : tagFits      ? parameters->codec_tag
+                                                     : 0;
         stream->time_base = input.Stream->time_base;
         stream->avg_frame_rate = input.Stream->avg_frame_rate;
         if (output.Kind() == AVMEDIA_TYPE_VIDEO && output.Spec->CopyAspect.num != 0) {
@@ -306,10 +306,10 @@ void TPlanner::openEncoders(TPlan& plan) {
         if (output.Encoding()) {
             AVCodecContext* encoder = output.Spec->Encoder.get();
             if (encoder->codec == nullptr) {
-                throw EngineException(StrFormat(
-                    "Encoder (codec id %d) not found for output stream #%d.%d (%s)",
-                    stream->codecpar->codec_id, output.FileIndex, stream->index,
-                    kindName(output.Kind())));
+                throw EngineException(
+                    StrFormat("Encoder (codec id %d) not found for output stream #%d.%d (%s)",
+                              stream->codecpar->codec_id, output.FileIndex, stream->index,
+                              kindName(output.Kind())));
             }
             if (output.Kind() == AVMEDIA_TYPE_SUBTITLE) {
                 const AVCodecParameters* input =
@@ -318,8 +318,8 @@ void TPlanner::openEncoders(TPlan& plan) {
                 encoder->height = input->height;
                 encoder->time_base = AV_TIME_BASE_Q;
             }
-            output.Encoder = std::make_unique<TEncoder>(encoder, stream,
-                                                        output.Kind() == AVMEDIA_TYPE_VIDEO);
+            output.Encoder =
+                std::make_unique<TEncoder>(encoder, stream, output.Kind() == AVMEDIA_TYPE_VIDEO);
             const std::string& prefix = m_setup.Settings.PassLogFileName;
             output.Encoder->PreparePasses(((prefix.empty() ? std::string("ffmpeg2pass") : prefix) +
                                            "-" + std::to_string(i) + ".log")
@@ -391,10 +391,9 @@ void WriteHeaders(const TPendingSettings& settings, IConversionTask& task,
             throw EngineException(StrFormat("Invalid input file index %d map_meta_data(%d,%d)",
                                             map.InputFile, map.OutputFile, map.InputFile));
         }
-        av().util.av_dict_copy(
-            &outputs[static_cast<std::size_t>(map.OutputFile)].Context->metadata,
-            inputs[static_cast<std::size_t>(map.InputFile)].Context->metadata,
-            AV_DICT_DONT_OVERWRITE);
+        av().util.av_dict_copy(&outputs[static_cast<std::size_t>(map.OutputFile)].Context->metadata,
+                               inputs[static_cast<std::size_t>(map.InputFile)].Context->metadata,
+                               AV_DICT_DONT_OVERWRITE);
     }
     for (std::size_t f = 0; f < outputs.size(); ++f) {
         AVFormatContext* context = outputs[f].Context.get();

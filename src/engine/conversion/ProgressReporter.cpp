@@ -45,9 +45,9 @@ void TProgressReporter::Report(int fileIndex, bool final) {
     TTaskProgress progress;
     progress.FileIndex = fileIndex;
     std::string line;
-    const auto video =
-        std::find_if(m_counters.Streams.begin(), m_counters.Streams.end(),
-                     [](const TStreamCounters& stream) { return stream.Kind == AVMEDIA_TYPE_VIDEO; });
+    const auto video = std::find_if(
+        m_counters.Streams.begin(), m_counters.Streams.end(),
+        [](const TStreamCounters& stream) { return stream.Kind == AVMEDIA_TYPE_VIDEO; });
     if (video != m_counters.Streams.end()) {
         const std::int64_t frames = video->Frames;
         if (frames == 0) {
@@ -56,8 +56,8 @@ void TProgressReporter::Report(int fileIndex, bool final) {
         const double elapsed =
             static_cast<double>(av().util.av_gettime_relative() - m_startClock) / AV_TIME_BASE;
         progress.FrameNumber = static_cast<int>(frames);
-        progress.FPS = elapsed > 1 ? static_cast<int>(static_cast<double>(frames) / elapsed + 0.5)
-                                   : 0;
+        progress.FPS =
+            elapsed > 1 ? static_cast<int>(static_cast<double>(frames) / elapsed + 0.5) : 0;
         progress.Quality = video->Quality;
         line = StrFormat("frame=%5d fps=%3d q=", progress.FrameNumber, progress.FPS) +
                FormatFixed(progress.Quality, 1) + (final ? "L " : " ");
@@ -92,13 +92,13 @@ void TProgressReporter::Report(int fileIndex, bool final) {
                                                    m_counters.HeaderBytes);
         const double overhead =
             payload > 0 ? (static_cast<double>(size) - payload) * 100 / payload : 0;
-        log.Log(m_task.LogSender(), TLogLevel::llVerbose,
-                "video:" + FormatFixed(static_cast<double>(m_counters.VideoBytes) / 1024, 0) +
-                    "kB audio:" +
-                    FormatFixed(static_cast<double>(m_counters.AudioBytes) / 1024, 0) +
-                    "kB global headers:" +
-                    FormatFixed(static_cast<double>(m_counters.HeaderBytes) / 1024, 0) +
-                    "kB muxing overhead " + FormatFixed(overhead, 6) + "%\r\n");
+        log.Log(
+            m_task.LogSender(), TLogLevel::llVerbose,
+            "video:" + FormatFixed(static_cast<double>(m_counters.VideoBytes) / 1024, 0) +
+                "kB audio:" + FormatFixed(static_cast<double>(m_counters.AudioBytes) / 1024, 0) +
+                "kB global headers:" +
+                FormatFixed(static_cast<double>(m_counters.HeaderBytes) / 1024, 0) +
+                "kB muxing overhead " + FormatFixed(overhead, 6) + "%\r\n");
     }
 }
 

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "ConversionTask.h"
+#include "engine/options/TranscoderSettings.h"
 #include "nodes/Counters.h"
 #include "nodes/MuxNode.h"
-#include "engine/options/TranscoderSettings.h"
 
 #include <vector>
 

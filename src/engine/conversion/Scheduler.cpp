@@ -107,7 +107,7 @@ void TScheduler::readLoop() {
         TFileState& file = m_files[static_cast<std::size_t>(fileIndex)];
         const TDemuxNode::TRead read =
             m_graph.Demuxers()[static_cast<std::size_t>(fileIndex)]->ReadOne(m_packet.get(),
-                                                                              m_readError);
+                                                                             m_readError);
         if (read == TDemuxNode::TRead::Again) {
             file.NoPacket = true;
             continue;

@@ -3,8 +3,7 @@
 namespace kestrel {
 
 TAudioPathNode::TAudioPathNode(std::string name, std::unique_ptr<TAudioConverter> converter,
-                               int sampleRate, TStreamCounters& counters,
-                               const TNodeContext& nodes)
+                               int sampleRate, TStreamCounters& counters, const TNodeContext& nodes)
     : TNode(std::move(name)), m_converter(std::move(converter)), m_sampleRate(sampleRate),
       m_counters(counters), m_nodes(nodes) {}
 

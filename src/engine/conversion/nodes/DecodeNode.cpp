@@ -137,9 +137,8 @@ void TDecodeNode::deliver(AVFrame* frame) {
 }
 
 void TDecodeNode::failed(int error) {
-    const std::string message =
-        StrFormat("Error while decoding stream #%d.%d (%s)", m_fileIndex, m_stream->index,
-                  LibraryErrorText(error).c_str());
+    const std::string message = StrFormat("Error while decoding stream #%d.%d (%s)", m_fileIndex,
+                                          m_stream->index, LibraryErrorText(error).c_str());
     if (m_nodes.Settings.ExitOnError) {
         throw EngineException(message);
     }

@@ -18,7 +18,7 @@ public:
 
     struct TStreamState {
         AVStream* Stream = nullptr;
-        TStreamClock Clock;     // from the packets read
+        TStreamClock Clock; // from the packets read
         bool PastRecording = false;
         std::vector<TPort> Ports; // none: the stream is not read
     };
@@ -29,7 +29,9 @@ public:
     const std::string& Name() const { return m_name; }
     int StreamCount() const { return static_cast<int>(m_streams.size()); }
     TStreamState& Stream(int index) { return m_streams[static_cast<std::size_t>(index)]; }
-    const TStreamState& Stream(int index) const { return m_streams[static_cast<std::size_t>(index)]; }
+    const TStreamState& Stream(int index) const {
+        return m_streams[static_cast<std::size_t>(index)];
+    }
     void Connect(int stream, TPort port) { Stream(stream).Ports.push_back(port); }
 
     // Reads one packet and hands it on. The first read that fails part-way with an I/O error

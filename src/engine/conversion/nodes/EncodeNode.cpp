@@ -9,8 +9,8 @@
 namespace kestrel {
 
 TEncodeNode::TEncodeNode(std::string name, std::unique_ptr<TEncoder> encoder,
-                         AVCodecContext* context, std::string statistics,
-                         TStreamCounters& counters, const TNodeContext& nodes)
+                         AVCodecContext* context, std::string statistics, TStreamCounters& counters,
+                         const TNodeContext& nodes)
     : TNode(std::move(name)), m_encoder(std::move(encoder)), m_context(context),
       m_statisticsName(std::move(statistics)), m_counters(counters), m_nodes(nodes) {}
 

@@ -28,9 +28,9 @@ struct TItem {
     // The input stream the item comes from, for messages and time bases.
     const AVStream* Source = nullptr;
     int SourceFile = 0;
-    AVPacket* Packet = nullptr; // Packet
-    AVFrame* Frame = nullptr;   // Frame
-    std::int64_t PtsUs = 0;     // Frame, Clock, End: the stream's time, microseconds
+    AVPacket* Packet = nullptr;  // Packet
+    AVFrame* Frame = nullptr;    // Frame
+    std::int64_t PtsUs = 0;      // Frame, Clock, End: the stream's time, microseconds
     std::int64_t DurationUs = 0; // Frame of sound
     bool Start = false;          // Frame of sound: among the stream's first
     bool Last = true;            // End: false when a joined input ends and the next takes over

@@ -27,10 +27,10 @@ void TVideoPathNode::filter(TItem& item) {
     if (!m_filter->Fits(frame)) {
         const char* format =
             av().util.av_get_pix_fmt_name(static_cast<AVPixelFormat>(frame->format));
-        TEngineLogger::GlobalLogger().LogFmt(
-            m_nodes.Task.LogSender(), TLogLevel::llQuiet,
-            "Input Stream #%d.%d frame size changed to %dx%d, %s", item.SourceFile,
-            item.Source->index, frame->width, frame->height, format != nullptr ? format : "none");
+        TEngineLogger::GlobalLogger().LogFmt(m_nodes.Task.LogSender(), TLogLevel::llQuiet,
+                                             "Input Stream #%d.%d frame size changed to %dx%d, %s",
+                                             item.SourceFile, item.Source->index, frame->width,
+                                             frame->height, format != nullptr ? format : "none");
         m_filter->Build(frame->width, frame->height, frame->format, frame->sample_aspect_ratio,
                         item.Source->time_base, true);
     }
