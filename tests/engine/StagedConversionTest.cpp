@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <thread>
@@ -34,10 +35,22 @@ double probedDuration(const std::string& path) {
 
 enum class TAction { Stop, PauseThenResume, PauseThenStop };
 
+// Each test runs with the stages on the threads the placement table gives them, and with all of
+// them on the reading thread.
+class StagedConversionTest : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam()) {
+            ::setenv("KESTREL_INLINE_STAGES", "1", 1);
+        }
+    }
+    void TearDown() override { ::unsetenv("KESTREL_INLINE_STAGES"); }
+};
+
 // Each round acts at a random moment of a threaded conversion (H.264, whose encoder holds many
 // pictures back, and MP3), every other one with a frame hook, whose pictures pass two more
 // threads; the seed is fixed, so a failing round can be run again as it was.
-TEST(StagedConversionTest, StopPauseAndCancelAtRandomMomentsNeverHang) {
+TEST_P(StagedConversionTest, StopPauseAndCancelAtRandomMomentsNeverHang) {
     TEngine engine;
     ASSERT_TRUE(engine.LoadLibraries("")) << engine.LastError();
     std::mutex mutex;
@@ -107,7 +120,7 @@ TEST(StagedConversionTest, StopPauseAndCancelAtRandomMomentsNeverHang) {
 
 // Title 2 of a disc image cut in half breaks off with a read error in the middle: the task ends
 // in error, and what was read before is a playable video.
-TEST(StagedConversionTest, AnInputThatFailsPartWayEndsInErrorWithAPlayableOutput) {
+TEST_P(StagedConversionTest, AnInputThatFailsPartWayEndsInErrorWithAPlayableOutput) {
     ASSERT_TRUE(LoadDVDPlugIn(KESTREL_PLUGIN_DIR, "test")) << DVDLastError();
     ASSERT_TRUE(LibraryLoader().LoadLibs(kEngineLibraries)) << LibraryLoader().LastError();
     test::TempDir dir;
@@ -130,6 +143,11 @@ TEST(StagedConversionTest, AnInputThatFailsPartWayEndsInErrorWithAPlayableOutput
     EXPECT_GT(seconds, 0.1);
     EXPECT_LT(seconds, 1.9);
 }
+
+INSTANTIATE_TEST_SUITE_P(Placements, StagedConversionTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Inline" : "Threaded";
+                         });
 
 } // namespace
 } // namespace kestrel
