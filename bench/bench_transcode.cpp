@@ -210,6 +210,8 @@ int compare(const char* self, const char* input, int runs) {
 // programs write into the stream is the same.
 std::vector<std::string> ffmpegH264Mp4(const std::string& input, const std::string& filter,
                                        const std::string& output) {
+    // A filter graph naming its inputs also draws the first subtitle stream into the picture.
+    const bool graph = filter.find('[') != std::string::npos;
     return {"ffmpeg",
             "-v",
             "error",
@@ -218,10 +220,10 @@ std::vector<std::string> ffmpegH264Mp4(const std::string& input, const std::stri
             "-i",
             input,
             "-map",
-            "0:v:0",
+            graph ? "[v]" : "0:v:0",
             "-map",
             "0:a:0",
-            "-vf",
+            graph ? "-filter_complex" : "-vf",
             filter,
             "-c:v",
             "libx264",
@@ -316,8 +318,16 @@ int compareDvd(const char* self, const char* root, int runs) {
     return 0;
 }
 
+constexpr char kJobFilter[] = "crop=720:480:0:0,scale=320:212,pad=320:240:0:14";
+
 std::vector<std::string> ffmpegJob(const std::string& input, const std::string& output) {
-    return ffmpegH264Mp4(input, "crop=720:480:0:0,scale=320:212,pad=320:240:0:14", output);
+    return ffmpegH264Mp4(input, kJobFilter, output);
+}
+
+// The job with the title's first subtitle stream drawn into the picture first.
+std::vector<std::string> ffmpegBurnJob(const std::string& input, const std::string& output) {
+    return ffmpegH264Mp4(input, std::string("[0:v:0][0:s:0]overlay,") + kJobFilter + "[v]",
+                         output);
 }
 
 std::string loadAverage() {
@@ -384,7 +394,8 @@ int job(const char* self, const char* media, int runs) {
     const std::string out = (work / "out").string();
     const std::string theirs = (work / "ffmpeg.mp4").string();
     const std::vector<std::string> cliCommon = {"-p", kJobProfile, "--set", kJobSize, "-o", out};
-    const auto compareOne = [&](const char* what, std::vector<std::string> command) {
+    const auto compareOne = [&](const char* what, std::vector<std::string> command,
+                                const std::vector<std::string>& reference) {
         command.insert(command.end(), cliCommon.begin(), cliCommon.end());
         Side ours;
         Side ffmpeg;
@@ -397,9 +408,9 @@ int job(const char* self, const char* media, int runs) {
             Run other{};
             if (i % 2 == 0) {
                 kestrel = runChild(command);
-                other = runChild(ffmpegJob(vob, theirs));
+                other = runChild(reference);
             } else {
-                other = runChild(ffmpegJob(vob, theirs));
+                other = runChild(reference);
                 kestrel = runChild(command);
             }
             ours.add(kestrel);
@@ -409,8 +420,11 @@ int job(const char* self, const char* media, int runs) {
         }
         printSummary(what, ours, ffmpeg, ratios);
     };
-    compareOne("dvd", {cli.string(), "dvd", "rip", root, "-t", "1"});
-    compareOne("file", {cli.string(), "convert", vob});
+    compareOne("dvd", {cli.string(), "dvd", "rip", root, "-t", "1"}, ffmpegJob(vob, theirs));
+    compareOne("file", {cli.string(), "convert", vob}, ffmpegJob(vob, theirs));
+    const std::string subtitled = (fs::path(media) / "dvd60sub").string();
+    compareOne("burn", {cli.string(), "dvd", "rip", subtitled, "-t", "1", "-s", "32"},
+               ffmpegBurnJob((fs::path(subtitled) / "VIDEO_TS" / "VTS_01_1.VOB").string(), theirs));
 
     const std::string hooked = (work / "hook.mp4").string();
     std::vector<double> ratios;

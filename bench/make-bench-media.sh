@@ -25,3 +25,32 @@ if [ ! -d "$out/dvd60/VIDEO_TS" ]; then
 XML
     VIDEO_FORMAT=NTSC dvdauthor -x "$out/dvd60.xml" > "$out/dvdauthor.log" 2>&1
 fi
+
+# The same title with a subtitle stream: a caption every ten seconds, shown for five.
+if [ ! -d "$out/dvd60sub/VIDEO_TS" ]; then
+    ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i color=c=white:size=720x480 \
+        -frames:v 1 \
+        -vf "format=rgba,geq=r=255:g=255:b=255:a='255*between(X,160,559)*between(Y,380,439)'" \
+        "$out/caption.png"
+    {
+        echo "<subpictures><stream>"
+        for start in 0 10 20 30 40 50; do
+            echo "  <spu start=\"00:00:$(printf %02d $((start + 1))).00\"" \
+                "end=\"00:00:$(printf %02d $((start + 6))).00\" image=\"$out/caption.png\" />"
+        done
+        echo "</stream></subpictures>"
+    } > "$out/captions.xml"
+    VIDEO_FORMAT=NTSC spumux -s 0 "$out/captions.xml" < "$out/ntsc60.mpg" \
+        > "$out/ntsc60-sub.mpg" 2> "$out/spumux.log"
+    cat > "$out/dvd60sub.xml" <<XML
+<dvdauthor dest="$out/dvd60sub">
+  <vmgm />
+  <titleset><titles>
+    <video format="ntsc" aspect="4:3" />
+    <subpicture lang="en" />
+    <pgc><vob file="$out/ntsc60-sub.mpg" /></pgc>
+  </titles></titleset>
+</dvdauthor>
+XML
+    VIDEO_FORMAT=NTSC dvdauthor -x "$out/dvd60sub.xml" >> "$out/dvdauthor.log" 2>&1
+fi

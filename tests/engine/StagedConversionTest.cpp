@@ -1,6 +1,6 @@
-// A conversion whose stages run on threads of their own: stop, pause and cancel at any moment end
-// every stage without a hang and leave an output that decodes to its end; an input that breaks
-// off part-way ends in error and keeps what was converted.
+// A conversion, its stages on threads of their own or all on one: stop, pause and cancel at any
+// moment end every stage without a hang and leave an output that decodes to its end; an input
+// that breaks off part-way ends in error and keeps what was converted.
 #include "dvd/DVDPlugIn.h"
 #include "engine/component/EngineComponent.h"
 #include "engine/component/Transcoder.h"
