@@ -20,6 +20,7 @@
 #include "engine/media/LibraryLoader.h"
 #include "player/MediaPlayer.h"
 #include "ui/FreedesktopSession.h"
+#include "ui/WindowPlacement.h"
 #include "ui/LogindPowerControl.h"
 #include "ui/ProfileListBox.h"
 #include "ui/ProfileSelectorEvents.h"
@@ -429,7 +430,7 @@ void TfrmMain::showEvent(QShowEvent* event) {
 }
 
 void TfrmMain::FormShow() {
-    resize(786, 486);
+    RestoreWindowPlacement(*this, m_global->SettingsFile(), QSize(786, 486));
     imgbtnPlay->setEnabled(true);
     imgbtnPAuse->setEnabled(false);
     imgbtnStop->setEnabled(false);
@@ -608,6 +609,7 @@ void TfrmMain::HideProfileList() {
 void TfrmMain::btnSettingsClick() {
     try {
         m_profiles.SaveCategoryStates(m_global->SettingsFile());
+        SaveWindowPlacement(*this, m_global->SettingsFile());
     } catch (const std::exception& error) {
         AppException(error, messages());
         return;
@@ -678,6 +680,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     }
     try {
         m_profiles.SaveCategoryStates(m_global->SettingsFile());
+        SaveWindowPlacement(*this, m_global->SettingsFile());
     } catch (const std::exception& error) {
         messages().Show(error.what(), m_global->ProductName(), TMessageButtons::Ok,
                         TMessageIcon::Error);

@@ -1,12 +1,13 @@
 // Entry of the Kestrel desktop program.
-#include "KestrelApplication.h"
-#include "WinCover.h"
-#include "WinMain.h"
 #include "GlobalUnit.h"
+#include "KestrelApplication.h"
 #include "Leftovers.h"
 #include "SettingsKeys.h"
+#include "WinCover.h"
+#include "WinMain.h"
 #include "common/IniFile.h"
 #include "engine/media/EngineLogger.h"
+#include "ui/InstanceService.h"
 
 #include <QDirIterator>
 #include <QIcon>
@@ -21,15 +22,21 @@ int main(int argc, char** argv) {
         icon.addFile(it.next());
     }
     kestrel::TKestrelApplication::setWindowIcon(icon);
+    const QStringList arguments = kestrel::TKestrelApplication::arguments().mid(1);
+    // A second start gives its files to the running one, which comes to the front.
+    if (kestrel::TInstanceService::HandOver(QDBusConnection::sessionBus(), arguments)) {
+        return 0;
+    }
     kestrel::TfrmMain mainWindow;
     if (const kestrel::TGlobalObject* global = kestrel::GlobalObject()) {
-        const std::string folder = kestrel::IniFile(global->SettingsFile())
-                                       .readString(kestrel::settings::kSection,
-                                                   kestrel::settings::kOutPutDir,
-                                                   kestrel::TGlobalObject::DefaultFolder());
+        const std::string folder =
+            kestrel::IniFile(global->SettingsFile())
+                .readString(kestrel::settings::kSection, kestrel::settings::kOutPutDir,
+                            kestrel::TGlobalObject::DefaultFolder());
         for (const std::string& leftover : kestrel::RemoveDeadRunLeftovers(folder)) {
-            kestrel::TEngineLogger::GlobalLogger().Log(
-                nullptr, kestrel::TLogLevel::llInfo, "removed what a stopped run left: " + leftover);
+            kestrel::TEngineLogger::GlobalLogger().Log(nullptr, kestrel::TLogLevel::llInfo,
+                                                       "removed what a stopped run left: " +
+                                                           leftover);
         }
     }
     auto* cover = new kestrel::TfrmCover(&mainWindow);
@@ -38,13 +45,31 @@ int main(int argc, char** argv) {
     mainWindow.show();
     // Files given on the command line (a file manager's "Open with") join the list as if chosen
     // in the open dialog, once the window is up; a DVD folder or image opens as a DVD.
-    std::vector<std::string> files;
-    for (const QString& argument : kestrel::TKestrelApplication::arguments().mid(1)) {
-        files.push_back(argument.toStdString());
+    const auto open = [&mainWindow](const QStringList& names) {
+        std::vector<std::string> files;
+        for (const QString& name : names) {
+            files.push_back(name.toStdString());
+        }
+        if (!files.empty()) {
+            mainWindow.OpenArguments(files);
+        }
+    };
+    if (!arguments.empty()) {
+        QTimer::singleShot(0, &mainWindow, [open, arguments] { open(arguments); });
     }
-    if (!files.empty()) {
-        QTimer::singleShot(0, &mainWindow,
-                           [&mainWindow, files] { mainWindow.OpenArguments(files); });
+    kestrel::TInstanceService instance([&mainWindow, open](const QStringList& names) {
+        if (mainWindow.isMinimized()) {
+            mainWindow.showNormal();
+        }
+        mainWindow.raise();
+        mainWindow.activateWindow();
+        open(names);
+    });
+    if (!instance.Register(QDBusConnection::sessionBus())) {
+        kestrel::TEngineLogger::GlobalLogger().Log(
+            nullptr, kestrel::TLogLevel::llInfo,
+            "a second start opens a window of its own: no session bus, or another "
+            "Kestrel owns its name");
     }
     return kestrel::TKestrelApplication::exec();
 }

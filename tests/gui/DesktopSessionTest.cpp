@@ -3,6 +3,7 @@
 // its click opens the folder; without a bus both are skipped with one log line.
 #include "support/TestSupport.h"
 #include "ui/FreedesktopSession.h"
+#include "ui/InstanceService.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
 #include <QDBusVirtualObject>
+#include <QDir>
 #include <QTest>
 #include <QThread>
 
@@ -46,8 +48,8 @@ public:
             }
             m_inhibit = message.arguments();
             m_lockEnd = ends[1];
-            connection.send(message.createReply(
-                QVariant::fromValue(QDBusUnixFileDescriptor(ends[0]))));
+            connection.send(
+                message.createReply(QVariant::fromValue(QDBusUnixFileDescriptor(ends[0]))));
             ::close(ends[0]);
             return true;
         }
@@ -90,7 +92,7 @@ protected:
         std::signal(SIGPIPE, SIG_IGN);
         std::istringstream started(test::RunCommand(
             "dbus-daemon --session --fork --print-address=1 --print-pid=1 --nosyslog"));
-        std::string address;
+        std::string& address = m_address;
         std::getline(started, address);
         started >> m_daemon;
         ASSERT_FALSE(address.empty());
@@ -102,7 +104,8 @@ protected:
                                                             QStringLiteral("stand-in"));
         ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.login1")));
         ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
-        ASSERT_TRUE(bus.registerVirtualObject(QStringLiteral("/org/freedesktop/login1"), &m_standIn));
+        ASSERT_TRUE(
+            bus.registerVirtualObject(QStringLiteral("/org/freedesktop/login1"), &m_standIn));
         ASSERT_TRUE(bus.registerVirtualObject(QStringLiteral("/org/freedesktop/Notifications"),
                                               &m_standIn));
     }
@@ -117,6 +120,7 @@ protected:
     }
 
     pid_t m_daemon = 0;
+    std::string m_address;
     std::optional<test::ScopedEnv> m_session;
     std::optional<test::ScopedEnv> m_system;
     QThread m_thread;
@@ -154,8 +158,54 @@ TEST_F(DesktopSessionTest, TheLockLastsForTheBatchAndTheNoticeOpensTheFolder) {
     EXPECT_TRUE(m_log.empty()) << m_log.front();
 }
 
+// A second start hands its files to the running one, relative names made absolute, and cannot
+// take the running one's name.
+TEST_F(DesktopSessionTest, ASecondStartHandsItsFilesToTheFirst) {
+    int calls = 0;
+    QStringList received;
+    TInstanceService first([&](const QStringList& files) {
+        ++calls;
+        received = files;
+    });
+    ASSERT_TRUE(first.Register(QDBusConnection::sessionBus()));
+
+    const QDBusConnection second =
+        QDBusConnection::connectToBus(QString::fromStdString(m_address), QStringLiteral("second"));
+    TInstanceService other({});
+    EXPECT_FALSE(other.Register(second));
+
+    test::TempDir dir;
+    test::WriteFile(dir.file("clip.mpg"), "x");
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(dir.path()));
+    const bool taken = TInstanceService::HandOver(
+        second, {QStringLiteral("clip.mpg"), QStringLiteral("/dev/no-such-drive")});
+    QDir::setCurrent(before);
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(received, (QStringList{QString::fromStdString(dir.file("clip.mpg")),
+                                     QStringLiteral("/dev/no-such-drive")}));
+    // Nothing given: the running start only comes to the front.
+    EXPECT_TRUE(TInstanceService::HandOver(second, {}));
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(received.isEmpty());
+    QDBusConnection::disconnectFromBus(QStringLiteral("second"));
+}
+
+TEST(DesktopSessionWithoutBusTest, EveryStartRunsAloneWithoutABus) {
+    const test::ScopedEnv session("DBUS_SESSION_BUS_ADDRESS",
+                                  std::string("unix:path=/nonexistent"));
+    if (QDBusConnection::sessionBus().isConnected()) {
+        GTEST_SKIP() << "this process reached a session bus before";
+    }
+    TInstanceService instance({});
+    EXPECT_FALSE(instance.Register(QDBusConnection::sessionBus()));
+    EXPECT_FALSE(TInstanceService::HandOver(QDBusConnection::sessionBus(), {}));
+}
+
 TEST(DesktopSessionWithoutBusTest, BothAreSkippedWithOneLogLine) {
-    const test::ScopedEnv session("DBUS_SESSION_BUS_ADDRESS", std::string("unix:path=/nonexistent"));
+    const test::ScopedEnv session("DBUS_SESSION_BUS_ADDRESS",
+                                  std::string("unix:path=/nonexistent"));
     std::vector<std::string> log;
     TFreedesktopSession desktop([&](const std::string& line) { log.push_back(line); });
     if (QDBusConnection::sessionBus().isConnected()) {
