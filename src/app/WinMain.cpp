@@ -431,11 +431,7 @@ void TfrmMain::showEvent(QShowEvent* event) {
 
 void TfrmMain::FormShow() {
     RestoreWindowPlacement(*this, m_global->SettingsFile(), QSize(786, 486));
-    imgbtnPlay->setEnabled(true);
-    imgbtnPAuse->setEnabled(false);
-    imgbtnStop->setEnabled(false);
-    imgbtnSnap->setEnabled(false);
-    trcPreview->setEnabled(false);
+    showPreviewButtons();
 
     IniFile ini(m_global->SettingsFile());
     cbOutputFormat->clear();
@@ -464,7 +460,7 @@ void TfrmMain::FormShow() {
     if (mute == 1 || mute == 0) {
         ckMute->setChecked(mute == 1);
     }
-    m_player->SetMute(ckMute->isChecked());
+    Player().SetMute(ckMute->isChecked());
 
     setFileColumns();
     setRunning(false);
@@ -689,7 +685,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     CCAVC->SetOnTerminate(nullptr);
     CCAVC->SetOnPreviewBitmap(nullptr);
     m_run->Shutdown();
-    m_player->Stop(false);
+    Player().Stop(false);
     event->accept();
 }
 

@@ -38,13 +38,11 @@ namespace kestrel {
 
 class TBatchRun;
 class TProfileListBox;
-class TFrameStepButtons;
-class TSeekSlider;
 class TQtDispatcher;
 class TSourceList;
 class TfmDirectory;
 class TMediaPlayer;
-class TVideoWidget;
+class TRowPlayerPanel;
 class TfrmFileInfo;
 class TfrmPreference;
 class TfrmCrop;
@@ -168,7 +166,7 @@ public:
     void ckMuteClick();
     void Options1Click();    // Tools > "&Preference"
     void Infomation1Click(); // the list's "Video Infomation"
-    TMediaPlayer& Player() { return *m_player; }
+    TMediaPlayer& Player();
     TfrmPreference* PreferenceDialog() const { return m_frmPreference; }
     TfrmFileInfo* FileInfoDialog() const { return m_frmFileInfo; }
     // Left-button presses anywhere in the program, and the program losing activation.
@@ -195,16 +193,17 @@ private:
     QWidget* buildPreviewPanel();
     void connectPanelCommands(); // the menu items of the panel's dialogs
     void shutdownPreview();
-    void PlayerFileOpen(std::int64_t durationUs, int frameWidth, int frameHeight, int& screenWidth,
-                        int& screenHeight);
+    void PlayerFileOpen(std::int64_t durationUs, int frameWidth, int frameHeight);
     void PlayerPosition(std::int64_t ptsUs);
-    void PlayerState(TPlayState state);
+    // Play with nothing to resume: the last selected row, or adding one to an empty list.
+    void playSelectedRow();
     // Plays the row's own source, or shows why it cannot.
     void openPreviewRow(int row);
+    // The buttons only this panel has follow the player's state.
+    void showPreviewButtons();
     void showPreviewStopped();
     // The previewed row has left the list: its source is closed, even after its end.
     void previewRowGone();
-    void trcPreviewSeek();
     QWidget* buildLowerGroup();
     void applySkin(int index);
     void Skin1Click(); // opening Tools > Skin
@@ -265,7 +264,6 @@ private:
     QPushButton* btnStop = nullptr;
     QGroupBox* suiGroupBox3 = nullptr;
     QWidget* m_previewPanel = nullptr;
-    TSeekSlider* trcPreview = nullptr;
     QSlider* trcVolume = nullptr;
     QCheckBox* ckMute = nullptr;
     QLineEdit* edt1 = nullptr;
@@ -282,24 +280,16 @@ private:
     bool m_showingChoices = false; // the lists are being filled, not chosen in
     QPlainTextEdit* mmoLog = nullptr;
     TProfileListBox* lst1 = nullptr;
-    QPushButton* imgbtnPlay = nullptr;
-    QPushButton* imgbtnPAuse = nullptr;
     QPushButton* imgbtnStop = nullptr;
     QPushButton* imgbtnSnap = nullptr;
-    TFrameStepButtons* m_frameStep = nullptr;
 
-    // The preview panel's state; main thread only.
-    std::unique_ptr<TMediaPlayer> m_player;
-    TVideoWidget* pan1 = nullptr;
+    // The preview panel's state; main thread only. The panel is shut down, with the dispatcher
+    // still there, before the window goes.
+    TRowPlayerPanel* m_preview = nullptr;
     QLabel* lblTime = nullptr;
     QLabel* lblPTS = nullptr;
-    bool m_previewPaused = false;
-    bool m_previewStopped = true;
     bool m_playAfterAdd = false;
-    bool m_seekHeld = false;
-    std::int64_t m_previewDurationUs = -1;
     QPersistentModelIndex m_previewRow; // invalid once the row is removed
-    bool m_previewOpen = false;         // the player holds m_previewRow's source
     TfrmPreference* m_frmPreference = nullptr;
     TfrmFileInfo* m_frmFileInfo = nullptr;
 };

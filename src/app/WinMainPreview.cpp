@@ -3,7 +3,6 @@
 #include "WinMain.h"
 
 #include "Platform.h"
-#include "RowSource.h"
 #include "SettingsKeys.h"
 #include "common/IniFile.h"
 #include "common/TimeText.h"
@@ -11,6 +10,7 @@
 #include "dialogs/WinPreference.h"
 #include "player/MediaPlayer.h"
 #include "ui/FrameStepButtons.h"
+#include "ui/RowPlayerPanel.h"
 #include "ui/SeekSlider.h"
 #include "ui/Skins.h"
 #include "ui/SnapshotWriter.h"
@@ -38,8 +38,6 @@ namespace {
 constexpr int kPanelWidth = 243;
 constexpr int kPanelHeight = 183;
 const QString kZeroTime = QStringLiteral("00:00:00");
-// Seek flag of the end of playback: land on any frame, not only a key frame.
-constexpr std::uint8_t kSeekAnyFrame = 4;
 
 } // namespace
 
@@ -47,12 +45,12 @@ QWidget* TfrmMain::buildPreviewPanel() {
     m_previewPanel = new QGroupBox(tr("Preview"), this);
     m_previewPanel->setObjectName(QStringLiteral("grpbxPreview"));
     auto* layout = new QVBoxLayout(m_previewPanel);
-    pan1 = new TVideoWidget(m_previewPanel);
-    pan1->setObjectName(QStringLiteral("pan1"));
-    pan1->setMinimumSize(kPanelWidth, kPanelHeight);
-    layout->addWidget(pan1, 1);
-    trcPreview = new TSeekSlider(m_previewPanel);
-    trcPreview->setObjectName(QStringLiteral("trcPreview"));
+    m_preview = new TRowPlayerPanel({QStringLiteral("pan1"), QStringLiteral("imgbtnPlay"),
+                                     QStringLiteral("imgbtnPAuse"), QStringLiteral("imgbtn")},
+                                    m_previewPanel);
+    m_preview->Video()->setMinimumSize(kPanelWidth, kPanelHeight);
+    layout->addWidget(m_preview->Video(), 1);
+    TSeekSlider* trcPreview = m_preview->SeekBar();
     // A source of unknown length hides the bar without moving the controls below it.
     QSizePolicy keepPlace = trcPreview->sizePolicy();
     keepPlace.setRetainSizeWhenHidden(true);
@@ -78,17 +76,13 @@ QWidget* TfrmMain::buildPreviewPanel() {
         transport->addWidget(result);
         return result;
     };
-    imgbtnPlay =
-        transportButton("imgbtnPlay", QStyle::SP_MediaPlay, tr("play"), &TfrmMain::imgbtnPlayClick);
-    imgbtnPAuse = transportButton("imgbtnPAuse", QStyle::SP_MediaPause, tr("pause"),
-                                  &TfrmMain::imgbtnPauseClick);
+    transport->addWidget(m_preview->PlayButton());
+    transport->addWidget(m_preview->PauseButton());
     imgbtnStop =
         transportButton("imgbtnStop", QStyle::SP_MediaStop, tr("stop"), &TfrmMain::imgbtnStopClick);
     imgbtnSnap = transportButton("imgbtnSnap", QStyle::SP_DialogSaveButton, tr("capture image"),
                                  &TfrmMain::imgbtnSnapClick);
-    m_frameStep = new TFrameStepButtons(QStringLiteral("imgbtn"), m_previewPanel);
-    connect(m_frameStep, &TFrameStepButtons::stepRequested, this, &TfrmMain::StepPreviewFrame);
-    transport->addWidget(m_frameStep);
+    transport->addWidget(m_preview->FrameStep());
     layout->addLayout(transport);
     auto* volume = new QHBoxLayout;
     trcVolume = new QSlider(Qt::Horizontal, m_previewPanel);
@@ -103,14 +97,14 @@ QWidget* TfrmMain::buildPreviewPanel() {
     mmoLog->setReadOnly(true);
     mmoLog->hide();
 
-    m_player = std::make_unique<TMediaPlayer>();
-    pan1->SetPlayer(m_player.get());
-    m_player->SetOnFileOpen([this](TMediaPlayer&, std::int64_t duration, int width, int height,
-                                   int& screenWidth, int& screenHeight) {
-        PlayerFileOpen(duration, width, height, screenWidth, screenHeight);
-    });
-    m_player->SetOnPosition([this](TMediaPlayer&, std::int64_t pts) { PlayerPosition(pts); });
-    m_player->SetOnState([this](TMediaPlayer&, TPlayState state) { PlayerState(state); });
+    m_preview->SetPlayWhenClosed(true);
+    m_preview->OnOpen = [this](std::int64_t duration, int width, int height, int&, int&) {
+        PlayerFileOpen(duration, width, height);
+    };
+    m_preview->OnPosition = [this](std::int64_t pts) { PlayerPosition(pts); };
+    m_preview->OnPauseChange = [this] { showPreviewButtons(); };
+    m_preview->OnEnd = [this] { showPreviewStopped(); };
+    m_preview->OnPlayRequest = [this] { playSelectedRow(); };
 
     connect(trcVolume, &QSlider::valueChanged, this, &TfrmMain::trcVolumeChange);
     connect(trcVolume, &QSlider::sliderReleased, this, &TfrmMain::trcVolumeMouseUp);
@@ -122,16 +116,6 @@ QWidget* TfrmMain::buildPreviewPanel() {
         }
     });
     connect(ckMute, &QCheckBox::clicked, this, &TfrmMain::ckMuteClick);
-    connect(trcPreview, &QSlider::sliderPressed, this, [this] { m_seekHeld = true; });
-    connect(trcPreview, &QSlider::sliderReleased, this, [this] {
-        m_seekHeld = false;
-        trcPreviewSeek();
-    });
-    connect(trcPreview, &QSlider::actionTriggered, this, [this](int action) {
-        if (action != QAbstractSlider::SliderMove) {
-            trcPreviewSeek();
-        }
-    });
     return m_previewPanel;
 }
 
@@ -142,30 +126,22 @@ void TfrmMain::connectPanelCommands() {
             &TfrmMain::Infomation1Click);
 }
 
+TMediaPlayer& TfrmMain::Player() {
+    return m_preview->Player();
+}
+
 void TfrmMain::shutdownPreview() {
-    if (!m_player) {
-        return;
-    }
-    m_player->SetOnFileOpen(nullptr);
-    m_player->SetOnPosition(nullptr);
-    m_player->SetOnState(nullptr);
-    m_player.reset(); // stops and waits while the dispatcher and pan1 still exist
+    m_preview->Shutdown(); // stops and waits while the dispatcher and pan1 still exist
 }
 
 void TfrmMain::imgbtnPlayClick() {
-    if (m_previewPaused) {
-        m_previewPaused = false;
-        m_previewStopped = false;
-        imgbtnPAuse->setEnabled(true);
-        imgbtnSnap->setEnabled(true);
-        imgbtnPlay->setEnabled(false);
-        if (m_player->IsPaused()) {
-            m_player->Resume();
-        }
-        return;
-    }
-    if (!m_player->LibrariesLoaded() && !m_player->LoadLibraries(LibraryFolder())) {
-        mmoLog->appendPlainText(QString::fromStdString(m_player->LastError()));
+    m_preview->PlayClick();
+}
+
+void TfrmMain::playSelectedRow() {
+    TMediaPlayer& player = Player();
+    if (!player.LibrariesLoaded() && !player.LoadLibraries(LibraryFolder())) {
+        mmoLog->appendPlainText(QString::fromStdString(player.LastError()));
         return;
     }
     if (lvFiles->RowCount() == 0) {
@@ -191,28 +167,17 @@ void TfrmMain::imgbtnPlayClick() {
 }
 
 void TfrmMain::openPreviewRow(int row) {
-    for (QPushButton* button : {imgbtnStop, imgbtnPlay, imgbtnPAuse, imgbtnSnap}) {
-        button->setEnabled(false);
-    }
-    const TlvFilesRecord& record = lvFiles->Record(row);
-    const bool opened = m_player->Open(PrepareRowSource(record, m_dvdRoot).FileName, pan1, false);
+    imgbtnStop->setEnabled(false);
+    imgbtnSnap->setEnabled(false);
+    std::string reason;
+    const bool opened = m_preview->OpenRow(lvFiles->Record(row), m_dvdRoot, reason);
     m_previewRow = QPersistentModelIndex(lvFiles->model()->index(row, 0));
-    m_previewOpen = opened;
     if (!opened) {
-        const std::string reason = m_player->LastError();
-        m_player->Stop(true);
         showPreviewStopped();
         messages().Show(reason, "Warning", TMessageButtons::Ok, TMessageIcon::Warning);
         return;
     }
-    m_previewPaused = false;
-    m_previewStopped = false;
-    m_frameStep->SetStepping(true, m_player->CanStepBack());
-    trcPreview->setEnabled(true);
-    imgbtnStop->setEnabled(true);
-    imgbtnPAuse->setEnabled(true);
-    imgbtnSnap->setEnabled(true);
-    imgbtnPlay->setEnabled(false);
+    showPreviewButtons();
 }
 
 void TfrmMain::lvFilesDblClick(int row) {
@@ -223,120 +188,68 @@ void TfrmMain::lvFilesDblClick(int row) {
         lvFiles->SelectRow(row);
     }
     if (m_previewRow != lvFiles->model()->index(row, 0)) {
-        m_previewPaused = false; // another row: open it rather than resume the paused one
+        playSelectedRow(); // another row: open it rather than resume the paused one
+        return;
     }
     imgbtnPlayClick();
 }
 
 void TfrmMain::previewRowGone() {
-    if (!m_previewOpen || m_previewRow.isValid()) {
+    if (!m_preview->IsOpen() || m_previewRow.isValid()) {
         return;
     }
-    m_previewOpen = false;
-    m_player->Stop(true);
+    m_preview->Close();
     showPreviewStopped();
-    pan1->Clear();
+    m_preview->Video()->Clear();
 }
 
-void TfrmMain::PlayerFileOpen(std::int64_t durationUs, int frameWidth, int frameHeight,
-                              int& screenWidth, int& screenHeight) {
-    mmoLog->appendPlainText(QString::fromStdString(m_player->Probe().GetInfoText()));
+void TfrmMain::PlayerFileOpen(std::int64_t durationUs, int frameWidth, int frameHeight) {
+    mmoLog->appendPlainText(QString::fromStdString(Player().Probe().GetInfoText()));
     char line[96];
     std::snprintf(line, sizeof line, "duration: %.2f, frame size: %dx%d", durationUs / 1000000.0,
                   frameWidth, frameHeight);
     mmoLog->appendPlainText(QString::fromLatin1(line));
-    screenWidth = pan1->width();
-    screenHeight = pan1->height();
-    m_previewDurationUs = durationUs;
     lblPTS->setText(QString::fromStdString(FormatClock(std::max<std::int64_t>(durationUs, 0))));
-    trcPreview->setSingleStep(1);
-    trcPreview->setRange(0, std::max(trcPreview->width(), 1));
-    trcPreview->setVisible(durationUs > 0);
-    trcPreview->setValue(0);
 }
 
 void TfrmMain::PlayerPosition(std::int64_t ptsUs) {
-    if (m_previewStopped) {
+    if (!m_preview->IsOpen() || m_preview->IsEnded()) {
         return; // the rewind after the end keeps the labels at zero
     }
     lblTime->setText(QString::fromStdString(FormatPosition(std::max<std::int64_t>(ptsUs, 0))));
-    if (!m_seekHeld && m_previewDurationUs > 0) {
-        const QSignalBlocker quiet(trcPreview);
-        trcPreview->setValue(static_cast<int>(static_cast<double>(ptsUs) / m_previewDurationUs *
-                                              trcPreview->maximum()));
-    }
 }
 
-void TfrmMain::trcPreviewSeek() {
-    if (m_previewStopped || m_previewDurationUs <= 0 || trcPreview->maximum() <= 0) {
-        return;
-    }
-    const double fraction =
-        static_cast<double>(trcPreview->sliderPosition()) / trcPreview->maximum();
-    m_player->Seek(0, false, static_cast<std::int64_t>(fraction * m_previewDurationUs));
-}
-
-void TfrmMain::PlayerState(TPlayState state) {
-    if (state != TPlayState::psEnd) {
-        return;
-    }
-    trcPreview->setValue(0);
-    m_player->Seek(kSeekAnyFrame, false, 0);
-    m_player->Pause();
-    showPreviewStopped();
+void TfrmMain::showPreviewButtons() {
+    const bool shown = m_preview->IsPlaying() || (m_preview->IsPaused() && !m_preview->IsEnded());
+    imgbtnStop->setEnabled(shown);
+    imgbtnSnap->setEnabled(shown);
 }
 
 void TfrmMain::showPreviewStopped() {
-    m_previewPaused = false;
-    m_previewStopped = true;
-    imgbtnPlay->setEnabled(true);
-    imgbtnPAuse->setEnabled(false);
-    imgbtnStop->setEnabled(false);
-    imgbtnSnap->setEnabled(false);
-    m_frameStep->SetStepping(false, false);
-    trcPreview->setValue(0);
-    trcPreview->setEnabled(false);
+    showPreviewButtons();
     lblTime->setText(kZeroTime);
     lblPTS->setText(kZeroTime);
 }
 
 void TfrmMain::StepPreviewFrame(bool forward) {
-    if (m_previewStopped || !m_previewOpen) {
-        return;
-    }
-    // A step shows one picture of a paused source.
-    imgbtnPauseClick();
-    if (forward) {
-        m_player->StepFrame();
-    } else {
-        m_player->StepFrameBack();
-    }
+    m_preview->Step(forward);
 }
 
 void TfrmMain::imgbtnPauseClick() {
-    if (m_previewPaused) {
-        return;
-    }
-    m_player->Pause();
-    m_previewPaused = true;
-    m_previewStopped = false;
-    imgbtnPlay->setEnabled(true);
-    imgbtnStop->setEnabled(true);
-    imgbtnSnap->setEnabled(true);
-    imgbtnPAuse->setEnabled(false);
+    m_preview->PauseClick();
 }
 
 void TfrmMain::imgbtnStopClick() {
-    if (m_previewStopped) {
+    if (!m_preview->IsOpen() || m_preview->IsEnded()) {
         return;
     }
-    m_player->Stop(true);
+    m_preview->Close();
     showPreviewStopped();
-    pan1->Clear();
+    m_preview->Video()->Clear();
 }
 
 void TfrmMain::trcVolumeChange(int position) {
-    m_player->SetAudioVolume(position);
+    Player().SetAudioVolume(position);
 }
 
 void TfrmMain::trcVolumeMouseUp() {
@@ -345,13 +258,13 @@ void TfrmMain::trcVolumeMouseUp() {
 }
 
 void TfrmMain::ckMuteClick() {
-    m_player->SetMute(ckMute->isChecked());
+    Player().SetMute(ckMute->isChecked());
     IniFile(m_global->SettingsFile())
         .writeInteger(settings::kSection, settings::kMute, ckMute->isChecked() ? 1 : 0);
 }
 
 void TfrmMain::imgbtnSnapClick() {
-    const TBgrPicture& frame = m_player->CurrentFrame();
+    const TBgrPicture& frame = Player().CurrentFrame();
     if (frame.Width() <= 0 || frame.Height() <= 0) {
         return;
     }

@@ -7,6 +7,7 @@
 #include "engine/media/MediaIO.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
 
@@ -24,12 +25,14 @@ struct TPlugIn {
     TDVDGetLibVersion getLibVersion = nullptr;
     TDVDSetChapters setChapters = nullptr;
     TDVDStreamOpen streamOpen = nullptr;
+    TDVDStreamOpenTitle streamOpenTitle = nullptr;
     TDVDStreamRead streamRead = nullptr;
     TDVDStreamSeek streamSeek = nullptr;
     TDVDStreamSize streamSize = nullptr;
     TDVDStreamClose streamClose = nullptr;
     TDVDLastMessage lastMessage = nullptr;
     TDVDGetPalette getPalette = nullptr;
+    TDVDGetTitlePalette getTitlePalette = nullptr;
     TDVDGetChapterLengths getChapterLengths = nullptr;
     TDVDSetLogCallback setLogCallback = nullptr;
 };
@@ -64,11 +67,33 @@ void logFromPlugIn(int level, const char* line) {
                                       std::string("dvddec: ") + line);
 }
 
-// The chosen title read through the plug-in.
+constexpr char kChoiceFormat[] = "[title=%d audio=%d subtitle=%d chapters=%d-%d]";
+
+TDVDParam paramOf(const TDVDTitleChoice& choice) {
+    return TDVDParam{choice.TitleIndex, 0, 1, choice.AudioStreamId, choice.SubtitleStreamId, 2, 0};
+}
+
+std::string paletteText(const std::uint32_t (&colours)[16]) {
+    std::string text;
+    for (std::uint32_t colour : colours) {
+        text += StrFormat("%s%06x", text.empty() ? "" : ",", colour & 0xFFFFFF);
+    }
+    return text;
+}
+
+// The chosen title read through the plug-in: the name's own choice, or the last DVDSetParam's.
 class TDVDStream : public TCustomStream {
 public:
-    explicit TDVDStream(const std::string& root) {
-        m_stream = plugIn().streamOpen(root.c_str());
+    explicit TDVDStream(const std::string& name) {
+        std::string root = name;
+        TDVDTitleChoice choice;
+        if (ParseDVDTitleInput(kOpenDVDPrefix + name, root, choice)) {
+            const TDVDParam param = paramOf(choice);
+            m_stream = plugIn().streamOpenTitle(root.c_str(), &param, choice.ChapterFrom,
+                                                choice.ChapterTo);
+        } else {
+            m_stream = plugIn().streamOpen(root.c_str());
+        }
         if (m_stream == nullptr) {
             throw EngineException(root + ": " + DVDLastMessage());
         }
@@ -122,12 +147,14 @@ bool LoadDVDPlugIn(const std::string& folder, const std::string& init) {
         bind(p.handle, "DVDGetLibVersion", p.getLibVersion);
         bind(p.handle, "DVDSetChapters", p.setChapters);
         bind(p.handle, "DVDStreamOpen", p.streamOpen);
+        bind(p.handle, "DVDStreamOpenTitle", p.streamOpenTitle);
         bind(p.handle, "DVDStreamRead", p.streamRead);
         bind(p.handle, "DVDStreamSeek", p.streamSeek);
         bind(p.handle, "DVDStreamSize", p.streamSize);
         bind(p.handle, "DVDStreamClose", p.streamClose);
         bind(p.handle, "DVDLastMessage", p.lastMessage);
         bind(p.handle, "DVDGetPalette", p.getPalette);
+        bind(p.handle, "DVDGetTitlePalette", p.getTitlePalette);
         bind(p.handle, "DVDGetChapterLengths", p.getChapterLengths);
         bind(p.handle, "DVDSetLogCallback", p.setLogCallback);
     } catch (const EngineException& error) {
@@ -197,11 +224,41 @@ std::string DVDSubtitlePalette() {
     if (plugIn().getPalette(colours) == 0) {
         return {};
     }
-    std::string text;
-    for (std::uint32_t colour : colours) {
-        text += StrFormat("%s%06x", text.empty() ? "" : ",", colour & 0xFFFFFF);
+    return paletteText(colours);
+}
+
+std::string DVDTitlePalette(int index) {
+    requireLoaded();
+    std::uint32_t colours[16] = {};
+    if (plugIn().getTitlePalette(index, colours) == 0) {
+        return {};
     }
-    return text;
+    return paletteText(colours);
+}
+
+std::string DVDTitleInput(const std::string& root, const TDVDTitleChoice& choice) {
+    return kOpenDVDPrefix +
+           StrFormat(kChoiceFormat, choice.TitleIndex, choice.AudioStreamId,
+                     choice.SubtitleStreamId, choice.ChapterFrom, choice.ChapterTo) +
+           root;
+}
+
+bool ParseDVDTitleInput(const std::string& name, std::string& root, TDVDTitleChoice& choice) {
+    const std::size_t prefix = std::strlen(kOpenDVDPrefix);
+    if (name.compare(0, prefix, kOpenDVDPrefix) != 0) {
+        return false;
+    }
+    TDVDTitleChoice read;
+    int end = -1;
+    const std::string format = std::string(kChoiceFormat) + "%n";
+    if (std::sscanf(name.c_str() + prefix, format.c_str(), &read.TitleIndex, &read.AudioStreamId,
+                    &read.SubtitleStreamId, &read.ChapterFrom, &read.ChapterTo, &end) != 5 ||
+        end < 0) {
+        return false;
+    }
+    choice = read;
+    root = name.substr(prefix + static_cast<std::size_t>(end));
+    return true;
 }
 
 std::string DVDLastMessage() {

@@ -13,7 +13,8 @@ inline constexpr char kOpenDVDPrefix[] = "opendvd:";
 
 // Loads the plug-in from the folder (an empty one means the system's search) and initialises
 // it; true at once when it is loaded already. On success "opendvd:" + root names the title and
-// streams of the last DVDSetParam as an input. Main thread only.
+// streams of the last DVDSetParam as an input, and a DVDTitleInput name its own. Main thread
+// only.
 bool LoadDVDPlugIn(const std::string& folder, const std::string& init);
 bool DVDPlugInLoaded();
 // The last failed load's message.
@@ -35,5 +36,23 @@ std::string DVDSubtitlePalette();
 std::string DVDLastMessage();
 
 std::string DVDStreamTypeName(int code);
+
+// What one DVD input reads: a title of the disc (from 0), its audio and subtitle streams (0 for
+// the first audio stream, and for no subtitle) and a chapter range (from 1; 0, 0 for all).
+struct TDVDTitleChoice {
+    int TitleIndex = 0;
+    int AudioStreamId = 0;
+    int SubtitleStreamId = 0;
+    int ChapterFrom = 0;
+    int ChapterTo = 0;
+};
+
+// "opendvd:" with the choice before the root: an input that reads its own title whatever
+// DVDSetParam and DVDSetChapters chose, so nothing has to be set right before opening it.
+std::string DVDTitleInput(const std::string& root, const TDVDTitleChoice& choice);
+// The root and the choice of a DVDTitleInput name; false for any other name.
+bool ParseDVDTitleInput(const std::string& name, std::string& root, TDVDTitleChoice& choice);
+// The subpicture colours of a title of the listed disc, as DVDSubtitlePalette gives them.
+std::string DVDTitlePalette(int index);
 
 } // namespace kestrel

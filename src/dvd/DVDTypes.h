@@ -60,6 +60,9 @@ typedef int (*TDVDGetLibVersion)(void);
 typedef int (*TDVDSetChapters)(int from, int to);
 /* The title chosen by the last DVDSetParam as one MPEG program stream. */
 typedef void* (*TDVDStreamOpen)(const char* root);
+/* The title, streams and chapters (from 1; 0, 0 for all) given here, whatever DVDSetParam and
+ * DVDSetChapters chose: several streams of one process may each read their own title. */
+typedef void* (*TDVDStreamOpenTitle)(const char* root, const TDVDParam* param, int from, int to);
 typedef int (*TDVDStreamRead)(void* stream, uint8_t* buffer, int size);
 typedef int64_t (*TDVDStreamSeek)(void* stream, int64_t offset, int whence);
 typedef int64_t (*TDVDStreamSize)(void* stream);
@@ -69,6 +72,8 @@ typedef void (*TDVDStreamClose)(void* stream);
 typedef int (*TDVDGetChapterLengths)(int index, double* seconds, int capacity);
 /* The subpicture colours of the title of the last DVDSetParam: 16 entries 0x00RRGGBB. */
 typedef int (*TDVDGetPalette)(uint32_t* rgb16);
+/* The subpicture colours of a title (from 0) of the listed disc. */
+typedef int (*TDVDGetTitlePalette)(int index, uint32_t* rgb16);
 /* The plug-in's last message on the calling thread (an unreadable disc, an encrypted one).
  * Streams keep their disc open; any export may be called from any thread. */
 typedef const char* (*TDVDLastMessage)(void);

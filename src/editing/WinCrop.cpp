@@ -4,7 +4,6 @@
 
 #include "CropPictureArea.h"
 #include "RectTracker.h"
-#include "RowPlayer.h"
 #include "common/TextUtil.h"
 #include "common/TimeText.h"
 #include "ui/ChoiceListDelegate.h"
@@ -22,9 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSlider>
 #include <QSpinBox>
-#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -82,7 +79,10 @@ TPixelRect toPixels(const QRect& rect) {
 } // namespace
 
 TfrmCrop::TfrmCrop(IMessageBoxes& messages, QWidget* parent)
-    : QDialog(parent), m_messages(messages) {
+    : QDialog(parent), m_messages(messages),
+      m_panel({QStringLiteral("pan1"), QStringLiteral("imgbtnPlay"), QStringLiteral("imgbtnpause"),
+               QStringLiteral("imgbtn")},
+              this) {
     setObjectName(QStringLiteral("frmCrop"));
     setWindowTitle(tr("Crop"));
     setModal(true);
@@ -113,33 +113,17 @@ TfrmCrop::TfrmCrop(IMessageBoxes& messages, QWidget* parent)
     lblLength->setObjectName(QStringLiteral("lblLength"));
     times->addWidget(lblLength, 1);
     left->addLayout(times);
-    trcPreview = new TSeekSlider(this);
-    trcPreview->setObjectName(QStringLiteral("trcPreview"));
-    trcPreview->setFixedWidth(kAreaWidth);
-    connect(trcPreview, &QSlider::valueChanged, this, &TfrmCrop::trcPreviewChange);
-    connect(trcPreview, &QSlider::sliderReleased, this, &TfrmCrop::trcPreviewChange);
-    left->addWidget(trcPreview);
+    m_panel.SeekBar()->setFixedWidth(kAreaWidth);
+    left->addWidget(m_panel.SeekBar());
     auto* transport = new QHBoxLayout;
-    imgbtnPlay = button(this, "imgbtnPlay", QString());
-    imgbtnPlay->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
-    imgbtnPlay->setToolTip(tr("play"));
-    imgbtnpause = button(this, "imgbtnpause", QString());
-    imgbtnpause->setIcon(style()->standardIcon(QStyle::SP_MediaPause));
-    imgbtnpause->setToolTip(tr("pause"));
-    connect(imgbtnPlay, &QPushButton::clicked, this, &TfrmCrop::imgbtnPlayClick);
-    connect(imgbtnpause, &QPushButton::clicked, this, &TfrmCrop::imgbtnpauseClick);
-    transport->addWidget(imgbtnPlay);
-    transport->addWidget(imgbtnpause);
-    m_frameStep = new TFrameStepButtons(QStringLiteral("imgbtn"), this);
-    connect(m_frameStep, &TFrameStepButtons::stepRequested, this, &TfrmCrop::StepFrame);
-    transport->addWidget(m_frameStep);
+    transport->addWidget(m_panel.PlayButton());
+    transport->addWidget(m_panel.PauseButton());
+    transport->addWidget(m_panel.FrameStep());
     transport->addStretch(1);
     left->addLayout(transport);
-    // The player draws here too; the user sees the hooked copy in the picture area.
-    pan1 = new TVideoWidget(this);
-    pan1->setObjectName(QStringLiteral("pan1"));
-    pan1->setFixedSize(33, 41);
-    pan1->hide();
+    // The player draws there too; the user sees the hooked copy in the picture area.
+    m_panel.Video()->setFixedSize(33, 41);
+    m_panel.Video()->hide();
     left->addStretch(1);
     layout->addLayout(left);
 
@@ -195,23 +179,25 @@ TfrmCrop::TfrmCrop(IMessageBoxes& messages, QWidget* parent)
     Timer->setInterval(100);
     connect(Timer, &QTimer::timeout, this, &TfrmCrop::TimerTimer);
 
-    m_player.SetHook(true);
-    m_player.SetOnFileOpen([this](TMediaPlayer&, std::int64_t duration, int, int, int&, int&) {
-        PlayerFileOpen(duration);
-    });
-    m_player.SetOnPosition(
-        [this](TMediaPlayer&, std::int64_t position) { PlayerPosition(position); });
-    m_player.SetOnState([this](TMediaPlayer&, TPlayState state) { PlayerState(state); });
-    m_player.SetOnHook(
+    m_panel.SetHook(
         [this](TMediaPlayer&, TBgrPicture& picture, std::int64_t) { PlayerHook(picture); });
-}
-
-TfrmCrop::~TfrmCrop() {
-    m_player.SetOnHook(nullptr);
-    m_player.SetOnFileOpen(nullptr);
-    m_player.SetOnPosition(nullptr);
-    m_player.SetOnState(nullptr);
-    m_player.Stop(true);
+    m_panel.OnOpen = [this](std::int64_t duration, int, int, int&, int&) {
+        PlayerFileOpen(duration);
+    };
+    m_panel.OnPosition = [this](std::int64_t position) { PlayerPosition(position); };
+    m_panel.OnPauseChange = [this] {
+        if (m_panel.IsPaused()) {
+            // Decoded ahead of the screen: the paused picture is the player's own.
+            std::lock_guard lock(m_pictureMutex);
+            m_latest = QImage();
+        }
+    };
+    // After the end the source is opened again, as the row would be converted.
+    m_panel.OnPlayRequest = [this] {
+        if (m_list != nullptr && m_row >= 0) {
+            openSource();
+        }
+    };
 }
 
 void TfrmCrop::SetSource(TSourceList* list, std::string dvdRoot, int skin) {
@@ -236,13 +222,7 @@ void TfrmCrop::FormShow() {
     lblSourceName->clear();
     lblPTS->clear();
     lblLength->clear();
-    m_paused = true;
-    m_stopped = true;
-    m_barUpdating = false;
     m_open = false;
-    imgbtnPlay->setEnabled(false);
-    imgbtnpause->setEnabled(false);
-    m_frameStep->SetStepping(false, false);
     RectTracker->setEnabled(false);
     RectTracker->hide();
     for (QSpinBox* box : {spedUp, spedDown, spedLeft, spedRight}) {
@@ -264,11 +244,8 @@ void TfrmCrop::FormShow() {
         return;
     }
     m_open = true;
-    imgbtnPlay->setEnabled(false);
-    imgbtnpause->setEnabled(true);
-    m_frameStep->SetStepping(true, m_player.CanStepBack());
 
-    TMediaProbe& probe = m_player.Probe();
+    TMediaProbe& probe = Player().Probe();
     if (probe.VideoStreamCount() == 0) {
         m_picture = {};
         m_sourceWidth = m_sourceHeight = 0;
@@ -320,14 +297,10 @@ void TfrmCrop::FormShow() {
 
 bool TfrmCrop::openSource() {
     std::string error;
-    if (!OpenRowSource(m_player, pan1, m_list->Record(m_row), m_dvdRoot, error)) {
-        imgbtnPlay->setEnabled(false);
-        imgbtnpause->setEnabled(false);
+    if (!m_panel.OpenRow(m_list->Record(m_row), m_dvdRoot, error)) {
         m_messages.Show(error, "Warning", TMessageButtons::Ok, TMessageIcon::Warning);
         return false;
     }
-    m_paused = false;
-    m_stopped = false;
     return true;
 }
 
@@ -431,69 +404,29 @@ void TfrmCrop::btnCancelClick() {
 }
 
 void TfrmCrop::imgbtnpauseClick() {
-    m_paused = true;
-    m_stopped = false;
-    m_player.Pause();
-    {
-        // Decoded ahead of the screen: the paused picture is the player's own.
-        std::lock_guard lock(m_pictureMutex);
-        m_latest = QImage();
-    }
-    imgbtnPlay->setEnabled(true);
-    imgbtnpause->setEnabled(false);
+    m_panel.PauseClick();
 }
 
 void TfrmCrop::StepFrame(bool forward) {
-    if (!m_open || m_stopped) {
-        return;
-    }
-    if (!m_paused) {
-        imgbtnpauseClick();
-    }
-    if (forward) {
-        m_player.StepFrame();
-    } else {
-        m_player.StepFrameBack();
-    }
+    m_panel.Step(forward);
 }
 
 void TfrmCrop::imgbtnPlayClick() {
-    if (m_paused && !m_stopped) {
-        m_player.Resume();
-        m_paused = false;
-        imgbtnPlay->setEnabled(false);
-        imgbtnpause->setEnabled(true);
-    } else if (m_stopped) {
-        // After the end the source is opened again, as the row would be converted.
-        const bool opened = openSource();
-        imgbtnPlay->setEnabled(false);
-        imgbtnpause->setEnabled(opened);
-    }
+    m_panel.PlayClick();
 }
 
 void TfrmCrop::PlayerFileOpen(std::int64_t duration) {
-    m_duration = duration > 0 ? duration : 0;
-    lblLength->setText(QString::fromStdString(FormatDuration(m_duration / 1000000)));
+    lblLength->setText(
+        QString::fromStdString(FormatDuration(std::max<std::int64_t>(duration, 0) / 1000000)));
     lblPTS->setText(QStringLiteral("0.0"));
-    trcPreview->setMaximum(trcPreview->width());
-    trcPreview->setVisible(m_duration > 0);
-    m_barUpdating = true;
-    trcPreview->setValue(0);
-    m_barUpdating = false;
 }
 
 void TfrmCrop::PlayerPosition(std::int64_t position) {
     lblPTS->setText(QString::fromStdString(
         FormatDuration(static_cast<std::int64_t>(std::llround(position / 1e6)))));
-    if (m_duration > 0 && !trcPreview->isSliderDown()) {
-        m_barUpdating = true;
-        trcPreview->setValue(static_cast<int>(static_cast<std::int64_t>(trcPreview->maximum()) *
-                                              position / m_duration));
-        m_barUpdating = false;
-    }
-    if (m_paused && !m_stopped) {
+    if (m_panel.IsPaused() && !m_panel.IsEnded()) {
         // A step or a seek while paused: the picture area shows what the player shows.
-        const TBgrPicture& frame = m_player.CurrentFrame();
+        const TBgrPicture& frame = Player().CurrentFrame();
         if (frame.Width() > 0 && frame.Height() > 0) {
             imgPreview->SetPicture(QImage(frame.Data(), frame.Width(), frame.Height(),
                                           frame.Stride(), QImage::Format_BGR888)
@@ -502,22 +435,8 @@ void TfrmCrop::PlayerPosition(std::int64_t position) {
     }
 }
 
-void TfrmCrop::PlayerState(TPlayState state) {
-    if (state == TPlayState::psPause) {
-        m_paused = true;
-        imgbtnPlay->setEnabled(true);
-        imgbtnpause->setEnabled(false);
-    } else if (state == TPlayState::psEnd) {
-        imgbtnPlay->setEnabled(true);
-        imgbtnpause->setEnabled(false);
-        m_stopped = true;
-        m_player.Seek(0, false, 0);
-        m_player.Pause();
-    }
-}
-
 void TfrmCrop::PlayerHook(const TBgrPicture& picture) {
-    if (m_paused || m_stopped) {
+    if (!m_panel.IsPlaying()) {
         return;
     }
     QImage copy(picture.Data(), picture.Width(), picture.Height(), picture.Stride(),
@@ -537,20 +456,9 @@ void TfrmCrop::TimerTimer() {
     }
 }
 
-void TfrmCrop::trcPreviewChange() {
-    if (m_barUpdating || trcPreview->isSliderDown() || !m_open || trcPreview->maximum() <= 0) {
-        return;
-    }
-    const double fraction = static_cast<double>(trcPreview->value()) / trcPreview->maximum();
-    if (m_duration * fraction > 0) {
-        m_player.Seek(0, false, static_cast<std::int64_t>(fraction * m_duration));
-    }
-}
-
 void TfrmCrop::done(int result) {
-    m_stopped = true;
     Timer->stop();
-    m_player.Stop(true);
+    m_panel.Close();
     m_open = false;
     QDialog::done(result);
 }

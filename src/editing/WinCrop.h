@@ -4,31 +4,25 @@
 
 #include "CropGeometry.h"
 #include "common/MessageBoxes.h"
-#include "player/MediaPlayer.h"
+#include "ui/RowPlayerPanel.h"
 
 #include <QDialog>
 #include <QImage>
 
-#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
 
 class QComboBox;
 class QLabel;
-class QPushButton;
-class QSlider;
 class QSpinBox;
 class QTimer;
 
 namespace kestrel {
 
 class TCropPictureArea;
-class TFrameStepButtons;
 class TRectTracker;
-class TSeekSlider;
 class TSourceList;
-class TVideoWidget;
 
 // Made anew for every use. UI thread only, except the hook handler, which runs on the player's
 // decoding thread and only copies the picture under m_pictureMutex (a leaf).
@@ -36,7 +30,6 @@ class TfrmCrop : public QDialog {
     Q_OBJECT
 public:
     TfrmCrop(IMessageBoxes& messages, QWidget* parent = nullptr);
-    ~TfrmCrop() override;
 
     // What the showing works on: the list's selected row, the root of the disc whose titles
     // the list holds, and the window theme.
@@ -55,7 +48,7 @@ public:
     void StepFrame(bool forward);
     void TimerTimer();
 
-    TMediaPlayer& Player() { return m_player; }
+    TMediaPlayer& Player() { return m_panel.Player(); }
     bool SourceOpen() const { return m_open; }
     // In the picture area's coordinates: where the picture is drawn, inset by 1 pixel.
     TPixelRect PictureRect() const { return m_picture; }
@@ -73,9 +66,7 @@ private:
     void spinChange(TSide side);
     void PlayerFileOpen(std::int64_t duration);
     void PlayerPosition(std::int64_t position);
-    void PlayerState(TPlayState state);
     void PlayerHook(const TBgrPicture& picture);
-    void trcPreviewChange();
     bool openSource();
     void setSpins(const TMargins& margins);
     TMargins spinValues() const;
@@ -95,10 +86,6 @@ private:
     int m_sourceHeight = 0;
     TMargins m_last;
     bool m_updating = false;
-    bool m_barUpdating = false;
-    std::atomic<bool> m_paused{true};
-    std::atomic<bool> m_stopped{true};
-    std::int64_t m_duration = 0;
 
     std::mutex m_pictureMutex; // guards m_latest
     QImage m_latest;
@@ -110,18 +97,13 @@ private:
     QSpinBox* spedRight = nullptr;
     TCropPictureArea* imgPreview = nullptr;
     TRectTracker* RectTracker = nullptr;
-    TVideoWidget* pan1 = nullptr;
     QLabel* lblSourceName = nullptr;
     QLabel* lblPTS = nullptr;
     QLabel* lblLength = nullptr;
-    TSeekSlider* trcPreview = nullptr;
-    QPushButton* imgbtnPlay = nullptr;
-    QPushButton* imgbtnpause = nullptr;
-    TFrameStepButtons* m_frameStep = nullptr;
     QTimer* Timer = nullptr;
 
-    // Last: it stops, and its events end, before the controls above go.
-    TMediaPlayer m_player;
+    // Last: its player stops, and its hook ends, before the members above go.
+    TRowPlayerPanel m_panel;
 };
 
 } // namespace kestrel

@@ -1,7 +1,6 @@
 // The trim dialog: plays the selected row's source and marks the part a batch converts.
 #include "WinTrim.h"
 
-#include "RowPlayer.h"
 #include "SelectionSlider.h"
 #include "common/TextUtil.h"
 #include "common/TimeText.h"
@@ -14,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -46,24 +44,24 @@ QString timeText(std::int64_t microseconds) {
 } // namespace
 
 TfrmTrim::TfrmTrim(IMessageBoxes& messages, QWidget* parent)
-    : QDialog(parent), m_messages(messages) {
+    : QDialog(parent), m_messages(messages),
+      m_panel({QStringLiteral("imgPreview"), QStringLiteral("imgbtnPlay"),
+               QStringLiteral("imgbtnpause"), QStringLiteral("imgbtn"), new TSelectionSlider},
+              this) {
     setObjectName(QStringLiteral("frmTrim"));
     setWindowTitle(tr("Trim"));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
 
-    imgPreview = new TVideoWidget(this);
-    imgPreview->setObjectName(QStringLiteral("imgPreview"));
-    imgPreview->setFixedSize(kPreviewWidth, kPreviewHeight);
-    imgPreview->SetPlayer(&m_player);
-    layout->addWidget(imgPreview, 0, Qt::AlignHCenter);
+    m_panel.Video()->setFixedSize(kPreviewWidth, kPreviewHeight);
+    layout->addWidget(m_panel.Video(), 0, Qt::AlignHCenter);
 
-    trcPreview = new TSelectionSlider(this);
-    trcPreview->setObjectName(QStringLiteral("trcPreview"));
+    trcPreview = static_cast<TSelectionSlider*>(m_panel.SeekBar());
     trcPreview->setFixedWidth(kPreviewWidth);
     trcPreview->setPageStep(1);
-    connect(trcPreview, &QSlider::sliderPressed, this, &TfrmTrim::trcPreviewPressed);
-    connect(trcPreview, &QSlider::sliderReleased, this, &TfrmTrim::trcPreviewReleased);
+    // Only a drag or a click moves the picture; the bar keeps still a moment after it.
+    m_panel.SetKeysSeek(false);
+    m_panel.SetSeekSettleMs(kSeekSettleMs);
     layout->addWidget(trcPreview, 0, Qt::AlignHCenter);
 
     auto* times = new QHBoxLayout;
@@ -71,19 +69,9 @@ TfrmTrim::TfrmTrim(IMessageBoxes& messages, QWidget* parent)
     lblPTS->setObjectName(QStringLiteral("lblPTS"));
     lblLength = new QLabel(this);
     lblLength->setObjectName(QStringLiteral("lblLength"));
-    imgbtnPlay = button(this, "imgbtnPlay", QString());
-    imgbtnPlay->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
-    imgbtnPlay->setToolTip(tr("play"));
-    imgbtnpause = button(this, "imgbtnpause", QString());
-    imgbtnpause->setIcon(style()->standardIcon(QStyle::SP_MediaPause));
-    imgbtnpause->setToolTip(tr("pause"));
-    connect(imgbtnPlay, &QPushButton::clicked, this, &TfrmTrim::imgbtnPlayClick);
-    connect(imgbtnpause, &QPushButton::clicked, this, &TfrmTrim::imgbtnpauseClick);
-    times->addWidget(imgbtnPlay);
-    times->addWidget(imgbtnpause);
-    m_frameStep = new TFrameStepButtons(QStringLiteral("imgbtn"), this);
-    connect(m_frameStep, &TFrameStepButtons::stepRequested, this, &TfrmTrim::StepFrame);
-    times->addWidget(m_frameStep);
+    times->addWidget(m_panel.PlayButton());
+    times->addWidget(m_panel.PauseButton());
+    times->addWidget(m_panel.FrameStep());
     times->addSpacing(12);
     times->addWidget(lblPTS, 1);
     times->addWidget(lblLength, 1);
@@ -117,18 +105,11 @@ TfrmTrim::TfrmTrim(IMessageBoxes& messages, QWidget* parent)
     closing->addWidget(cancel);
     layout->addLayout(closing);
 
-    m_player.SetOnFileOpen([this](TMediaPlayer&, std::int64_t duration, int, int, int& width,
-                                  int& height) { PlayerFileOpen(duration, width, height); });
-    m_player.SetOnPosition(
-        [this](TMediaPlayer&, std::int64_t position) { PlayerPosition(position); });
-    m_player.SetOnState([this](TMediaPlayer&, TPlayState state) { PlayerState(state); });
-}
-
-TfrmTrim::~TfrmTrim() {
-    m_player.SetOnFileOpen(nullptr);
-    m_player.SetOnPosition(nullptr);
-    m_player.SetOnState(nullptr);
-    m_player.Stop(true);
+    m_panel.OnOpen = [this](std::int64_t duration, int, int, int&, int&) {
+        PlayerFileOpen(duration);
+    };
+    m_panel.OnPosition = [this](std::int64_t position) { PlayerPosition(position); };
+    m_panel.OnEnd = [this] { PlayerEnd(); };
 }
 
 void TfrmTrim::SetSource(TSourceList* list, std::string dvdRoot, int skin) {
@@ -155,11 +136,7 @@ void TfrmTrim::FormShow() {
     m_open = false;
     m_duration = 0;
     m_marks = {};
-    imgPreview->Clear();
-    imgbtnPlay->setEnabled(false);
-    imgbtnpause->setEnabled(false);
-    m_frameStep->SetStepping(false, false);
-    trcPreview->setEnabled(false);
+    m_panel.Video()->Clear();
     trcPreview->ClearSelection();
     edtStart->clear();
     edtTrimLength->clear();
@@ -172,16 +149,12 @@ void TfrmTrim::FormShow() {
                    QString::fromStdString(ShortenedSourceName(
                        RowSourceName(record, m_list->Caption(m_row).toStdString()), 50, 50)));
     std::string error;
-    if (!OpenRowSource(m_player, imgPreview, record, m_dvdRoot, error)) {
+    if (!m_panel.OpenRow(record, m_dvdRoot, error)) {
         m_messages.Show(error, "Warning", TMessageButtons::Ok, TMessageIcon::Warning);
         return;
     }
     m_open = true;
     m_marks = MarksFromTrim({record.TrimStart, record.TrimLength}, m_duration);
-    imgbtnPlay->setEnabled(false);
-    imgbtnpause->setEnabled(true);
-    m_frameStep->SetStepping(true, m_player.CanStepBack());
-    trcPreview->setEnabled(true);
     showMarks();
 }
 
@@ -198,87 +171,40 @@ int TfrmTrim::barPosition(std::int64_t time) const {
     return static_cast<int>(static_cast<std::int64_t>(trcPreview->maximum()) * time / m_duration);
 }
 
-void TfrmTrim::PlayerFileOpen(std::int64_t duration, int& screenWidth, int& screenHeight) {
-    screenWidth = imgPreview->width();
-    screenHeight = imgPreview->height();
+void TfrmTrim::PlayerFileOpen(std::int64_t duration) {
     m_duration = duration > 0 ? duration : 0;
     m_marks = {};
     edtStart->setText(QStringLiteral("0"));
     edtTrimLength->setText(QStringLiteral("0"));
     lblLength->setText(QStringLiteral("Duration:    ") + timeText(m_duration));
     lblPTS->setText(QStringLiteral("0.0"));
-    trcPreview->setMaximum(trcPreview->width());
     trcPreview->ClearSelection();
-    trcPreview->setVisible(m_duration > 0);
-    m_dragging = true;
-    trcPreview->setValue(0);
-    m_dragging = false;
 }
 
 void TfrmTrim::PlayerPosition(std::int64_t position) {
     lblPTS->setText(QStringLiteral("Time:    ") + timeText(position));
-    if (!m_dragging) {
-        trcPreview->setValue(barPosition(position));
-    }
 }
 
-void TfrmTrim::PlayerState(TPlayState state) {
-    if (state != TPlayState::psEnd) {
-        return;
-    }
-    trcPreview->setValue(0);
-    m_player.Seek(4, false, 0);
-    m_player.Pause();
-    imgbtnPlay->setEnabled(true);
-    imgbtnpause->setEnabled(false);
+void TfrmTrim::PlayerEnd() {
     trcPreview->ClearSelection();
-    trcPreview->setEnabled(false);
     // The length stays: playing again shows the same source.
     lblPTS->setText(QStringLiteral("Time:    ") + timeText(0));
 }
 
-void TfrmTrim::trcPreviewPressed() {
-    m_dragging = true;
-}
-
-void TfrmTrim::trcPreviewReleased() {
-    if (m_open && trcPreview->maximum() > 0) {
-        const auto target = static_cast<std::int64_t>(static_cast<double>(trcPreview->value()) /
-                                                      trcPreview->maximum() * m_duration);
-        m_player.Seek(0, false, target);
-    }
-    QTimer::singleShot(kSeekSettleMs, this, [this] { m_dragging = false; });
-}
-
 void TfrmTrim::imgbtnPlayClick() {
-    m_player.Resume();
-    imgbtnPlay->setEnabled(false);
-    imgbtnpause->setEnabled(true);
-    trcPreview->setEnabled(true);
+    m_panel.PlayClick();
 }
 
 void TfrmTrim::imgbtnpauseClick() {
-    m_player.Pause();
-    imgbtnpause->setEnabled(false);
-    imgbtnPlay->setEnabled(true);
+    m_panel.PauseClick();
 }
 
 void TfrmTrim::StepFrame(bool forward) {
-    if (!m_open) {
-        return;
-    }
-    if (!m_player.IsPaused()) {
-        imgbtnpauseClick();
-    }
-    if (forward) {
-        m_player.StepFrame();
-    } else {
-        m_player.StepFrameBack();
-    }
+    m_panel.Step(forward);
 }
 
 void TfrmTrim::btnSetStartClick() {
-    const std::int64_t position = m_player.CurrentPosition();
+    const std::int64_t position = Player().CurrentPosition();
     if (position <= 0) {
         return;
     }
@@ -287,7 +213,7 @@ void TfrmTrim::btnSetStartClick() {
 }
 
 void TfrmTrim::btnSetEndClick() {
-    const std::int64_t position = m_player.CurrentPosition();
+    const std::int64_t position = Player().CurrentPosition();
     if (position <= 0) {
         return;
     }
@@ -321,9 +247,8 @@ void TfrmTrim::btnCancelClick() {
 }
 
 void TfrmTrim::done(int result) {
-    m_player.Stop(false);
+    m_panel.Close();
     m_open = false;
-    m_frameStep->SetStepping(false, false);
     QDialog::done(result);
 }
 

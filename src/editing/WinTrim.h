@@ -3,7 +3,7 @@
 
 #include "TrimMarks.h"
 #include "common/MessageBoxes.h"
-#include "player/MediaPlayer.h"
+#include "ui/RowPlayerPanel.h"
 
 #include <QDialog>
 
@@ -16,10 +16,8 @@ class QPushButton;
 
 namespace kestrel {
 
-class TFrameStepButtons;
 class TSelectionSlider;
 class TSourceList;
-class TVideoWidget;
 
 // Made once and shown again for every use; each showing opens the row's source afresh and
 // starts from the row's stored marks. UI thread only; the player's events arrive on it.
@@ -27,7 +25,6 @@ class TfrmTrim : public QDialog {
     Q_OBJECT
 public:
     TfrmTrim(IMessageBoxes& messages, QWidget* parent = nullptr);
-    ~TfrmTrim() override;
 
     // What the next showing works on: the list's selected row, the root of the disc whose
     // titles the list holds, and the window theme.
@@ -45,7 +42,7 @@ public:
     void btnOkClick();
     void btnCancelClick();
 
-    TMediaPlayer& Player() { return m_player; }
+    TMediaPlayer& Player() { return m_panel.Player(); }
     TTrimMarks Marks() const { return m_marks; }
     std::int64_t Duration() const { return m_duration; }
     bool SourceOpen() const { return m_open; }
@@ -56,11 +53,9 @@ protected:
 
 private:
     void FormShow();
-    void PlayerFileOpen(std::int64_t duration, int& screenWidth, int& screenHeight);
+    void PlayerFileOpen(std::int64_t duration);
     void PlayerPosition(std::int64_t position);
-    void PlayerState(TPlayState state);
-    void trcPreviewPressed();
-    void trcPreviewReleased();
+    void PlayerEnd();
     int barPosition(std::int64_t time) const;
     void showMarks();
 
@@ -73,20 +68,15 @@ private:
 
     TTrimMarks m_marks;
     std::int64_t m_duration = 0;
-    bool m_dragging = false;
 
-    TVideoWidget* imgPreview = nullptr;
     TSelectionSlider* trcPreview = nullptr;
     QLabel* lblPTS = nullptr;
     QLabel* lblLength = nullptr;
-    QPushButton* imgbtnPlay = nullptr;
-    QPushButton* imgbtnpause = nullptr;
     QLineEdit* edtStart = nullptr;
     QLineEdit* edtTrimLength = nullptr;
-    TFrameStepButtons* m_frameStep = nullptr;
 
-    // Last: it stops, and its events end, before the controls above go.
-    TMediaPlayer m_player;
+    // Last: its player stops before the members above go.
+    TRowPlayerPanel m_panel;
 };
 
 } // namespace kestrel

@@ -2,7 +2,6 @@
 #include "WinWaterMark.h"
 
 #include "LayerView.h"
-#include "RowPlayer.h"
 #include "common/TextUtil.h"
 #include "ui/ColorBox.h"
 #include "ui/FrameStepButtons.h"
@@ -65,7 +64,10 @@ QSpinBox* mirroredSpin(QWidget* parent, const char* name, QSlider* slider) {
 } // namespace
 
 TfrmWaterMark::TfrmWaterMark(IMessageBoxes& messages, QWidget* parent)
-    : QDialog(parent), m_messages(messages) {
+    : QDialog(parent), m_messages(messages),
+      m_panel({QStringLiteral("imgPreview"), QStringLiteral("spdBtnPlay"),
+               QStringLiteral("spdBtnPause"), QStringLiteral("spdBtn")},
+              this) {
     setObjectName(QStringLiteral("frmWaterMark"));
     setWindowTitle(tr("Water Mark"));
     setModal(true);
@@ -106,15 +108,13 @@ TfrmWaterMark::TfrmWaterMark(IMessageBoxes& messages, QWidget* parent)
         button->setAutoDefault(false);
     }
 
-    m_player.SetHook(true);
-    m_player.SetOnFileOpen([this](TMediaPlayer&, std::int64_t duration, int width, int height, int&,
-                                  int&) { PlayerFileOpen(duration, width, height); });
-    m_player.SetOnPosition(
-        [this](TMediaPlayer&, std::int64_t position) { PlayerPosition(position); });
-    m_player.SetOnState([this](TMediaPlayer&, TPlayState state) { PlayerState(state); });
-    m_player.SetOnHook([this](TMediaPlayer&, TBgrPicture& picture, std::int64_t pts) {
+    m_panel.SetHook([this](TMediaPlayer&, TBgrPicture& picture, std::int64_t pts) {
         PlayerHook(picture, pts);
     });
+    m_panel.OnOpen = [this](std::int64_t duration, int width, int height, int&, int&) {
+        PlayerFileOpen(duration, width, height);
+    };
+    m_panel.OnPosition = [this](std::int64_t position) { PlayerPosition(position); };
 }
 
 TfrmWaterMark::~TfrmWaterMark() {
@@ -122,11 +122,6 @@ TfrmWaterMark::~TfrmWaterMark() {
     // reach this dialog, whose own part is gone by then.
     QObject::disconnect(edt1, nullptr, this, nullptr);
     edt1->removeEventFilter(this);
-    m_player.SetOnHook(nullptr);
-    m_player.SetOnFileOpen(nullptr);
-    m_player.SetOnPosition(nullptr);
-    m_player.SetOnState(nullptr);
-    m_player.Stop(true);
 }
 
 QWidget* TfrmWaterMark::buildWatermarkPage() {
@@ -318,11 +313,10 @@ QWidget* TfrmWaterMark::buildPreview() {
         ImgViewLayerChange(layer, rect);
     };
     layout->addWidget(ImgView);
-    // The player draws here; the user sees its hooked pictures in the view on both pages, so
+    // The player draws there; the user sees its hooked pictures in the view on both pages, so
     // effect edits show on a paused picture too.
-    imgPreview = named(new TVideoWidget(group), "imgPreview");
-    imgPreview->setFixedSize(33, 41);
-    imgPreview->hide();
+    m_panel.Video()->setFixedSize(33, 41);
+    m_panel.Video()->hide();
     auto* times = new QHBoxLayout;
     lblPTS = named(new QLabel(tr("Play Time"), group), "lblPTS");
     lblLength = named(new QLabel(tr("Length"), group), "lblLength");
@@ -330,23 +324,10 @@ QWidget* TfrmWaterMark::buildPreview() {
     times->addWidget(lblLength, 1);
     layout->addLayout(times);
     auto* transport = new QHBoxLayout;
-    spdBtnPlay = named(new QPushButton(group), "spdBtnPlay");
-    spdBtnPlay->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
-    spdBtnPlay->setToolTip(tr("play"));
-    spdBtnPause = named(new QPushButton(group), "spdBtnPause");
-    spdBtnPause->setIcon(style()->standardIcon(QStyle::SP_MediaPause));
-    spdBtnPause->setToolTip(tr("pause"));
-    connect(spdBtnPlay, &QPushButton::clicked, this, &TfrmWaterMark::spdBtnPlayClick);
-    connect(spdBtnPause, &QPushButton::clicked, this, &TfrmWaterMark::spdBtnPauseClick);
-    transport->addWidget(spdBtnPlay);
-    transport->addWidget(spdBtnPause);
-    m_frameStep = new TFrameStepButtons(QStringLiteral("spdBtn"), group);
-    connect(m_frameStep, &TFrameStepButtons::stepRequested, this, &TfrmWaterMark::StepFrame);
-    transport->addWidget(m_frameStep);
-    trcPreview = named(new TSeekSlider(group), "trcPreview");
-    connect(trcPreview, &QSlider::valueChanged, this, &TfrmWaterMark::trcPreviewChange);
-    connect(trcPreview, &QSlider::sliderReleased, this, &TfrmWaterMark::trcPreviewChange);
-    transport->addWidget(trcPreview, 1);
+    transport->addWidget(m_panel.PlayButton());
+    transport->addWidget(m_panel.PauseButton());
+    transport->addWidget(m_panel.FrameStep());
+    transport->addWidget(m_panel.SeekBar(), 1);
     layout->addLayout(transport);
     return group;
 }
@@ -380,10 +361,6 @@ void TfrmWaterMark::FormShow() {
     resize(786, 605);
     setStyleSheet(SkinStyleSheet(m_skin));
     m_open = false;
-    m_paused = true;
-    spdBtnPlay->setEnabled(false);
-    spdBtnPause->setEnabled(false);
-    m_frameStep->SetStepping(false, false);
     m_row = m_list != nullptr ? m_list->SelectedRow() : -1;
     if (m_row < 0) {
         return;
@@ -410,13 +387,7 @@ void TfrmWaterMark::FormShow() {
     const std::string name = RowSourceName(record, m_list->Caption(m_row).toStdString());
     setWindowTitle(tr("Water Mark  ") + QString::fromStdString(ShortenedSourceName(name, 55, 50)));
     publishPlan();
-    if (openSource()) {
-        m_open = true;
-        m_paused = false;
-        spdBtnPlay->setEnabled(false);
-        spdBtnPause->setEnabled(true);
-        m_frameStep->SetStepping(true, m_player.CanStepBack());
-    }
+    m_open = openSource();
 }
 
 void TfrmWaterMark::applyDefaults() {
@@ -497,10 +468,9 @@ bool TfrmWaterMark::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmWaterMark::done(int result) {
-    m_player.SetHook(false);
-    m_player.Stop(true);
+    m_panel.SetHook(nullptr);
+    m_panel.Close();
     m_open = false;
-    m_frameStep->SetStepping(false, false);
     edt1->hide();
     QDialog::done(result);
 }

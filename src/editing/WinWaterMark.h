@@ -7,7 +7,7 @@
 #include "EffectPlan.h"
 #include "QtLayerSource.h"
 #include "common/MessageBoxes.h"
-#include "player/MediaPlayer.h"
+#include "ui/RowPlayerPanel.h"
 
 #include <QDialog>
 
@@ -35,12 +35,9 @@ class QTabWidget;
 namespace kestrel {
 
 class TColorBox;
-class TFrameStepButtons;
 class TLayerView;
-class TSeekSlider;
 class TSourceList;
 class TTrackBar2;
-class TVideoWidget;
 
 // Made anew for every use. UI thread only, except PlayerHook, which runs on the player's
 // decoding thread: it takes the current plan under m_planMutex, draws with no lock held, and
@@ -78,7 +75,7 @@ public:
     // that very picture, so a layer's window can start or end on it.
     void StepFrame(bool forward);
 
-    TMediaPlayer& Player() { return m_player; }
+    TMediaPlayer& Player() { return m_panel.Player(); }
     bool SourceOpen() const { return m_open; }
     // The rows as OK would store them, in drawing order.
     const std::vector<TWmRec>& Layers() const { return m_rows; }
@@ -136,13 +133,11 @@ private:
     bool openSource();
     void PlayerFileOpen(std::int64_t duration, int frameWidth, int frameHeight);
     void PlayerPosition(std::int64_t position);
-    void PlayerState(TPlayState state);
     void PlayerHook(TBgrPicture& picture, std::int64_t pts);
     void takePicture();
     // Shows the kept picture the player's screen shows; false when none is kept.
     bool showShownPicture();
     void showPicture(const TPreviewFrame& frame);
-    void trcPreviewChange();
     void suiPageControl1Change(int page);
     void effectChange();
     // Builds the plan of what the controls hold and hands it to the hook; while no picture
@@ -160,14 +155,12 @@ private:
 
     int m_row = -1;
     bool m_open = false;
-    bool m_paused = true;
     std::int64_t m_duration = 0;
     int m_frameWidth = 0;
     int m_frameHeight = 0;
     std::vector<TWmRec> m_rows;
     int m_selected = -1;
     bool m_updating = false;
-    bool m_barUpdating = false;
     std::set<std::string> m_unreadable; // stored image files that cannot be read now
 
     TQtLayerSource m_qtSource;
@@ -223,16 +216,11 @@ private:
     QCheckBox* ckProcessImage = nullptr;
 
     TLayerView* ImgView = nullptr;
-    TVideoWidget* imgPreview = nullptr;
     QLabel* lblPTS = nullptr;
     QLabel* lblLength = nullptr;
-    QPushButton* spdBtnPlay = nullptr;
-    QPushButton* spdBtnPause = nullptr;
-    TFrameStepButtons* m_frameStep = nullptr;
-    TSeekSlider* trcPreview = nullptr;
 
-    // Last: it stops, and its events end, before the controls above go.
-    TMediaPlayer m_player;
+    // Last: its player stops, and its hook ends, before the members above go.
+    TRowPlayerPanel m_panel;
 };
 
 } // namespace kestrel

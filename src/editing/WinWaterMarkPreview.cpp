@@ -3,12 +3,9 @@
 #include "WinWaterMark.h"
 
 #include "LayerView.h"
-#include "RowPlayer.h"
 #include "common/TimeText.h"
-#include "ui/SeekSlider.h"
 #include "ui/SourceList.h"
 #include "ui/TrackBar2.h"
-#include "ui/VideoWidget.h"
 
 #include <QImage>
 #include <QLabel>
@@ -40,10 +37,8 @@ std::int64_t sourceSecond(std::int64_t ptsUs) {
 
 bool TfrmWaterMark::openSource() {
     std::string error;
-    if (!OpenRowSource(m_player, imgPreview, m_list->Record(m_row), m_dvdRoot, error)) {
+    if (!m_panel.OpenRow(m_list->Record(m_row), m_dvdRoot, error)) {
         m_open = false;
-        spdBtnPlay->setEnabled(false);
-        spdBtnPause->setEnabled(false);
         m_messages.Show(error, "Warning", TMessageButtons::Ok, TMessageIcon::Warning);
         return false;
     }
@@ -65,12 +60,6 @@ void TfrmWaterMark::PlayerFileOpen(std::int64_t duration, int frameWidth, int fr
     trcTextHoriz->setMaximum(frameWidth);
     trcTextVert->setMaximum(frameHeight);
     m_updating = false;
-    m_barUpdating = true;
-    trcPreview->setMaximum(std::max(trcPreview->width(), 1));
-    trcPreview->setValue(0);
-    trcPreview->setVisible(m_duration > 0);
-    trcPreview->setEnabled(true);
-    m_barUpdating = false;
     ImgView->SetPictureSize(frameWidth, frameHeight);
     rowSelect(static_cast<int>(m_rows.size()) - 1);
     publishPlan();
@@ -78,80 +67,22 @@ void TfrmWaterMark::PlayerFileOpen(std::int64_t duration, int frameWidth, int fr
 
 void TfrmWaterMark::PlayerPosition(std::int64_t position) {
     m_shownPts = position;
-    if (m_paused) {
+    if (!m_panel.IsPlaying()) {
         showShownPicture();
     }
     lblPTS->setText(tr("Time:    ") + QString::fromStdString(FormatPosition(position)));
-    if (m_duration > 0 && !trcPreview->isSliderDown()) {
-        m_barUpdating = true;
-        trcPreview->setValue(static_cast<int>(static_cast<std::int64_t>(trcPreview->maximum()) *
-                                              std::clamp<std::int64_t>(position, 0, m_duration) /
-                                              m_duration));
-        m_barUpdating = false;
-    }
-}
-
-void TfrmWaterMark::PlayerState(TPlayState state) {
-    if (state == TPlayState::psPause) {
-        m_paused = true;
-        spdBtnPlay->setEnabled(m_open);
-        spdBtnPause->setEnabled(false);
-    } else if (state == TPlayState::psEnd) {
-        m_barUpdating = true;
-        trcPreview->setValue(0);
-        m_barUpdating = false;
-        m_player.Seek(4, false, 0);
-        m_player.Pause();
-        m_paused = true;
-        spdBtnPlay->setEnabled(true);
-        spdBtnPause->setEnabled(false);
-        // The seek bar has no marked part to clear; the chosen layer and its editor stay.
-        trcPreview->setEnabled(false);
-    }
 }
 
 void TfrmWaterMark::spdBtnPlayClick() {
-    if (!m_open) {
-        return;
-    }
-    m_player.Resume();
-    m_paused = false;
-    spdBtnPlay->setEnabled(false);
-    spdBtnPause->setEnabled(true);
-    trcPreview->setEnabled(true);
+    m_panel.PlayClick();
 }
 
 void TfrmWaterMark::spdBtnPauseClick() {
-    if (!m_open) {
-        return;
-    }
-    m_player.Pause();
-    m_paused = true;
-    spdBtnPlay->setEnabled(true);
-    spdBtnPause->setEnabled(false);
+    m_panel.PauseClick();
 }
 
 void TfrmWaterMark::StepFrame(bool forward) {
-    if (!m_open) {
-        return;
-    }
-    if (!m_paused) {
-        spdBtnPauseClick();
-    }
-    trcPreview->setEnabled(true);
-    if (forward) {
-        m_player.StepFrame();
-    } else {
-        m_player.StepFrameBack();
-    }
-}
-
-void TfrmWaterMark::trcPreviewChange() {
-    if (m_barUpdating || trcPreview->isSliderDown() || !m_open || trcPreview->maximum() <= 0) {
-        return;
-    }
-    const double fraction = static_cast<double>(trcPreview->value()) / trcPreview->maximum();
-    m_player.Seek(0, false, static_cast<std::int64_t>(fraction * static_cast<double>(m_duration)));
+    m_panel.Step(forward);
 }
 
 void TfrmWaterMark::PlayerHook(TBgrPicture& picture, std::int64_t pts) {
@@ -199,7 +130,7 @@ void TfrmWaterMark::takePicture() {
             m_recent.pop_front();
         }
     }
-    if (m_paused && showShownPicture()) {
+    if (!m_panel.IsPlaying() && showShownPicture()) {
         return;
     }
     showPicture(m_recent.back());
@@ -276,7 +207,7 @@ void TfrmWaterMark::publishPlan() {
         std::lock_guard lock(m_planMutex);
         m_plan = plan;
     }
-    if (m_paused) {
+    if (!m_panel.IsPlaying()) {
         showKept();
     }
 }

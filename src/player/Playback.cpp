@@ -205,8 +205,12 @@ bool TPlayback::openComponent(int streamIndex) {
             m_options.FileName.rfind(kOpenDVDPrefix, 0) == 0) {
             // A DVD's subpictures take their colours from the title, not from the stream.
             std::string palette;
+            std::string root;
+            TDVDTitleChoice choice;
             try {
-                palette = DVDSubtitlePalette();
+                palette = ParseDVDTitleInput(m_options.FileName, root, choice)
+                              ? DVDTitlePalette(choice.TitleIndex)
+                              : DVDSubtitlePalette();
             } catch (const EngineException&) {
                 palette.clear();
             }

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <thread>
+#include <tuple>
 
 namespace kestrel {
 namespace {
@@ -174,6 +175,72 @@ TEST_F(DVDTest, AStreamKeepsItsDiscWhileOthersAreOpenedAndRead) {
     other.join();
     EXPECT_TRUE(read == title1) << "the first stream's bytes changed";
     EXPECT_TRUE(concurrent == title2) << "the concurrent stream's bytes changed";
+}
+
+// Every byte of a stream, read to its end.
+std::string readAll(TCustomStream& stream) {
+    std::string bytes;
+    std::uint8_t buffer[4096];
+    int n;
+    while ((n = stream.Read(buffer, sizeof buffer)) > 0) {
+        bytes.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
+    }
+    return bytes;
+}
+
+// A title input carries its own title, streams and chapters: what was set globally before or
+// after does not change what it reads, and it does not change what a plain input reads.
+TEST_F(DVDTest, ATitleInputReadsItsOwnChoiceAndLeavesTheGlobalOne) {
+    ASSERT_EQ(DVDEnumTitle(kDisc), 2);
+    const std::string title1 = readTitle(kDisc, 0);
+    const std::string title2 = readTitle(kDisc, 1);
+    ASSERT_NE(title1, title2);
+
+    DVDSetParam(TDVDParam{0, 0, 1, 128, 0, 2, 0});
+    DVDSetChapters(0, 0);
+    const std::string second = DVDTitleInput(kDisc, {1, 128, 0, 0, 0});
+    std::unique_ptr<TCustomStream> titled = OpenCustomStream(second, false);
+    ASSERT_NE(titled, nullptr);
+    EXPECT_TRUE(readAll(*titled) == title2) << "the title input read another title";
+    std::unique_ptr<TCustomStream> plain = OpenCustomStream(kOpenDVDPrefix + kDisc, false);
+    EXPECT_TRUE(readAll(*plain) == title1) << "the global choice moved";
+
+    // Streams and chapters travel too: the second audio stream alone, the first chapter alone.
+    TMediaProbe probe;
+    ASSERT_TRUE(probe.LoadFile(DVDTitleInput(kDisc, {0, 129, 0, 1, 1}))) << probe.LastError();
+    ASSERT_EQ(probe.AudioStreamCount(), 1);
+    EXPECT_EQ(probe.FormatContext()->streams[probe.FirstAudioStream()]->id, 0x81);
+    TFileStreamInfo info;
+    probe.GetFileStreamInfo(info);
+    EXPECT_LT(static_cast<double>(info.Duration) / 1e6, 2.5) << "the whole 3 s title was read";
+    EXPECT_EQ(DVDTitlePalette(0), DVDSubtitlePalette());
+
+    // A failure names the disc, not the choice.
+    TMediaProbe missing;
+    EXPECT_FALSE(missing.LoadFile(DVDTitleInput("/nonexistent/disc", {1, 0, 0, 0, 0})));
+    EXPECT_EQ(missing.LastError(),
+              "/nonexistent/disc: /nonexistent/disc: no DVD could be read there");
+}
+
+TEST(DVDTitleInputTest, NamesReadBackOnlyWhenTheyCarryAChoice) {
+    const TDVDTitleChoice choice{3, 129, 33, 2, 5};
+    // Roots that look like a choice or hold brackets stay whole.
+    for (const std::string root : {"/media/disc", "[title=1]/x", "relative/dir", ""}) {
+        std::string read;
+        TDVDTitleChoice back;
+        ASSERT_TRUE(ParseDVDTitleInput(DVDTitleInput(root, choice), read, back)) << root;
+        EXPECT_EQ(read, root);
+        EXPECT_EQ(std::tie(back.TitleIndex, back.AudioStreamId, back.SubtitleStreamId,
+                           back.ChapterFrom, back.ChapterTo),
+                  std::make_tuple(3, 129, 33, 2, 5));
+    }
+    for (const std::string name :
+         {"opendvd:/media/disc", "/media/disc", "opendvd:[title=1 audio=0]/x",
+          "file:[title=1 audio=0 subtitle=0 chapters=0-0]/x"}) {
+        std::string root;
+        TDVDTitleChoice back;
+        EXPECT_FALSE(ParseDVDTitleInput(name, root, back)) << name;
+    }
 }
 
 // The test disc as `dvd titles` lists it.

@@ -888,12 +888,7 @@ __attribute__((visibility("default"))) int DVDGetChapterLengths(int index, doubl
     return title.chapters;
 }
 
-__attribute__((visibility("default"))) int DVDGetPalette(uint32_t* rgb16) {
-    int titleIndex;
-    {
-        TPlugInLock lock(state().mutex);
-        titleIndex = state().param.TitleIndex;
-    }
+__attribute__((visibility("default"))) int DVDGetTitlePalette(int titleIndex, uint32_t* rgb16) {
     TTitle title;
     if (rgb16 == nullptr || !openTitle(listedDisc(), titleIndex, title)) {
         return 0;
@@ -923,11 +918,30 @@ __attribute__((visibility("default"))) int DVDGetPalette(uint32_t* rgb16) {
     return 1;
 }
 
-__attribute__((visibility("default"))) void* DVDStreamOpen(const char* root) {
-    const TDiscPtr disc = root != nullptr ? openDisc(root, false) : nullptr;
+__attribute__((visibility("default"))) int DVDGetPalette(uint32_t* rgb16) {
+    int titleIndex;
+    {
+        TPlugInLock lock(state().mutex);
+        titleIndex = state().param.TitleIndex;
+    }
+    return DVDGetTitlePalette(titleIndex, rgb16);
+}
+
+__attribute__((visibility("default"))) void* DVDStreamOpenTitle(const char* root,
+                                                                 const TDVDParam* param, int from,
+                                                                 int to) {
+    const TDiscPtr disc = root != nullptr && param != nullptr ? openDisc(root, false) : nullptr;
     if (disc == nullptr) {
         return nullptr;
     }
+    auto stream = std::make_unique<TTitleStream>();
+    if (!stream->Open(disc, *param, from, to)) {
+        return nullptr;
+    }
+    return stream.release();
+}
+
+__attribute__((visibility("default"))) void* DVDStreamOpen(const char* root) {
     TDVDParam param;
     int from;
     int to;
@@ -938,11 +952,7 @@ __attribute__((visibility("default"))) void* DVDStreamOpen(const char* root) {
         from = s.chapterFrom;
         to = s.chapterTo;
     }
-    auto stream = std::make_unique<TTitleStream>();
-    if (!stream->Open(disc, param, from, to)) {
-        return nullptr;
-    }
-    return stream.release();
+    return DVDStreamOpenTitle(root, &param, from, to);
 }
 
 __attribute__((visibility("default"))) int DVDStreamRead(void* stream, uint8_t* buffer, int size) {
