@@ -106,20 +106,20 @@ const std::string kMatrix63 = [] {
 INSTANTIATE_TEST_SUITE_P(
     Cases, OptionCaseTest,
     testing::Values(
-        OptionCase{"an", true, std::nullopt, [](P p) { EXPECT_TRUE(p.AudioDisable); }},
-        OptionCase{"an=0", true, std::nullopt, [](P p) { EXPECT_FALSE(p.AudioDisable); }},
-        OptionCase{"an=", true, std::nullopt, [](P p) { EXPECT_TRUE(p.AudioDisable); }},
+        OptionCase{"an", true, std::nullopt, [](P p) { EXPECT_TRUE(p.Kind(TMediaKind::Audio).Disable); }},
+        OptionCase{"an=0", true, std::nullopt, [](P p) { EXPECT_FALSE(p.Kind(TMediaKind::Audio).Disable); }},
+        OptionCase{"an=", true, std::nullopt, [](P p) { EXPECT_TRUE(p.Kind(TMediaKind::Audio).Disable); }},
         OptionCase{"copyts=0", true, std::nullopt, [](P p) { EXPECT_TRUE(p.CopyTs); }},
         OptionCase{"Vcodec=copy", true, std::nullopt,
                    [](P p) {
-                       EXPECT_TRUE(p.VideoStreamCopy);
-                       EXPECT_EQ(p.VideoCodecName, "");
+                       EXPECT_TRUE(p.Kind(TMediaKind::Video).StreamCopy);
+                       EXPECT_EQ(p.Kind(TMediaKind::Video).CodecName, "");
                    }},
-        OptionCase{"vcodec=copy", false, std::nullopt, [](P p) { EXPECT_FALSE(p.VideoStreamCopy); }},
+        OptionCase{"vcodec=copy", false, std::nullopt, [](P p) { EXPECT_FALSE(p.Kind(TMediaKind::Video).StreamCopy); }},
         OptionCase{"vcodec=copy<CRLF>vcodec=mpeg4", true, std::nullopt,
                    [](P p) {
-                       EXPECT_TRUE(p.VideoStreamCopy); // a later name does not undo the copy
-                       EXPECT_EQ(p.VideoCodecName, "mpeg4");
+                       EXPECT_TRUE(p.Kind(TMediaKind::Video).StreamCopy); // a later name does not undo the copy
+                       EXPECT_EQ(p.Kind(TMediaKind::Video).CodecName, "mpeg4");
                    }},
         OptionCase{"s=640x480<CRLF>r=25", true, std::nullopt,
                    [](P p) {
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"pass=3", true, "pass number can be only 1 or 2", nullptr},
         OptionCase{"pass=2", true, std::nullopt, [](P p) { EXPECT_EQ(p.Pass, 2); }},
         OptionCase{"vtag=xvid", true, std::nullopt,
-                   [](P p) { EXPECT_EQ(p.VideoCodecTag, 0x64697678u); }},
+                   [](P p) { EXPECT_EQ(p.Kind(TMediaKind::Video).CodecTag, 0x64697678u); }},
         OptionCase{"vtag=xvid1", true, "video tag parameter must be 4 chars", nullptr},
         OptionCase{"atag=ab", true, "audio tag parameter must be 4 chars", nullptr},
         OptionCase{"metadata=title", true, "Missing =", nullptr},
@@ -222,8 +222,8 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         OptionCase{"absf=aac_adtstoasc<CRLF>vbsf=h264_mp4toannexb", true, std::nullopt,
                    [](P p) {
-                       EXPECT_EQ(p.AudioBitstreamFilters.size(), 1u);
-                       EXPECT_EQ(p.VideoBitstreamFilters.size(), 1u);
+                       EXPECT_EQ(p.Kind(TMediaKind::Audio).BitstreamFilters.size(), 1u);
+                       EXPECT_EQ(p.Kind(TMediaKind::Video).BitstreamFilters.size(), 1u);
                    }},
         OptionCase{"vbsf= nosuch", true, "Unknown bitstream filter nosuch", nullptr},
         OptionCase{"vhook=/nonexistent/hook.so|-c|red", true,
@@ -292,8 +292,8 @@ TEST_F(OptionParsingTest, TargetPalDvd) {
     EXPECT_EQ(p.FrameRate.den, 1);
     EXPECT_EQ(video()->gop_size, 15);
     EXPECT_EQ(video()->bit_rate, 6000000);
-    EXPECT_EQ(p.VideoCodecName, "mpeg2video");
-    EXPECT_EQ(p.AudioCodecName, "ac3");
+    EXPECT_EQ(p.Kind(TMediaKind::Video).CodecName, "mpeg2video");
+    EXPECT_EQ(p.Kind(TMediaKind::Audio).CodecName, "ac3");
     EXPECT_EQ(p.AudioSampleRate, 48000);
     EXPECT_EQ(m_task.OptionContext(TMediaKind::Audio)->bit_rate, 448000);
     EXPECT_EQ(p.ForcedFormat, "dvd");
@@ -395,7 +395,7 @@ TEST_F(OptionParsingTest, PresetFailures) {
         EXPECT_EQ(std::string(error.what()),
                   file + ": Invalid option or argument: \"nosuch=1\", parsed as \"nosuch\" = \"1\"");
     }
-    EXPECT_EQ(m_task.Pending().VideoCodecName, "mpeg4");
+    EXPECT_EQ(m_task.Pending().Kind(TMediaKind::Video).CodecName, "mpeg4");
     EXPECT_NO_THROW(m_task.ApplyPreset("", "x"));
 }
 
@@ -423,8 +423,8 @@ TEST_F(OptionParsingTest, DecimalsIgnoreTheUserLocale) {
 TEST_F(OptionParsingTest, InitializeResetsEverything) {
     m_task.ApplyOptionText("an<CRLF>vcodec=libx264<CRLF>b=900000<CRLF>s=640x480", true);
     m_task.Initialize();
-    EXPECT_FALSE(m_task.Pending().AudioDisable);
-    EXPECT_EQ(m_task.Pending().VideoCodecName, "");
+    EXPECT_FALSE(m_task.Pending().Kind(TMediaKind::Audio).Disable);
+    EXPECT_EQ(m_task.Pending().Kind(TMediaKind::Video).CodecName, "");
     EXPECT_EQ(m_task.Pending().FrameWidth, 0);
     EXPECT_EQ(m_task.Pending().AudioSampleRate, 44100);
     EXPECT_EQ(m_task.Pending().AudioVolume, 256);
