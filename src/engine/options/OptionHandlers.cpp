@@ -81,7 +81,8 @@ void ApplyBitrate(IOptionTask& task, const std::string& name, TMediaKind kind,
 namespace option_rows {
 
 void DoNothing(IOptionTask& task, const TOptionRow& row, const std::string&) {
-    logger().Log(task.LogSender(), TLogLevel::llInfo, "Do nothing: option - " + std::string(row.Name));
+    logger().Log(task.LogSender(), TLogLevel::llInfo,
+                 "Do nothing: option - " + std::string(row.Name));
 }
 
 // Refused with the engine's fixed message; the engine picks thread counts itself.

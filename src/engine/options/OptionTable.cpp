@@ -66,7 +66,8 @@ consteval TOptionRow own(std::string_view name, TOptionHandler handler,
     return row(name, Own, handler, media);
 }
 
-// Accepted, value read, no effect: nothing in today's conversion uses these.
+// Accepted and read, so a malformed number keeps its error, but the conversion has no use for
+// the value: it changes nothing.
 consteval TOptionRow unused(std::string_view name, TValueKind kind) {
     return row(name, kind, std::monostate{});
 }
@@ -77,75 +78,133 @@ constexpr TMediaKind kSubtitle = TMediaKind::Subtitle;
 
 constexpr auto kRows = std::to_array<TOptionRow>({
     // Nothing to do: files come through the task's own calls, listings are not wanted.
-    own("h", rows::DoNothing), own("version", rows::DoNothing), own("formats", rows::DoNothing),
-    own("codecs", rows::DoNothing), own("bsfs", rows::DoNothing),
-    own("protocols", rows::DoNothing), own("filters", rows::DoNothing),
-    own("i", rows::DoNothing), own("y", rows::DoNothing), own("benchmark", rows::DoNothing),
-    own("threads", rows::RefuseThreads), own("padtop", rows::RefusePad),
-    own("padbottom", rows::RefusePad), own("padleft", rows::RefusePad),
-    own("padright", rows::RefusePad), own("padcolor", rows::RefusePad),
+    own("h", rows::DoNothing),
+    own("version", rows::DoNothing),
+    own("formats", rows::DoNothing),
+    own("codecs", rows::DoNothing),
+    own("bsfs", rows::DoNothing),
+    own("protocols", rows::DoNothing),
+    own("filters", rows::DoNothing),
+    own("i", rows::DoNothing),
+    own("y", rows::DoNothing),
+    own("benchmark", rows::DoNothing),
+    own("threads", rows::RefuseThreads),
+    own("padtop", rows::RefusePad),
+    own("padbottom", rows::RefusePad),
+    own("padleft", rows::RefusePad),
+    own("padright", rows::RefusePad),
+    own("padcolor", rows::RefusePad),
 
     // Flags and switches.
-    unused("dump", Flag), unused("hex", Flag), unused("loop_input", Flag), unused("qphist", Flag),
-    row("re", Flag, &P::RateEmulation), row("shortest", Flag, &P::Shortest),
-    row("intra", Flag, &P::IntraOnly), row("sameq", Flag, &P::SameQuality),
-    row("deinterlace", Flag, &P::Deinterlace), row("psnr", Flag, &P::DoPsnr),
-    row("force_fps", Flag, &P::ForceFps), row("isync", Flag, &P::InputSync),
-    row("vn", Flag, &K::Disable, kVideo), row("an", Flag, &K::Disable, kAudio),
-    row("sn", Flag, &K::Disable, kSubtitle), own("burnsubs", rows::BurnSubtitles),
-    row("copyts", Switch, &P::CopyTs), row("xerror", Switch, &P::ExitOnError),
+    unused("dump", Flag),
+    unused("hex", Flag),
+    unused("loop_input", Flag),
+    unused("qphist", Flag),
+    row("re", Flag, &P::RateEmulation),
+    row("shortest", Flag, &P::Shortest),
+    row("intra", Flag, &P::IntraOnly),
+    row("sameq", Flag, &P::SameQuality),
+    row("deinterlace", Flag, &P::Deinterlace),
+    row("psnr", Flag, &P::DoPsnr),
+    row("force_fps", Flag, &P::ForceFps),
+    row("isync", Flag, &P::InputSync),
+    row("vn", Flag, &K::Disable, kVideo),
+    row("an", Flag, &K::Disable, kAudio),
+    row("sn", Flag, &K::Disable, kSubtitle),
+    own("burnsubs", rows::BurnSubtitles),
+    row("copyts", Switch, &P::CopyTs),
+    row("xerror", Switch, &P::ExitOnError),
 
     // Integers.
-    unused("dframes", Int), unused("loop_output", Int), unused("copyinkf", Int),
-    unused("me_threshold", Int), unused("vc", Int),
-    row("vframes", Int, &K::MaxFrames, kVideo), row("aframes", Int, &K::MaxFrames, kAudio),
-    row("v", Int, &P::Verbose), row("vsync", Int, &P::VideoSyncMethod),
-    row("async", Int, &P::AudioSyncMethod), row("vglobal", Int, &P::VideoGlobalHeader),
-    row("programid", Int, &P::ProgramId), row("vdt", Int, &P::VideoDiscard),
-    row("top", Int, &P::TopFieldFirst), row("dc", Int, &P::IntraDcPrecision),
-    row("vol", Int, &P::AudioVolume), row("ar", Positive, &P::AudioSampleRate),
-    row("ac", Positive, &P::AudioChannels), own("pass", rows::Pass),
-    own("croptop", rows::Crop), own("cropbottom", rows::Crop), own("cropleft", rows::Crop),
+    unused("dframes", Int),
+    unused("loop_output", Int),
+    unused("copyinkf", Int),
+    unused("me_threshold", Int),
+    unused("vc", Int),
+    row("vframes", Int, &K::MaxFrames, kVideo),
+    row("aframes", Int, &K::MaxFrames, kAudio),
+    row("v", Int, &P::Verbose),
+    row("vsync", Int, &P::VideoSyncMethod),
+    row("async", Int, &P::AudioSyncMethod),
+    row("vglobal", Int, &P::VideoGlobalHeader),
+    row("programid", Int, &P::ProgramId),
+    row("vdt", Int, &P::VideoDiscard),
+    row("top", Int, &P::TopFieldFirst),
+    row("dc", Int, &P::IntraDcPrecision),
+    row("vol", Int, &P::AudioVolume),
+    row("ar", Positive, &P::AudioSampleRate),
+    row("ac", Positive, &P::AudioChannels),
+    own("pass", rows::Pass),
+    own("croptop", rows::Crop),
+    own("cropbottom", rows::Crop),
+    own("cropleft", rows::Crop),
     own("cropright", rows::Crop),
 
     // Decimals and the file size.
     row("adrift_threshold", Decimal, &P::AudioDriftThreshold),
     row("dts_delta_threshold", Decimal, &P::DtsDeltaThreshold),
-    row("aq", Decimal, &P::AudioQScale), row("muxdelay", Decimal, &P::MuxMaxDelay),
-    row("muxpreload", Decimal, &P::MuxPreload), own("qscale", rows::QScale),
+    row("aq", Decimal, &P::AudioQScale),
+    row("muxdelay", Decimal, &P::MuxMaxDelay),
+    row("muxpreload", Decimal, &P::MuxPreload),
+    own("qscale", rows::QScale),
     row("fs", Int64, &P::LimitFileSize),
 
     // Times.
-    row("t", Duration, &P::RecordingTime), row("ss", Duration, &P::StartTime),
-    row("itsoffset", Duration, &P::InputTsOffset), own("timestamp", rows::Timestamp),
+    row("t", Duration, &P::RecordingTime),
+    row("ss", Duration, &P::StartTime),
+    row("itsoffset", Duration, &P::InputTsOffset),
+    own("timestamp", rows::Timestamp),
 
     // Texts.
-    row("vlang", Text, &K::Language, kVideo), row("alang", Text, &K::Language, kAudio),
-    row("slang", Text, &K::Language, kSubtitle), row("passlogfile", Text, &P::PassLogFileName),
-    row("rc_override", Text, &P::RcOverride), row("tvstd", Text, &P::TvStandard),
-    row("vstats_file", Text, &P::VStatsFileName), row("vfilters", Filters, &P::VideoFilters),
+    row("vlang", Text, &K::Language, kVideo),
+    row("alang", Text, &K::Language, kAudio),
+    row("slang", Text, &K::Language, kSubtitle),
+    row("passlogfile", Text, &P::PassLogFileName),
+    row("rc_override", Text, &P::RcOverride),
+    row("tvstd", Text, &P::TvStandard),
+    row("vstats_file", Text, &P::VStatsFileName),
+    row("vfilters", Filters, &P::VideoFilters),
     row("vf", Filters, &P::VideoFilters),
 
     // Codecs, tags, bitstream filters and streams by kind.
-    own("vcodec", rows::CodecName, kVideo), own("acodec", rows::CodecName, kAudio),
-    own("scodec", rows::CodecName, kSubtitle), row("vtag", Tag, &K::CodecTag, kVideo),
-    row("atag", Tag, &K::CodecTag, kAudio), row("stag", Tag, &K::CodecTag, kSubtitle),
-    own("vbsf", rows::BitstreamFilter, kVideo), own("absf", rows::BitstreamFilter, kAudio),
-    own("sbsf", rows::BitstreamFilter, kSubtitle), own("newvideo", rows::NewStream, kVideo),
-    own("newaudio", rows::NewStream, kAudio), own("newsubtitle", rows::NewStream, kSubtitle),
-    own("b", rows::Bitrate, kVideo), own("vb", rows::Bitrate, kVideo),
+    own("vcodec", rows::CodecName, kVideo),
+    own("acodec", rows::CodecName, kAudio),
+    own("scodec", rows::CodecName, kSubtitle),
+    row("vtag", Tag, &K::CodecTag, kVideo),
+    row("atag", Tag, &K::CodecTag, kAudio),
+    row("stag", Tag, &K::CodecTag, kSubtitle),
+    own("vbsf", rows::BitstreamFilter, kVideo),
+    own("absf", rows::BitstreamFilter, kAudio),
+    own("sbsf", rows::BitstreamFilter, kSubtitle),
+    own("newvideo", rows::NewStream, kVideo),
+    own("newaudio", rows::NewStream, kAudio),
+    own("newsubtitle", rows::NewStream, kSubtitle),
+    own("b", rows::Bitrate, kVideo),
+    own("vb", rows::Bitrate, kVideo),
     own("ab", rows::Bitrate, kAudio),
 
     // The rest with logic of their own.
-    own("f", rows::Format), own("loglevel", rows::LogLevel), own("timelimit", rows::TimeLimit),
-    own("map", rows::StreamMap), own("map_meta_data", rows::MetaDataMap),
-    own("metadata", rows::Metadata), own("itsscale", rows::InputTsScale),
-    own("target", rows::Target), own("r", rows::FrameRate), own("s", rows::FrameSize),
-    own("aspect", rows::Aspect), own("pix_fmt", rows::PixelFormat),
-    own("sample_fmt", rows::SampleFormat), own("intra_matrix", rows::QuantMatrix),
-    own("inter_matrix", rows::QuantMatrix), own("vstats", rows::VStats),
-    own("vhook", rows::FrameHook), own("streamid", rows::StreamId),
-    own("apre", rows::Preset), own("vpre", rows::Preset), own("spre", rows::Preset),
+    own("f", rows::Format),
+    own("loglevel", rows::LogLevel),
+    own("timelimit", rows::TimeLimit),
+    own("map", rows::StreamMap),
+    own("map_meta_data", rows::MetaDataMap),
+    own("metadata", rows::Metadata),
+    own("itsscale", rows::InputTsScale),
+    own("target", rows::Target),
+    own("r", rows::FrameRate),
+    own("s", rows::FrameSize),
+    own("aspect", rows::Aspect),
+    own("pix_fmt", rows::PixelFormat),
+    own("sample_fmt", rows::SampleFormat),
+    own("intra_matrix", rows::QuantMatrix),
+    own("inter_matrix", rows::QuantMatrix),
+    own("vstats", rows::VStats),
+    own("vhook", rows::FrameHook),
+    own("streamid", rows::StreamId),
+    own("apre", rows::Preset),
+    own("vpre", rows::Preset),
+    own("spre", rows::Preset),
     own("fpre", rows::Preset),
 });
 
@@ -178,9 +237,7 @@ void readOnly(TValueKind kind, const std::string& value) {
     }
 }
 
-template <class... T> struct TOverloads : T... {
-    using T::operator()...;
-};
+template <class... T> struct TOverloads : T... { using T::operator()...; };
 template <class... T> TOverloads(T...) -> TOverloads<T...>;
 
 void applyRow(IOptionTask& task, const TOptionRow& r, const std::string& value) {

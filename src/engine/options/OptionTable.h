@@ -52,8 +52,7 @@ enum class TValueKind {
 };
 
 struct TOptionRow;
-using TOptionHandler = void (*)(IOptionTask& task, const TOptionRow& row,
-                                const std::string& value);
+using TOptionHandler = void (*)(IOptionTask& task, const TOptionRow& row, const std::string& value);
 
 template <class T> using TSettingsField = T TPendingSettings::*;
 template <class T> using TKindField = T TKindSettings::*;
@@ -62,10 +61,10 @@ template <class T> using TKindField = T TKindSettings::*;
 // read, so a malformed number keeps its error, but it changes nothing.
 using TOptionTarget =
     std::variant<std::monostate, TSettingsField<bool>, TSettingsField<int>,
-                 TSettingsField<std::int64_t>, TSettingsField<std::uint64_t>,
-                 TSettingsField<float>, TSettingsField<double>, TSettingsField<std::string>,
-                 TKindField<bool>, TKindField<std::int64_t>, TKindField<std::string>,
-                 TKindField<std::uint32_t>, TOptionHandler>;
+                 TSettingsField<std::int64_t>, TSettingsField<std::uint64_t>, TSettingsField<float>,
+                 TSettingsField<double>, TSettingsField<std::string>, TKindField<bool>,
+                 TKindField<std::int64_t>, TKindField<std::string>, TKindField<std::uint32_t>,
+                 TOptionHandler>;
 
 struct TOptionRow {
     std::string_view Name;
