@@ -1,5 +1,7 @@
 // The option names a task accepts, as one table: field rows that store a value in the pending
-// settings, and function rows for the options with logic of their own.
+// settings, and function rows for the options with logic of their own. A new option is one row
+// in OptionTable.cpp, plus its handler in OptionHandlers.cpp when it is a function row; a name
+// without a row is a generic option of the libraries.
 #pragma once
 
 #include "TranscoderSettings.h"
