@@ -6,13 +6,16 @@
 #include "engine/media/LibraryLoader.h"
 #include "engine/media/MediaApi.h"
 #include "engine/options/LegacyOptions.h"
+#include "engine/options/OptionTable.h"
 #include "engine/options/OptionText.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <ctime>
 #include <functional>
+#include <set>
 
 namespace kestrel {
 namespace {
@@ -106,20 +109,20 @@ const std::string kMatrix63 = [] {
 INSTANTIATE_TEST_SUITE_P(
     Cases, OptionCaseTest,
     testing::Values(
-        OptionCase{"an", true, std::nullopt, [](P p) { EXPECT_TRUE(p.AudioDisable); }},
-        OptionCase{"an=0", true, std::nullopt, [](P p) { EXPECT_FALSE(p.AudioDisable); }},
-        OptionCase{"an=", true, std::nullopt, [](P p) { EXPECT_TRUE(p.AudioDisable); }},
+        OptionCase{"an", true, std::nullopt, [](P p) { EXPECT_TRUE(p.Kind(TMediaKind::Audio).Disable); }},
+        OptionCase{"an=0", true, std::nullopt, [](P p) { EXPECT_FALSE(p.Kind(TMediaKind::Audio).Disable); }},
+        OptionCase{"an=", true, std::nullopt, [](P p) { EXPECT_TRUE(p.Kind(TMediaKind::Audio).Disable); }},
         OptionCase{"copyts=0", true, std::nullopt, [](P p) { EXPECT_TRUE(p.CopyTs); }},
         OptionCase{"Vcodec=copy", true, std::nullopt,
                    [](P p) {
-                       EXPECT_TRUE(p.VideoStreamCopy);
-                       EXPECT_EQ(p.VideoCodecName, "");
+                       EXPECT_TRUE(p.Kind(TMediaKind::Video).StreamCopy);
+                       EXPECT_EQ(p.Kind(TMediaKind::Video).CodecName, "");
                    }},
-        OptionCase{"vcodec=copy", false, std::nullopt, [](P p) { EXPECT_FALSE(p.VideoStreamCopy); }},
+        OptionCase{"vcodec=copy", false, std::nullopt, [](P p) { EXPECT_FALSE(p.Kind(TMediaKind::Video).StreamCopy); }},
         OptionCase{"vcodec=copy<CRLF>vcodec=mpeg4", true, std::nullopt,
                    [](P p) {
-                       EXPECT_TRUE(p.VideoStreamCopy); // a later name does not undo the copy
-                       EXPECT_EQ(p.VideoCodecName, "mpeg4");
+                       EXPECT_TRUE(p.Kind(TMediaKind::Video).StreamCopy); // a later name does not undo the copy
+                       EXPECT_EQ(p.Kind(TMediaKind::Video).CodecName, "mpeg4");
                    }},
         OptionCase{"s=640x480<CRLF>r=25", true, std::nullopt,
                    [](P p) {
@@ -140,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"pass=3", true, "pass number can be only 1 or 2", nullptr},
         OptionCase{"pass=2", true, std::nullopt, [](P p) { EXPECT_EQ(p.Pass, 2); }},
         OptionCase{"vtag=xvid", true, std::nullopt,
-                   [](P p) { EXPECT_EQ(p.VideoCodecTag, 0x64697678u); }},
+                   [](P p) { EXPECT_EQ(p.Kind(TMediaKind::Video).CodecTag, 0x64697678u); }},
         OptionCase{"vtag=xvid1", true, "video tag parameter must be 4 chars", nullptr},
         OptionCase{"atag=ab", true, "audio tag parameter must be 4 chars", nullptr},
         OptionCase{"metadata=title", true, "Missing =", nullptr},
@@ -165,6 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"intra_matrix=" + kMatrix63, true,
                    "Syntax error in matrix \"" + kMatrix63 + "\" at coeff 62", nullptr},
         OptionCase{"foo=bar", true, std::nullopt, nullptr},
+        OptionCase{"dframes=x", true, "'x' is not a valid integer value", nullptr},
         OptionCase{"ar=abc", true, "'abc' is not a valid integer value", nullptr},
         OptionCase{"ar=-5<CRLF>ac=0", true, std::nullopt,
                    [](P p) {
@@ -222,8 +226,8 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         OptionCase{"absf=aac_adtstoasc<CRLF>vbsf=h264_mp4toannexb", true, std::nullopt,
                    [](P p) {
-                       EXPECT_EQ(p.AudioBitstreamFilters.size(), 1u);
-                       EXPECT_EQ(p.VideoBitstreamFilters.size(), 1u);
+                       EXPECT_EQ(p.Kind(TMediaKind::Audio).BitstreamFilters.size(), 1u);
+                       EXPECT_EQ(p.Kind(TMediaKind::Video).BitstreamFilters.size(), 1u);
                    }},
         OptionCase{"vbsf= nosuch", true, "Unknown bitstream filter nosuch", nullptr},
         OptionCase{"vhook=/nonexistent/hook.so|-c|red", true,
@@ -292,8 +296,8 @@ TEST_F(OptionParsingTest, TargetPalDvd) {
     EXPECT_EQ(p.FrameRate.den, 1);
     EXPECT_EQ(video()->gop_size, 15);
     EXPECT_EQ(video()->bit_rate, 6000000);
-    EXPECT_EQ(p.VideoCodecName, "mpeg2video");
-    EXPECT_EQ(p.AudioCodecName, "ac3");
+    EXPECT_EQ(p.Kind(TMediaKind::Video).CodecName, "mpeg2video");
+    EXPECT_EQ(p.Kind(TMediaKind::Audio).CodecName, "ac3");
     EXPECT_EQ(p.AudioSampleRate, 48000);
     EXPECT_EQ(m_task.OptionContext(TMediaKind::Audio)->bit_rate, 448000);
     EXPECT_EQ(p.ForcedFormat, "dvd");
@@ -395,7 +399,7 @@ TEST_F(OptionParsingTest, PresetFailures) {
         EXPECT_EQ(std::string(error.what()),
                   file + ": Invalid option or argument: \"nosuch=1\", parsed as \"nosuch\" = \"1\"");
     }
-    EXPECT_EQ(m_task.Pending().VideoCodecName, "mpeg4");
+    EXPECT_EQ(m_task.Pending().Kind(TMediaKind::Video).CodecName, "mpeg4");
     EXPECT_NO_THROW(m_task.ApplyPreset("", "x"));
 }
 
@@ -423,8 +427,8 @@ TEST_F(OptionParsingTest, DecimalsIgnoreTheUserLocale) {
 TEST_F(OptionParsingTest, InitializeResetsEverything) {
     m_task.ApplyOptionText("an<CRLF>vcodec=libx264<CRLF>b=900000<CRLF>s=640x480", true);
     m_task.Initialize();
-    EXPECT_FALSE(m_task.Pending().AudioDisable);
-    EXPECT_EQ(m_task.Pending().VideoCodecName, "");
+    EXPECT_FALSE(m_task.Pending().Kind(TMediaKind::Audio).Disable);
+    EXPECT_EQ(m_task.Pending().Kind(TMediaKind::Video).CodecName, "");
     EXPECT_EQ(m_task.Pending().FrameWidth, 0);
     EXPECT_EQ(m_task.Pending().AudioSampleRate, 44100);
     EXPECT_EQ(m_task.Pending().AudioVolume, 256);
@@ -432,6 +436,194 @@ TEST_F(OptionParsingTest, InitializeResetsEverything) {
     EXPECT_NE(video()->bit_rate, 900000);
     EXPECT_TRUE(m_task.OptionContexts().Applied.empty());
     EXPECT_EQ(m_task.TotalDuration(), -1);
+}
+
+TEST(OptionTableTest, EveryRowIsReachableFromOptionText) {
+    std::set<std::string_view> seen;
+    for (const TOptionRow& row : OptionRows()) {
+        SCOPED_TRACE(std::string(row.Name));
+        EXPECT_TRUE(seen.insert(row.Name).second) << "a second row of that name is never reached";
+        // Option text keys arrive lower-cased.
+        ASSERT_EQ(ParseOptionText(row.Name).at(0).Key, row.Name);
+    }
+}
+
+// The option language names a stream kind by its first letter ("vn", "alang", "stag").
+TEST_F(OptionParsingTest, PerKindRowsReachTheirKindOnly) {
+    const auto sample = [](TValueKind kind) {
+        return kind == TValueKind::Tag ? "abcd" : kind == TValueKind::Text ? "xyz" : "7";
+    };
+    const auto kindOf = [](std::string_view name) {
+        return name[0] == 'v' ? TMediaKind::Video
+               : name[0] == 'a' ? TMediaKind::Audio
+                                : TMediaKind::Subtitle;
+    };
+    const auto same = [](const TKindSettings& a, const TKindSettings& b) {
+        return a.Disable == b.Disable && a.CodecName == b.CodecName &&
+               a.StreamCopy == b.StreamCopy && a.CodecTag == b.CodecTag &&
+               a.Language == b.Language && a.BitstreamFilters == b.BitstreamFilters &&
+               a.MaxFrames == b.MaxFrames;
+    };
+    int perKind = 0;
+    for (const TOptionRow& row : OptionRows()) {
+        const bool kindField = std::visit(
+            [](auto target) {
+                using T = decltype(target);
+                return std::is_same_v<T, TKindField<bool>> ||
+                       std::is_same_v<T, TKindField<std::int64_t>> ||
+                       std::is_same_v<T, TKindField<std::string>> ||
+                       std::is_same_v<T, TKindField<std::uint32_t>>;
+            },
+            row.Target);
+        if (!kindField) {
+            continue;
+        }
+        SCOPED_TRACE(std::string(row.Name));
+        ++perKind;
+        m_task.Initialize();
+        m_task.ApplyOption(std::string(row.Name), sample(row.Kind));
+        for (const TMediaKind kind : {TMediaKind::Video, TMediaKind::Audio, TMediaKind::Subtitle}) {
+            EXPECT_EQ(same(m_task.Pending().Kind(kind), TKindSettings{}), kind != kindOf(row.Name));
+        }
+    }
+    EXPECT_GE(perKind, 11);
+    // The function rows with a kind of their own.
+    m_task.Initialize();
+    m_task.ApplyOptionText("acodec=copy<CRLF>sbsf=mov2textsub", true);
+    EXPECT_TRUE(m_task.Pending().Kind(TMediaKind::Audio).StreamCopy);
+    EXPECT_FALSE(m_task.Pending().Kind(TMediaKind::Video).StreamCopy);
+    EXPECT_EQ(m_task.Pending().Kind(TMediaKind::Subtitle).BitstreamFilters.size(), 1u);
+}
+
+// An output record's fields and the options they stand for leave a task in the same state.
+TEST_F(OptionParsingTest, OutputRecordFieldsMeanWhatTheirOptionsMean) {
+    TOutputOptions o;
+    o.Format = "mpegts";
+    o.PacketSize = 2048;
+    o.MuxDelay = 0.25f;
+    o.MuxPreload = 0.75f;
+    o.DisableAudio = true;
+    o.AudioVolume = 0;
+    o.AudioChannels = 1;
+    o.AudioSampleRate = 22050;
+    o.AudioBitrate = 500;
+    o.AudioBitrateTolerance = 4000;
+    o.AudioLanguage = "fre";
+    o.AudioSync = 1;
+    o.AudioTag = "mp4a";
+    o.DisableVideo = true;
+    o.FrameRate = "29.97";
+    o.AspectRatio = "16:9";
+    o.CropTop = 8;
+    o.CropBottom = 0;
+    o.CropLeft = 4;
+    o.CropRight = 6;
+    o.GopSize = 12;
+    o.VideoBitrate = 800000;
+    o.MaxRate = 900000;
+    o.BufferSize = 1835008;
+    o.VideoSync = 2;
+    o.VideoTag = "xvid";
+    o.DisableSubtitle = true;
+    o.SubtitleLanguage = "ger";
+    o.InputSync = true;
+    o.CopyTimestamps = true;
+    o.StartTime = 1500000;
+    o.Duration = 90250000;
+    o.StreamInfo.Year = 1999;
+    o.StreamInfo.Title = "A = B";
+    o.StreamInfo.Genre = "Jazz";
+    const std::string options =
+        "f=mpegts<CRLF>packetsize=2048<CRLF>muxdelay=0.25<CRLF>muxpreload=0.75<CRLF>an<CRLF>"
+        "vol=0<CRLF>ac=1<CRLF>ar=22050<CRLF>ab=500<CRLF>abt=4000<CRLF>alang=fre<CRLF>async=1<CRLF>"
+        "atag=mp4a<CRLF>vn<CRLF>r=29.97<CRLF>aspect=16:9<CRLF>croptop=8<CRLF>cropleft=4<CRLF>"
+        "cropright=6<CRLF>g=12<CRLF>vb=800000<CRLF>maxrate=900000<CRLF>bufsize=1835008<CRLF>"
+        "vsync=2<CRLF>vtag=xvid<CRLF>vlang=<CRLF>sn<CRLF>slang=ger<CRLF>isync=1<CRLF>copyts<CRLF>"
+        "ss=1.5<CRLF>t=90.25<CRLF>metadata=year=1999<CRLF>metadata=title=A = B<CRLF>"
+        "metadata=genre=Jazz";
+
+    TCustomTranscoder byOptions;
+    byOptions.Initialize();
+    byOptions.ApplyOptionText("s=640x480<CRLF>vlang=eng<CRLF>" + options, true);
+    m_task.ApplyOptionText("s=640x480<CRLF>vlang=eng", true);
+    m_log.clear();
+    m_task.ApplyOutputRecord(o);
+    EXPECT_TRUE(logged("WARNING: The bitrate parameter is set too low. It takes bits/s as "
+                       "argument, not kbits/s"));
+    EXPECT_TRUE(logged("CropXXX is deprecated in favor of the crop avfilter"));
+
+    const TPendingSettings& a = m_task.Pending();
+    const TPendingSettings& b = byOptions.Pending();
+    EXPECT_EQ(a.ForcedFormat, "mpegts");
+    EXPECT_EQ(a.ForcedFormat, b.ForcedFormat);
+    EXPECT_EQ(a.MuxMaxDelay, b.MuxMaxDelay);
+    EXPECT_EQ(a.MuxPreload, b.MuxPreload);
+    EXPECT_EQ(a.AudioVolume, b.AudioVolume);
+    EXPECT_EQ(a.AudioChannels, b.AudioChannels);
+    EXPECT_EQ(a.AudioSampleRate, b.AudioSampleRate);
+    EXPECT_EQ(a.AudioSyncMethod, b.AudioSyncMethod);
+    EXPECT_EQ(a.FrameRate.num, b.FrameRate.num);
+    EXPECT_EQ(a.FrameRate.den, b.FrameRate.den);
+    EXPECT_EQ(a.FrameAspect, b.FrameAspect);
+    EXPECT_EQ(a.FrameWidth, b.FrameWidth);
+    EXPECT_EQ(a.FrameHeight, b.FrameHeight);
+    EXPECT_EQ(a.CropTop, b.CropTop);
+    EXPECT_EQ(a.CropLeft, b.CropLeft);
+    EXPECT_EQ(a.CropRight, b.CropRight);
+    EXPECT_EQ(a.VideoSyncMethod, b.VideoSyncMethod);
+    EXPECT_EQ(a.InputSync, b.InputSync);
+    EXPECT_EQ(a.CopyTs, b.CopyTs);
+    EXPECT_EQ(a.StartTime, b.StartTime);
+    EXPECT_EQ(a.RecordingTime, b.RecordingTime);
+    EXPECT_EQ(a.Metadata, b.Metadata);
+    for (const TMediaKind kind : {TMediaKind::Video, TMediaKind::Audio, TMediaKind::Subtitle}) {
+        EXPECT_EQ(a.Kind(kind).Disable, b.Kind(kind).Disable);
+        EXPECT_EQ(a.Kind(kind).CodecTag, b.Kind(kind).CodecTag);
+        EXPECT_EQ(a.Kind(kind).Language, b.Kind(kind).Language); // "always": video's is cleared
+    }
+    const auto applied = [](const TCustomTranscoder& task) {
+        std::vector<std::pair<std::string, std::string>> list;
+        for (const TAppliedOption& option : task.OptionContexts().Applied) {
+            list.emplace_back(option.Name, option.Value);
+        }
+        return list;
+    };
+    EXPECT_EQ(applied(m_task), applied(byOptions));
+    EXPECT_EQ(video()->gop_size, 12);
+}
+
+// TimeStamp is a local date-time in days since 30 December 1899.
+TEST_F(OptionParsingTest, OutputRecordTimeStampIsLocalTime) {
+    std::tm local{};
+    local.tm_year = 101; // 2001-02-03 04:05:06
+    local.tm_mon = 1;
+    local.tm_mday = 3;
+    local.tm_hour = 4;
+    local.tm_min = 5;
+    local.tm_sec = 6;
+    local.tm_isdst = -1;
+    TOutputOptions o;
+    o.StreamInfo.TimeStamp = 36925.0 + (4 * 3600 + 5 * 60 + 6) / 86400.0;
+    m_task.ApplyOutputRecord(o);
+    EXPECT_EQ(m_task.Pending().RecordingTimestamp, std::mktime(&local));
+}
+
+TEST_F(OptionParsingTest, InputRecordFieldsMeanWhatTheirOptionsMean) {
+    TInputOptions o;
+    o.Format = "pgmyuv";
+    o.StartTime = 2750000;
+    o.ProgramId = 3;
+    m_task.ApplyInputRecord(o);
+    EXPECT_TRUE(logged("pgmyuv format is deprecated, use image2"));
+    EXPECT_EQ(m_task.Pending().ForcedFormat, "image2");
+    EXPECT_TRUE(m_task.Pending().PgmYuv);
+    EXPECT_EQ(m_task.Pending().StartTime, 2750000);
+    EXPECT_EQ(m_task.Pending().ProgramId, 3);
+    m_task.Initialize();
+    m_task.ApplyInputRecord(TInputOptions{});
+    EXPECT_EQ(m_task.Pending().ForcedFormat, "");
+    EXPECT_EQ(m_task.Pending().StartTime, 0);
+    EXPECT_EQ(m_task.Pending().ProgramId, -1);
 }
 
 } // namespace

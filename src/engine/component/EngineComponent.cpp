@@ -81,13 +81,7 @@ int TEngine::AddTask(const std::string& fileName, const TInputOptions* options) 
             }
             entry->InputOptions[static_cast<std::size_t>(inputIndex)] = copy;
             task.ApplyOptionText(copy.ExtraOptions, true);
-            task.ApplyOption("f", copy.Format);
-            if (copy.StartTime != kNoTime) {
-                task.ApplyOption("ss", FormatFixed(static_cast<double>(copy.StartTime) / 1e6, 6));
-            }
-            if (copy.ProgramId >= 0) {
-                task.ApplyOption("programid", std::to_string(copy.ProgramId));
-            }
+            task.ApplyInputRecord(copy);
         }
         if (!task.OpenInput(fileName)) {
             m_lastError = task.LastError();

@@ -89,49 +89,27 @@ AVCodecContext* TCustomTranscoder::OptionContext(TMediaKind kind) const {
     return m_contexts.Codec[static_cast<std::size_t>(kind)].get();
 }
 
-void TCustomTranscoder::setCodecName(TMediaKind kind, const std::string& value) {
+void TCustomTranscoder::SetCodecName(TMediaKind kind, const std::string& value) {
     if (value.empty()) {
         return;
     }
-    std::string* name = nullptr;
-    bool* copy = nullptr;
-    switch (kind) {
-    case TMediaKind::Video:
-        name = &m_pending.VideoCodecName;
-        copy = &m_pending.VideoStreamCopy;
-        break;
-    case TMediaKind::Audio:
-        name = &m_pending.AudioCodecName;
-        copy = &m_pending.AudioStreamCopy;
-        break;
-    default:
-        name = &m_pending.SubtitleCodecName;
-        copy = &m_pending.SubtitleStreamCopy;
-        break;
-    }
-    name->clear();
+    TKindSettings& settings = m_pending.Kind(kind);
+    settings.CodecName.clear();
     if (value == "copy") {
-        *copy = true;
+        settings.StreamCopy = true;
     } else {
-        *name = value;
+        settings.CodecName = value;
     }
     rebuildCodecContext(kind);
 }
 
-void TCustomTranscoder::setForcedFormat(const std::string& name) {
+void TCustomTranscoder::SetForcedFormat(const std::string& name) {
     m_pending.ForcedFormat = name;
     rebuildFormatContext();
 }
 
 void TCustomTranscoder::rebuildCodecContext(TMediaKind kind) {
-    std::string codecName;
-    if (kind == TMediaKind::Video) {
-        codecName = m_pending.VideoCodecName;
-    } else if (kind == TMediaKind::Audio) {
-        codecName = m_pending.AudioCodecName;
-    } else if (kind == TMediaKind::Subtitle) {
-        codecName = m_pending.SubtitleCodecName;
-    }
+    const std::string& codecName = m_pending.Kind(kind).CodecName;
     const AVCodec* encoder =
         codecName.empty()
             ? nullptr

@@ -10,6 +10,7 @@
 #include "engine/media/MediaComponent.h"
 #include "engine/media/MediaIO.h"
 #include "engine/media/RgbPicture.h"
+#include "engine/options/RecordFields.h"
 #include "engine/options/TranscoderSettings.h"
 
 #include <array>
@@ -69,7 +70,7 @@ struct TConversionSetup;
 // output before the next frame. Errors of the option layer are EngineException (option values
 // that are no numbers raise ConvertError); open and conversion failures are reported as the
 // open results, ErrorOccurred and ExceptionMsg.
-class TCustomTranscoder : public TMediaComponent, private IConversionTask {
+class TCustomTranscoder : public TMediaComponent, private IConversionTask, private IOptionTask {
 public:
     TCustomTranscoder();
     TCustomTranscoder(const TCustomTranscoder&) = delete;
@@ -86,11 +87,14 @@ public:
     void ApplyOption(const std::string& name, const std::string& value);
     // The libraries' codec, format and scaler options; false when no context has the option or
     // its value was refused.
-    bool SetGenericOption(const std::string& name, const std::string& value);
+    bool SetGenericOption(const std::string& name, const std::string& value) override;
     // kind is "apre", "vpre", "spre" or "fpre".
-    void ApplyPreset(const std::string& kind, const std::string& value);
+    void ApplyPreset(const std::string& kind, const std::string& value) override;
     void ApplyTarget(const std::string& type, const std::string& norm,
-                     const std::string& fallbackNorm);
+                     const std::string& fallbackNorm) override;
+    // The fields of the records that are values rather than option text.
+    void ApplyInputRecord(const TInputOptions& options) { ApplyInputFields(*this, options); }
+    void ApplyOutputRecord(const TOutputOptions& options) { ApplyOutputFields(*this, options); }
 
     // False with LastError when the file cannot be opened; option errors raise.
     bool OpenInput(const std::string& fileName);
@@ -129,7 +133,7 @@ public:
 
     const TPendingSettings& Pending() const { return m_pending; }
     const TOptionContexts& OptionContexts() const { return m_contexts; }
-    AVCodecContext* OptionContext(TMediaKind kind) const;
+    AVCodecContext* OptionContext(TMediaKind kind) const override;
     std::int64_t TotalDuration() const { return m_totalDuration; }
     int InputCount() const { return static_cast<int>(m_inputFiles.size()); }
     int OutputCount() const { return static_cast<int>(m_outputFiles.size()); }
@@ -163,25 +167,26 @@ private:
     // Waits for a flag a helper thread sets when done, pumping hand-overs on the main thread.
     void waitFor(const bool& done);
 
-    // Sets the codec name of a kind ("copy" selects stream copy) and rebuilds that kind's option
-    // context for the named encoder, so its private options become settable.
-    void setCodecName(TMediaKind kind, const std::string& value);
-    void setForcedFormat(const std::string& name);
+    // The option rows' view of the task.
+    TPendingSettings& Settings() override { return m_pending; }
+    // Also rebuilds that kind's option context for the named encoder, so its private options
+    // become settable.
+    void SetCodecName(TMediaKind kind, const std::string& value) override;
+    void SetForcedFormat(const std::string& name) override;
+    bool AddFrameHook(const std::vector<std::string>& words) override;
+    void NewStream(TMediaKind kind) override;
     void rebuildCodecContext(TMediaKind kind);
     void rebuildFormatContext();
     bool setGenericOptionOnce(const std::string& name, const std::string& value);
-    void applySpecialOption(const std::string& name, const std::string& value);
     void applyPresetText(const std::string& presetName, const std::string& text);
     // Copies the generic options set so far onto a new encoder, format or scaler context (a
     // codec context names its kind).
     void copyGenericOptions(void* object, void* privateOptions, int flags,
                             std::optional<TMediaKind> kind = std::nullopt) const;
 
-    // A new stream of the output with its ID, bitstream filters (moved out of the pending
-    // settings), frame limit and tag.
-    TOutputStreamSpec addStream(TOutputFile& output, AVMediaType kind,
-                                std::vector<std::string>& bitstreamFilters, std::int64_t maxFrames,
-                                std::uint32_t tag);
+    // A new stream of the output with its ID and that kind's bitstream filters (moved out of
+    // the pending settings), frame limit and tag.
+    TOutputStreamSpec addStream(TOutputFile& output, TMediaKind kind);
     // The video or audio encoder named (or, unnamed, the output format's default), with the
     // generic options set so far.
     CodecContextPtr newEncoder(const std::string& codecName, TMediaKind kind,

@@ -81,7 +81,7 @@ bool TCustomTranscoder::OpenInput(const std::string& fileName) {
         if (format == nullptr) {
             throw EngineException("Unknown input format: \"" + p.ForcedFormat + "\"");
         }
-        setForcedFormat("");
+        SetForcedFormat("");
     }
 
     TInputFile input;
@@ -97,9 +97,10 @@ bool TCustomTranscoder::OpenInput(const std::string& fileName) {
     const AVCodec* audioDecoder = nullptr;
     const AVCodec* subtitleDecoder = nullptr;
     try {
-        videoDecoder = findDecoder(p.VideoCodecName, AVMEDIA_TYPE_VIDEO);
-        audioDecoder = findDecoder(p.AudioCodecName, AVMEDIA_TYPE_AUDIO);
-        subtitleDecoder = findDecoder(p.SubtitleCodecName, AVMEDIA_TYPE_SUBTITLE);
+        videoDecoder = findDecoder(p.Kind(TMediaKind::Video).CodecName, AVMEDIA_TYPE_VIDEO);
+        audioDecoder = findDecoder(p.Kind(TMediaKind::Audio).CodecName, AVMEDIA_TYPE_AUDIO);
+        subtitleDecoder =
+            findDecoder(p.Kind(TMediaKind::Subtitle).CodecName, AVMEDIA_TYPE_SUBTITLE);
     } catch (const EngineException&) {
         return false;
     }
@@ -198,7 +199,7 @@ bool TCustomTranscoder::OpenInput(const std::string& fileName) {
             p.FrameRate =
                 stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
             input.Decoders[i] = videoDecoder;
-            if (p.VideoDisable) {
+            if (p.Kind(TMediaKind::Video).Disable) {
                 stream->discard = AVDISCARD_ALL;
             } else if (p.VideoDiscard != 0) {
                 stream->discard = static_cast<AVDiscard>(p.VideoDiscard);
@@ -210,13 +211,13 @@ bool TCustomTranscoder::OpenInput(const std::string& fileName) {
             p.AudioSampleRate = parameters->sample_rate;
             p.AudioSampleFormat = static_cast<AVSampleFormat>(parameters->format);
             input.Decoders[i] = audioDecoder;
-            if (p.AudioDisable) {
+            if (p.Kind(TMediaKind::Audio).Disable) {
                 stream->discard = AVDISCARD_ALL;
             }
             break;
         case AVMEDIA_TYPE_SUBTITLE:
             input.Decoders[i] = subtitleDecoder;
-            if (p.SubtitleDisable) {
+            if (p.Kind(TMediaKind::Subtitle).Disable) {
                 stream->discard = AVDISCARD_ALL;
             }
             break;
@@ -240,10 +241,9 @@ bool TCustomTranscoder::OpenInput(const std::string& fileName) {
         av().format.av_dump_format(context, static_cast<int>(m_inputFiles.size()), context->url, 0);
     }
     m_inputFiles.push_back(std::move(input));
-    p.VideoChannel = 0;
-    p.VideoCodecName.clear();
-    p.AudioCodecName.clear();
-    p.SubtitleCodecName.clear();
+    for (TKindSettings& kind : p.Kinds) {
+        kind.CodecName.clear();
+    }
     return true;
 }
 
@@ -280,7 +280,7 @@ int TCustomTranscoder::OpenOutput(const std::string& fileName, bool join) {
         if (format == nullptr) {
             m_lastError =
                 "Requested output format '" + p.ForcedFormat + "' is not a suitable output format";
-            setForcedFormat("");
+            SetForcedFormat("");
             return -1;
         }
     } else {
@@ -312,7 +312,7 @@ int TCustomTranscoder::OpenOutput(const std::string& fileName, bool join) {
             }
         }
     } dropEmptyPartial{output};
-    setForcedFormat("");
+    SetForcedFormat("");
 
     if (!createStreams(output)) {
         return -1;
@@ -386,21 +386,21 @@ int TCustomTranscoder::OpenOutput(const std::string& fileName, bool join) {
 }
 
 bool TCustomTranscoder::createStreams(TOutputFile& output) {
-    TPendingSettings& p = m_pending;
+    TKindSettings& v = m_pending.Kind(TMediaKind::Video);
+    TKindSettings& a = m_pending.Kind(TMediaKind::Audio);
+    const TKindSettings& s = m_pending.Kind(TMediaKind::Subtitle);
     const AVOutputFormat* format = output.Context->oformat;
-    bool video =
-        p.VideoStreamCopy || format->video_codec != AV_CODEC_ID_NONE || !p.VideoCodecName.empty();
-    bool audio =
-        p.AudioStreamCopy || format->audio_codec != AV_CODEC_ID_NONE || !p.AudioCodecName.empty();
-    bool subtitle = p.SubtitleStreamCopy || !p.SubtitleCodecName.empty();
+    bool video = v.StreamCopy || format->video_codec != AV_CODEC_ID_NONE || !v.CodecName.empty();
+    bool audio = a.StreamCopy || format->audio_codec != AV_CODEC_ID_NONE || !a.CodecName.empty();
+    bool subtitle = s.StreamCopy || !s.CodecName.empty();
     if (!m_inputFiles.empty()) {
         video = video && hasStreamOfKind(m_inputFiles, AVMEDIA_TYPE_VIDEO);
         audio = audio && hasStreamOfKind(m_inputFiles, AVMEDIA_TYPE_AUDIO);
         subtitle = subtitle && hasStreamOfKind(m_inputFiles, AVMEDIA_TYPE_SUBTITLE);
     }
-    video = video && !p.VideoDisable;
-    audio = audio && !p.AudioDisable;
-    subtitle = subtitle && !p.SubtitleDisable;
+    video = video && !v.Disable;
+    audio = audio && !a.Disable;
+    subtitle = subtitle && !s.Disable;
     const auto attempt = [&](void (TCustomTranscoder::*create)(TOutputFile&), const char* what) {
         try {
             (this->*create)(output);
@@ -420,21 +420,23 @@ bool TCustomTranscoder::createStreams(TOutputFile& output) {
         return false;
     }
     if (!video) {
-        p.VideoDisable = false;
-        p.VideoCodecName.clear();
-        p.VideoStreamCopy = false;
+        v.Disable = false;
+        v.CodecName.clear();
+        v.StreamCopy = false;
     }
     if (!audio) {
-        p.AudioDisable = false;
-        p.AudioCodecName.clear();
-        p.AudioStreamCopy = false;
+        a.Disable = false;
+        a.CodecName.clear();
+        a.StreamCopy = false;
     }
     return true;
 }
 
-TOutputStreamSpec TCustomTranscoder::addStream(TOutputFile& output, AVMediaType kind,
-                                               std::vector<std::string>& bitstreamFilters,
-                                               std::int64_t maxFrames, std::uint32_t tag) {
+TOutputStreamSpec TCustomTranscoder::addStream(TOutputFile& output, TMediaKind kind) {
+    TKindSettings& settings = m_pending.Kind(kind);
+    const AVMediaType type = kind == TMediaKind::Video   ? AVMEDIA_TYPE_VIDEO
+                             : kind == TMediaKind::Audio ? AVMEDIA_TYPE_AUDIO
+                                                         : AVMEDIA_TYPE_SUBTITLE;
     AVStream* stream = av().format.avformat_new_stream(output.Context.get(), nullptr);
     if (stream == nullptr) {
         throw EngineException("Could not alloc stream");
@@ -444,30 +446,30 @@ TOutputStreamSpec TCustomTranscoder::addStream(TOutputFile& output, AVMediaType 
     }
     TOutputStreamSpec spec;
     spec.Stream = stream;
-    spec.Kind = kind;
-    spec.BitstreamFilters = std::move(bitstreamFilters);
-    bitstreamFilters.clear();
-    spec.MaxFrames = maxFrames;
-    stream->codecpar->codec_type = kind;
-    stream->codecpar->codec_tag = tag;
+    spec.Kind = type;
+    spec.BitstreamFilters = std::move(settings.BitstreamFilters);
+    settings.BitstreamFilters.clear();
+    spec.MaxFrames = settings.MaxFrames;
+    stream->codecpar->codec_type = type;
+    stream->codecpar->codec_tag = settings.CodecTag;
     return spec;
 }
 
 void TCustomTranscoder::newVideoStream(TOutputFile& output) {
     TPendingSettings& p = m_pending;
     AVFormatContext* context = output.Context.get();
-    TOutputStreamSpec spec = addStream(output, AVMEDIA_TYPE_VIDEO, p.VideoBitstreamFilters,
-                                       p.MaxVideoFrames, p.VideoCodecTag);
+    TKindSettings& kind = p.Kind(TMediaKind::Video);
+    TOutputStreamSpec spec = addStream(output, TMediaKind::Video);
     AVStream* stream = spec.Stream;
     const int index = stream->index;
 
-    if (p.VideoStreamCopy) {
+    if (kind.StreamCopy) {
         spec.Copy = true;
         spec.CopyAspect = aspectToSar(p.FrameAspect, p.FrameWidth, p.FrameHeight);
     } else {
         AVRational rate =
             p.FrameRate.num > 0 && p.FrameRate.den > 0 ? p.FrameRate : AVRational{25, 1};
-        CodecContextPtr encoder = newEncoder(p.VideoCodecName, TMediaKind::Video, context, index);
+        CodecContextPtr encoder = newEncoder(kind.CodecName, TMediaKind::Video, context, index);
         AVCodecContext* e = encoder.get();
         const AVCodec* codec = e->codec;
         if (codec->supported_framerates != nullptr && !p.ForceFps) {
@@ -553,7 +555,7 @@ void TCustomTranscoder::newVideoStream(TOutputFile& output) {
         } else if (p.Pass == 2) {
             e->flags |= AV_CODEC_FLAG_PASS2;
         }
-        e->codec_tag = p.VideoCodecTag;
+        e->codec_tag = kind.CodecTag;
         if ((p.VideoGlobalHeader & 1) != 0 ||
             (p.VideoGlobalHeader == 0 && (context->oformat->flags & AVFMT_GLOBALHEADER) != 0)) {
             e->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -565,14 +567,14 @@ void TCustomTranscoder::newVideoStream(TOutputFile& output) {
         stream->time_base = e->time_base;
         spec.Encoder = std::move(encoder);
     }
-    if (!p.VideoLanguage.empty()) {
-        av().util.av_dict_set(&stream->metadata, "language", p.VideoLanguage.c_str(), 0);
-        p.VideoLanguage.clear();
+    if (!kind.Language.empty()) {
+        av().util.av_dict_set(&stream->metadata, "language", kind.Language.c_str(), 0);
+        kind.Language.clear();
     }
     output.Streams.push_back(std::move(spec));
-    p.VideoDisable = false;
-    p.VideoCodecName.clear();
-    p.VideoStreamCopy = false;
+    kind.Disable = false;
+    kind.CodecName.clear();
+    kind.StreamCopy = false;
     p.PixelFormat = AV_PIX_FMT_NONE;
     rebuildCodecContext(TMediaKind::Video);
 }
@@ -580,15 +582,15 @@ void TCustomTranscoder::newVideoStream(TOutputFile& output) {
 void TCustomTranscoder::newAudioStream(TOutputFile& output) {
     TPendingSettings& p = m_pending;
     AVFormatContext* context = output.Context.get();
-    TOutputStreamSpec spec = addStream(output, AVMEDIA_TYPE_AUDIO, p.AudioBitstreamFilters,
-                                       p.MaxAudioFrames, p.AudioCodecTag);
+    TKindSettings& kind = p.Kind(TMediaKind::Audio);
+    TOutputStreamSpec spec = addStream(output, TMediaKind::Audio);
     AVStream* stream = spec.Stream;
     const int index = stream->index;
 
-    if (p.AudioStreamCopy) {
+    if (kind.StreamCopy) {
         spec.Copy = true;
     } else {
-        CodecContextPtr encoder = newEncoder(p.AudioCodecName, TMediaKind::Audio, context, index);
+        CodecContextPtr encoder = newEncoder(kind.CodecName, TMediaKind::Audio, context, index);
         AVCodecContext* e = encoder.get();
         const AVCodec* codec = e->codec;
         if (p.AudioQScale > -99999) {
@@ -633,7 +635,7 @@ void TCustomTranscoder::newAudioStream(TOutputFile& output) {
             }
         }
         e->time_base = AVRational{1, e->sample_rate};
-        e->codec_tag = p.AudioCodecTag;
+        e->codec_tag = kind.CodecTag;
         if ((context->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
             e->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         }
@@ -641,14 +643,14 @@ void TCustomTranscoder::newAudioStream(TOutputFile& output) {
         stream->time_base = e->time_base;
         spec.Encoder = std::move(encoder);
     }
-    if (!p.AudioLanguage.empty()) {
-        av().util.av_dict_set(&stream->metadata, "language", p.AudioLanguage.c_str(), 0);
-        p.AudioLanguage.clear();
+    if (!kind.Language.empty()) {
+        av().util.av_dict_set(&stream->metadata, "language", kind.Language.c_str(), 0);
+        kind.Language.clear();
     }
     output.Streams.push_back(std::move(spec));
-    p.AudioDisable = false;
-    p.AudioCodecName.clear();
-    p.AudioStreamCopy = false;
+    kind.Disable = false;
+    kind.CodecName.clear();
+    kind.StreamCopy = false;
     rebuildCodecContext(TMediaKind::Audio);
 }
 
@@ -680,10 +682,10 @@ CodecContextPtr TCustomTranscoder::newEncoder(const std::string& codecName, TMed
 }
 
 void TCustomTranscoder::newSubtitleStream(TOutputFile& output) {
-    TPendingSettings& p = m_pending;
+    TKindSettings& kind = m_pending.Kind(TMediaKind::Subtitle);
     const AVCodec* codec = nullptr;
-    if (!p.SubtitleStreamCopy) {
-        codec = FindCodecByName(p.SubtitleCodecName, AVMEDIA_TYPE_SUBTITLE, true,
+    if (!kind.StreamCopy) {
+        codec = FindCodecByName(kind.CodecName, AVMEDIA_TYPE_SUBTITLE, true,
                                 OptionContext(TMediaKind::Subtitle)->strict_std_compliance);
         const AVCodecDescriptor* descriptor =
             codec != nullptr ? av().codec.avcodec_descriptor_get(codec->id) : nullptr;
@@ -695,14 +697,13 @@ void TCustomTranscoder::newSubtitleStream(TOutputFile& output) {
                 "The subtitle encoder '%s' takes text only; the picture subtitles of the "
                 "input are left out",
                 codec->name);
-            p.SubtitleCodecName.clear();
+            kind.CodecName.clear();
             return;
         }
     }
-    TOutputStreamSpec spec = addStream(output, AVMEDIA_TYPE_SUBTITLE, p.SubtitleBitstreamFilters,
-                                       p.MaxSubtitleFrames, p.SubtitleCodecTag);
+    TOutputStreamSpec spec = addStream(output, TMediaKind::Subtitle);
     AVStream* stream = spec.Stream;
-    if (p.SubtitleStreamCopy) {
+    if (kind.StreamCopy) {
         spec.Copy = true;
     } else {
         CodecContextPtr encoder(av().codec.avcodec_alloc_context3(codec));
@@ -714,14 +715,14 @@ void TCustomTranscoder::newSubtitleStream(TOutputFile& output) {
         stream->codecpar->codec_id = codec->id;
         spec.Encoder = std::move(encoder);
     }
-    if (!p.SubtitleLanguage.empty()) {
-        av().util.av_dict_set(&stream->metadata, "language", p.SubtitleLanguage.c_str(), 0);
-        p.SubtitleLanguage.clear();
+    if (!kind.Language.empty()) {
+        av().util.av_dict_set(&stream->metadata, "language", kind.Language.c_str(), 0);
+        kind.Language.clear();
     }
     output.Streams.push_back(std::move(spec));
-    p.SubtitleDisable = false;
-    p.SubtitleCodecName.clear();
-    p.SubtitleStreamCopy = false;
+    kind.Disable = false;
+    kind.CodecName.clear();
+    kind.StreamCopy = false;
 }
 
 } // namespace kestrel

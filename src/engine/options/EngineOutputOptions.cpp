@@ -3,9 +3,6 @@
 #include "engine/component/EngineComponent.h"
 
 #include "OptionText.h"
-#include "common/TextUtil.h"
-
-#include <ctime>
 
 namespace kestrel {
 namespace {
@@ -32,20 +29,6 @@ std::string& defaultOf(TKeyList& defaults, const std::string& key) {
     }
     defaults.emplace_back("def_" + key, "");
     return defaults.back().second;
-}
-
-// Seconds since 1970 (UTC) of a local date-time counted in days since 30 December 1899.
-std::time_t fromLocalDays(double days) {
-    const double seconds = (days - 25569.0) * 86400.0;
-    const auto whole = static_cast<std::time_t>(seconds + 0.5);
-    std::tm local{};
-    ::gmtime_r(&whole, &local); // the fields as written, still to be read as local time
-    local.tm_isdst = -1;
-    return std::mktime(&local);
-}
-
-std::string secondsText(std::int64_t microseconds) {
-    return FormatFixed(static_cast<double>(microseconds) / 1e6, 6);
 }
 
 } // namespace
@@ -87,95 +70,8 @@ TKeyList TEngine::applyOutputOptions(TCustomTranscoder& task, const TOutputOptio
     // 4. The extra options, stream keys held back.
     task.ApplyOptionText(o.ExtraOptions, false);
 
-    // 5. The remaining fields, in the record's order.
-    const auto positive = [&](const char* name, std::int64_t value) {
-        if (value > 0) {
-            task.ApplyOption(name, std::to_string(value));
-        }
-    };
-    const auto text = [&](const char* name, const std::string& value) {
-        if (!value.empty()) {
-            task.ApplyOption(name, value);
-        }
-    };
-    text("f", o.Format);
-    positive("packetsize", o.PacketSize);
-    positive("muxrate", o.MuxRate);
-    if (o.MuxDelay > 0) {
-        task.ApplyOption("muxdelay", FormatFixed(o.MuxDelay, 6));
-    }
-    if (o.MuxPreload > 0) {
-        task.ApplyOption("muxpreload", FormatFixed(o.MuxPreload, 6));
-    }
-    if (o.DisableAudio) {
-        task.ApplyOption("an", "1");
-    }
-    if (o.AudioVolume >= 0) {
-        task.ApplyOption("vol", std::to_string(o.AudioVolume));
-    }
-    positive("ac", o.AudioChannels);
-    positive("ar", o.AudioSampleRate);
-    positive("ab", o.AudioBitrate);
-    positive("abt", o.AudioBitrateTolerance);
-    task.ApplyOption("alang", o.AudioLanguage);
-    task.ApplyOption("async", std::to_string(o.AudioSync));
-    text("atag", o.AudioTag);
-    if (o.DisableVideo) {
-        task.ApplyOption("vn", "1");
-    }
-    text("r", o.FrameRate);
-    text("aspect", o.AspectRatio);
-    positive("croptop", o.CropTop);
-    positive("cropbottom", o.CropBottom);
-    positive("cropleft", o.CropLeft);
-    positive("cropright", o.CropRight);
-    positive("g", o.GopSize);
-    positive("vb", o.VideoBitrate);
-    positive("maxrate", o.MaxRate);
-    positive("minrate", o.MinRate);
-    positive("bt", o.BitrateTolerance);
-    positive("bufsize", o.BufferSize);
-    task.ApplyOption("vsync", std::to_string(o.VideoSync));
-    text("vtag", o.VideoTag);
-    task.ApplyOption("vlang", o.VideoLanguage);
-    if (o.DisableSubtitle) {
-        task.ApplyOption("sn", "1");
-    }
-    task.ApplyOption("slang", o.SubtitleLanguage);
-    task.ApplyOption("isync", o.InputSync ? "1" : "0");
-    if (o.CopyTimestamps) {
-        task.ApplyOption("copyts", "1");
-    }
-    if (o.StartTime != kNoTime) {
-        task.ApplyOption("ss", secondsText(o.StartTime));
-    }
-    if (o.Duration != kNoTime) {
-        task.ApplyOption("t", secondsText(o.Duration));
-    }
-    const TStreamInfo& info = o.StreamInfo;
-    if (info.TimeStamp >= 0) {
-        const std::time_t when = info.TimeStamp == 0 ? std::time(nullptr)
-                                                     : fromLocalDays(info.TimeStamp);
-        std::tm utc{};
-        char stamp[32];
-        ::gmtime_r(&when, &utc);
-        std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
-        task.ApplyOption("timestamp", stamp);
-    }
-    if (info.Year > 0) {
-        task.ApplyOption("metadata", "year=" + std::to_string(info.Year));
-    }
-    if (info.Track > 0) {
-        task.ApplyOption("metadata", "track=" + std::to_string(info.Track));
-    }
-    const std::pair<const char*, const std::string*> tags[] = {
-        {"title", &info.Title},     {"author", &info.Author}, {"copyright", &info.Copyright},
-        {"comment", &info.Comment}, {"album", &info.Album},   {"genre", &info.Genre}};
-    for (const auto& [key, value] : tags) {
-        if (!value->empty()) {
-            task.ApplyOption("metadata", std::string(key) + "=" + *value);
-        }
-    }
+    // 5. The remaining fields, in the record's order, as values.
+    task.ApplyOutputRecord(o);
 
     // 6. Frame size and filters.
     task.ApplyOption("s", defaultOf(defaults, "s"));

@@ -100,12 +100,13 @@ void TCustomTranscoder::ApplyPreset(const std::string& kind, const std::string& 
         builtIn = BuiltInPreset(value);
         if (builtIn == nullptr) {
             std::string prefix;
-            if (kind == "vpre" && !m_pending.VideoCodecName.empty()) {
-                prefix = m_pending.VideoCodecName;
-            } else if (kind == "apre" && !m_pending.AudioCodecName.empty()) {
-                prefix = m_pending.AudioCodecName;
-            } else if (!m_pending.SubtitleCodecName.empty()) {
-                prefix = m_pending.SubtitleCodecName;
+            const auto nameOf = [&](TMediaKind k) { return m_pending.Kind(k).CodecName; };
+            if (kind == "vpre" && !nameOf(TMediaKind::Video).empty()) {
+                prefix = nameOf(TMediaKind::Video);
+            } else if (kind == "apre" && !nameOf(TMediaKind::Audio).empty()) {
+                prefix = nameOf(TMediaKind::Audio);
+            } else if (!nameOf(TMediaKind::Subtitle).empty()) {
+                prefix = nameOf(TMediaKind::Subtitle);
             }
             if (!prefix.empty()) {
                 const std::string composed = prefix + "-" + value;
@@ -162,11 +163,11 @@ void TCustomTranscoder::applyPresetText(const std::string& presetName, const std
         }
         const std::string lowerKey = ToLowerAscii(key);
         if (lowerKey == "acodec") {
-            setCodecName(TMediaKind::Audio, value);
+            SetCodecName(TMediaKind::Audio, value);
         } else if (lowerKey == "vcodec") {
-            setCodecName(TMediaKind::Video, value);
+            SetCodecName(TMediaKind::Video, value);
         } else if (lowerKey == "scodec") {
-            setCodecName(TMediaKind::Subtitle, value);
+            SetCodecName(TMediaKind::Subtitle, value);
         } else if (!SetGenericOption(key, value)) {
             throw EngineException(
                 StrFormat("%s: Invalid option or argument: \"%s\", parsed as \"%s\" = \"%s\"",

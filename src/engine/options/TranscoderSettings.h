@@ -38,6 +38,17 @@ struct TMetaDataMap {
 
 using TQuantMatrix = std::array<std::uint16_t, 64>;
 
+// What the options set for the next stream of one kind (video, audio or subtitle).
+struct TKindSettings {
+    bool Disable = false;
+    std::string CodecName;
+    bool StreamCopy = false; // "copy" as the codec name; a later name does not undo it
+    std::uint32_t CodecTag = 0;
+    std::string Language;
+    std::vector<std::string> BitstreamFilters; // "name" or "name=arguments", in order
+    std::int64_t MaxFrames = INT_MAX;
+};
+
 // Values after Initialize; Part of a task, read and written on the thread that configures it.
 struct TPendingSettings {
     // Video.
@@ -54,21 +65,6 @@ struct TPendingSettings {
     int TopFieldFirst = -1;
     int IntraDcPrecision = 8;
     bool IntraOnly = false;
-    bool VideoDisable = false;
-    bool AudioDisable = false;
-    bool SubtitleDisable = false;
-    std::string VideoCodecName;
-    std::string AudioCodecName;
-    std::string SubtitleCodecName;
-    bool VideoStreamCopy = false;
-    bool AudioStreamCopy = false;
-    bool SubtitleStreamCopy = false;
-    std::uint32_t VideoCodecTag = 0;
-    std::uint32_t AudioCodecTag = 0;
-    std::uint32_t SubtitleCodecTag = 0;
-    std::string VideoLanguage;
-    std::string AudioLanguage;
-    std::string SubtitleLanguage;
     bool SameQuality = false;
     bool Deinterlace = false;
     int Pass = 0; // 0: single pass
@@ -76,13 +72,10 @@ struct TPendingSettings {
     bool DoPsnr = false;
     std::string VStatsFileName;
     std::string VideoFilters;
-    bool FrameHook = false;
     std::optional<TQuantMatrix> IntraMatrix;
     std::optional<TQuantMatrix> InterMatrix;
     std::string RcOverride;
     int VideoDiscard = 0;
-    int MeThreshold = 0;
-    int VideoChannel = 0;
     std::string TvStandard;
 
     // Audio.
@@ -91,12 +84,6 @@ struct TPendingSettings {
     AVSampleFormat AudioSampleFormat = AV_SAMPLE_FMT_NONE;
     float AudioQScale = -99999; // not set
     int AudioVolume = 256;      // unchanged loudness
-
-    // Frame limits for video, audio, data and subtitle.
-    std::int64_t MaxVideoFrames = INT_MAX;
-    std::int64_t MaxAudioFrames = INT_MAX;
-    std::int64_t MaxDataFrames = INT_MAX;
-    std::int64_t MaxSubtitleFrames = INT_MAX;
 
     // Times in microseconds, files and maps.
     std::int64_t RecordingTime = INT64_MAX; // not set
@@ -123,27 +110,22 @@ struct TPendingSettings {
     float MuxPreload = 0.5f;
     float MuxMaxDelay = 0.7f;
     int ProgramId = -1; // not set
-    int CopyInitialNonKeyframes = 0;
     bool RateEmulation = false;
-    bool LoopInput = false;
-    int LoopOutput = -1;
     bool ExitOnError = false;
     int Verbose = 1;
-    bool DoPacketDump = false;
-    bool DoHexDump = false;
     bool ForceFps = false;
     int VideoGlobalHeader = 0;
-    bool QpHistogram = false;
-    int SwsFlags = 4; // bicubic
 
     // Picture subtitles drawn into the video (DVD subpictures), with the colours they use.
     bool BurnSubtitles = false;
     std::string SubtitlePalette;
 
-    // Bitstream filter chains ("name" or "name=arguments"), in order.
-    std::vector<std::string> VideoBitstreamFilters;
-    std::vector<std::string> AudioBitstreamFilters;
-    std::vector<std::string> SubtitleBitstreamFilters;
+    // What the next stream of each kind takes; the data and attachment entries stay unset.
+    std::array<TKindSettings, kMediaKindCount> Kinds;
+    TKindSettings& Kind(TMediaKind kind) { return Kinds[static_cast<std::size_t>(kind)]; }
+    const TKindSettings& Kind(TMediaKind kind) const {
+        return Kinds[static_cast<std::size_t>(kind)];
+    }
 };
 
 } // namespace kestrel

@@ -74,9 +74,9 @@ void TCustomTranscoder::ApplyTarget(const std::string& type, const std::string& 
     };
 
     if (type == "vcd") {
-        setCodecName(TMediaKind::Video, "mpeg1video");
-        setCodecName(TMediaKind::Audio, "mp2");
-        setForcedFormat("vcd");
+        SetCodecName(TMediaKind::Video, "mpeg1video");
+        SetCodecName(TMediaKind::Audio, "mp2");
+        SetForcedFormat("vcd");
         ApplyOption("s", pal ? "352x288" : "352x240");
         ApplyOption("r", rate);
         SetGenericOption("g", pal ? "15" : "18");
@@ -93,9 +93,9 @@ void TCustomTranscoder::ApplyTarget(const std::string& type, const std::string& 
         p.MuxPreload = (36000 + 3 * 1200) / 90000.0f;
         assumeAspect("4:3");
     } else if (type == "svcd") {
-        setCodecName(TMediaKind::Video, "mpeg2video");
-        setCodecName(TMediaKind::Audio, "mp2");
-        setForcedFormat("svcd");
+        SetCodecName(TMediaKind::Video, "mpeg2video");
+        SetCodecName(TMediaKind::Audio, "mp2");
+        SetForcedFormat("svcd");
         ApplyOption("s", pal ? "480x576" : "480x480");
         ApplyOption("r", rate);
         SetGenericOption("g", pal ? "15" : "18");
@@ -112,9 +112,9 @@ void TCustomTranscoder::ApplyTarget(const std::string& type, const std::string& 
         }
         assumeAspect("4:3");
     } else if (type == "dvd") {
-        setCodecName(TMediaKind::Video, "mpeg2video");
-        setCodecName(TMediaKind::Audio, "ac3");
-        setForcedFormat("dvd");
+        SetCodecName(TMediaKind::Video, "mpeg2video");
+        SetCodecName(TMediaKind::Audio, "ac3");
+        SetForcedFormat("dvd");
         ApplyOption("s", pal ? "720x576" : "720x480");
         ApplyOption("r", rate);
         SetGenericOption("g", pal ? "15" : "18");
@@ -131,7 +131,7 @@ void TCustomTranscoder::ApplyTarget(const std::string& type, const std::string& 
         }
         assumeAspect("16:9");
     } else if (type == "dv" || type == "dv50") {
-        setForcedFormat("dv");
+        SetForcedFormat("dv");
         ApplyOption("s", pal ? "720x576" : "720x480");
         ApplyOption("pix_fmt", type == "dv50" ? "yuv422p" : pal ? "yuv420p" : "yuv411p");
         ApplyOption("r", rate);
