@@ -2,16 +2,15 @@
 // selector and output folder.
 #pragma once
 
-#include "EffectHook.h"
-#include "FileBatch.h"
+#include "DesktopSession.h"
 #include "GlobalUnit.h"
 #include "OpticalDrives.h"
-#include "DesktopSession.h"
 #include "PowerControl.h"
 #include "common/MessageBoxes.h"
 #include "engine/component/EngineComponent.h"
 #include "player/PlayerTypes.h"
 #include "profiles/ProfileListModel.h"
+#include "session/FileBatch.h"
 
 #include <QMainWindow>
 #include <QPersistentModelIndex>
@@ -239,7 +238,6 @@ private:
     std::unique_ptr<TQtDispatcher> m_dispatcher;
     std::unique_ptr<TEngine> CCAVC;
     TBatchRun* m_run = nullptr;
-    TEffectHook m_effectHook;
     TProfileListModel m_profiles;
     int m_skin = 0;
     bool m_shown = false;
