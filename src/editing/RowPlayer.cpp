@@ -2,7 +2,7 @@
 #include "RowPlayer.h"
 
 #include "app/Platform.h"
-#include "app/RowSource.h"
+#include "session/RowSource.h"
 #include "dvd/DVDPlugIn.h"
 
 namespace kestrel {
