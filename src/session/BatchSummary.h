@@ -14,7 +14,6 @@ struct TBatchSummary {
     TBatchCounts Counts;
     bool Cancelled = false;    // the user stopped the batch
     bool LastFinished = false; // the last task converted to its end
-    bool operator==(const TBatchSummary&) const = default;
 };
 
 } // namespace kestrel
