@@ -2,15 +2,15 @@
 // selector and output folder.
 #pragma once
 
-#include "DesktopSession.h"
+#include "session/FileBatch.h"
 #include "GlobalUnit.h"
 #include "OpticalDrives.h"
+#include "DesktopSession.h"
 #include "PowerControl.h"
 #include "common/MessageBoxes.h"
 #include "engine/component/EngineComponent.h"
 #include "player/PlayerTypes.h"
 #include "profiles/ProfileListModel.h"
-#include "session/FileBatch.h"
 
 #include <QMainWindow>
 #include <QPersistentModelIndex>

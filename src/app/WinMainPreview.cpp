@@ -3,7 +3,7 @@
 #include "WinMain.h"
 
 #include "Platform.h"
-#include "session/RowSource.h"
+#include "RowSource.h"
 #include "SettingsKeys.h"
 #include "common/IniFile.h"
 #include "common/TimeText.h"

@@ -2,7 +2,7 @@
 #include "RowPlayer.h"
 
 #include "app/Platform.h"
-#include "session/RowSource.h"
+#include "app/RowSource.h"
 #include "dvd/DVDPlugIn.h"
 
 namespace kestrel {
