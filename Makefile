@@ -35,13 +35,14 @@ test-asan: deps
 	cmake --build --preset asan --parallel $(JOBS)
 	cd build-asan && $(SANITIZER_ENV) ctest --output-on-failure --parallel $(JOBS)
 
-# The engine's tests (threaded conversions, golden outputs included) and the player's, built
-# with ThreadSanitizer (build-tsan); run before threading changes land.
+# The engine's tests (threaded conversions, golden outputs included), the batch session's and the
+# player's, built with ThreadSanitizer (build-tsan); run before threading changes land.
 test-tsan: deps
 	cmake --preset tsan $(LAUNCHER)
-	cmake --build --preset tsan --parallel $(JOBS) --target engine_tests staged_tests golden_tests player_tests
+	cmake --build --preset tsan --parallel $(JOBS) --target engine_tests staged_tests golden_tests \
+		session_tests player_tests
 	cd build-tsan && $(SANITIZER_ENV) ctest --output-on-failure --parallel $(JOBS) \
-		-L '^(engine_tests|staged_tests|golden_tests|player_tests)$$'
+		-L '^(engine_tests|staged_tests|golden_tests|session_tests|player_tests)$$'
 
 # The Debian package, in $(BUILD_DIR): kestrel_<version>_<architecture>.deb.
 package: build

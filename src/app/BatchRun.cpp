@@ -1,30 +1,40 @@
-// A running batch as the main window sees it: the progress window, the rows' progress texts,
-// the order of the engine's reports and what happens after the last task.
+// A running batch as the main window sees it: the progress window, the rows' progress texts and
+// what happens after the last task.
 #include "BatchRun.h"
 
 #include "GlobalUnit.h"
 #include "WinProgress.h"
 #include "common/Picture.h"
-#include "dvd/DVDPlugIn.h"
 #include "ui/Skins.h"
 #include "ui/SnapshotWriter.h"
 #include "ui/SourceList.h"
 
-#include <algorithm>
-#include <filesystem>
-
 namespace kestrel {
 
 TBatchRun::TBatchRun(TEngine& engine, TSourceList& list, TBatchRunHost host, QWidget* owner)
-    : QObject(owner), m_engine(engine), m_list(list), m_host(std::move(host)), m_owner(owner),
-      m_meter([] { return std::chrono::steady_clock::now(); }) {}
+    : QObject(owner), m_list(list), m_host(std::move(host)), m_owner(owner),
+      m_session(engine, sessionEvents()) {}
 
 TBatchRun::~TBatchRun() = default;
+
+TSessionEvents TBatchRun::sessionEvents() {
+    TSessionEvents events;
+    events.Progress = [this](const TSessionProgress& progress) { taskProgress(progress); };
+    events.TaskEnded = [this](const TTaskReport& report) { taskEnded(report); };
+    events.Ended = [this](const TBatchSummary& summary) { batchEnded(summary); };
+    // Queued, so that a report is never applied inside a wait of Stop, whose pump would have the
+    // tasks freed under it, and a report that comes as the window goes is dropped with it.
+    events.ReportWaiting = [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { m_session.DeliverReports(); }, Qt::QueuedConnection);
+    };
+    return events;
+}
 
 TfrmProgress& TBatchRun::progressWindow() {
     if (m_progress == nullptr) {
         TProgressActions actions;
-        actions.Start = [this] { m_engine.StartTask(1); };
+        actions.Start = [this] { m_session.StartQueue(1); };
         actions.Pause = [this] { Pause(); };
         actions.Resume = [this] { Resume(); };
         actions.Closing = [this] { progressWindowClosing(); };
@@ -39,27 +49,15 @@ TfrmProgress& TBatchRun::progressWindow() {
 
 std::vector<int> TBatchRun::TaskItems() const {
     std::vector<int> rows;
-    for (const TBatchTask& task : m_tasks) {
+    for (const TBatchTask& task : m_session.Tasks()) {
         rows.push_back(task.Row);
     }
     return rows;
 }
 
 void TBatchRun::Start(std::vector<TBatchTask> tasks) {
-    m_tasks = std::move(tasks);
-    m_lastPercent.assign(m_tasks.size(), std::nullopt);
-    m_lastPositionUs.assign(m_tasks.size(), -1);
-    m_running = true;
-    m_cancelled = false;
-    m_lastFinished = false;
-    m_counts = {};
-    m_nextReport = 0;
+    m_session.Start(std::move(tasks));
     m_previewFrame = QImage();
-    std::vector<std::int64_t> planned;
-    for (const TBatchTask& task : m_tasks) {
-        planned.push_back(task.PlannedUs);
-    }
-    m_meter.Start(std::move(planned));
     m_host.Running(true);
     if (m_host.Desktop != nullptr) {
         m_host.Desktop->BatchStarted();
@@ -75,8 +73,7 @@ void TBatchRun::Start(std::vector<TBatchTask> tasks) {
 }
 
 void TBatchRun::Pause() {
-    m_engine.Pause();
-    m_meter.Pause();
+    m_session.Pause();
     m_host.Paused(true);
     if (m_progress != nullptr) {
         m_progress->SetPaused(true);
@@ -84,8 +81,7 @@ void TBatchRun::Pause() {
 }
 
 void TBatchRun::Resume() {
-    m_engine.Resume();
-    m_meter.Resume();
+    m_session.Resume();
     m_host.Paused(false);
     if (m_progress != nullptr) {
         m_progress->SetPaused(false);
@@ -97,66 +93,37 @@ void TBatchRun::Stop() {
         m_progress->close(); // closing stops the queue
         return;
     }
-    m_cancelled = true;
-    stopWaiting();
-    drainReports();
+    m_session.Stop(true);
+    m_session.DeliverReports();
 }
 
 void TBatchRun::Shutdown() {
-    m_shutDown = true;
-    m_running = false;
+    m_session.Shutdown();
     if (m_progress != nullptr && m_progress->isVisible()) {
         m_ending = true;
         m_progress->close();
         m_ending = false;
     }
-    stopWaiting();
-}
-
-void TBatchRun::stopWaiting() {
-    m_stopping = true;
-    m_engine.Stop(true);
-    m_stopping = false;
 }
 
 void TBatchRun::progressWindowClosing() {
-    if (!m_ending) {
-        m_cancelled = true;
-    }
-    stopWaiting();
+    m_session.Stop(!m_ending);
     // Reports that came during the wait are applied once the window has closed.
     QMetaObject::invokeMethod(
-        this, [this] { drainReports(); }, Qt::QueuedConnection);
+        this, [this] { m_session.DeliverReports(); }, Qt::QueuedConnection);
 }
 
-void TBatchRun::Progress(const TProgressInfo& info) {
-    if (!m_running || info.TaskIndex < 0 || info.TaskIndex >= static_cast<int>(m_tasks.size())) {
-        return;
+void TBatchRun::taskProgress(const TSessionProgress& progress) {
+    const TBatchTask& task = m_session.Tasks()[static_cast<std::size_t>(progress.Index)];
+    if (progress.Texts.Percent) {
+        m_list.SetText(task.Row, m_list.ProgressColumn(),
+                       QString::number(*progress.Texts.Percent) + "%");
     }
-    const TBatchTask& task = m_tasks[static_cast<std::size_t>(info.TaskIndex)];
-    const TProgressTexts texts = MakeProgressTexts(info, task.PlannedUs, info.TaskIndex + 1,
-                                                   static_cast<int>(m_tasks.size()), task.Source);
-    const auto index = static_cast<std::size_t>(info.TaskIndex);
-    m_lastPositionUs[index] = info.CurrentDuration;
-    if (texts.Percent) {
-        m_lastPercent[index] = texts.Percent;
-        m_list.SetText(task.Row, m_list.ProgressColumn(), QString::number(*texts.Percent) + "%");
-    }
-    m_meter.Progress(info);
     if (m_progress != nullptr) {
-        m_progress->ShowProgress(texts);
-        m_progress->ShowSpeed(QString::fromStdString(m_meter.SpeedText()),
-                              QString::fromStdString(m_meter.TimeLeftText()));
+        m_progress->ShowProgress(progress.Texts);
+        m_progress->ShowSpeed(QString::fromStdString(progress.SpeedText),
+                              QString::fromStdString(progress.TimeLeftText));
     }
-}
-
-void TBatchRun::Terminated(const TTerminateInfo& info) {
-    {
-        std::lock_guard lock(m_reportMutex);
-        m_reports.push_back(info);
-    }
-    QMetaObject::invokeMethod(
-        this, [this] { drainReports(); }, Qt::QueuedConnection);
 }
 
 void TBatchRun::PreviewBitmap(const TPreviewInfo& info) {
@@ -178,86 +145,40 @@ void TBatchRun::imgbtnSnapClick() {
     SaveSnapshot(GlobalObject()->SettingsFile(), full, small, *m_host.Messages);
 }
 
-void TBatchRun::drainReports() {
-    while (!m_stopping) {
-        std::optional<TTerminateInfo> next;
-        {
-            std::lock_guard lock(m_reportMutex);
-            const int wanted = m_nextReport < m_tasks.size() ? static_cast<int>(m_nextReport) : -1;
-            const auto found =
-                std::find_if(m_reports.begin(), m_reports.end(), [&](const TTerminateInfo& report) {
-                    return report.TaskIndex == wanted;
-                });
-            if (found != m_reports.end()) {
-                next = *found;
-                m_reports.erase(found);
-            }
-        }
-        if (!next) {
-            return;
-        }
-        if (next->TaskIndex < 0) {
-            batchEnded();
-            return;
-        }
-        ++m_nextReport;
-        taskEnded(*next);
-    }
-}
-
-void TBatchRun::taskEnded(const TTerminateInfo& info) {
-    const std::size_t index = static_cast<std::size_t>(info.TaskIndex);
-    const int row = m_tasks[index].Row;
-    if (info.Exception) {
-        ++m_counts.Failed;
+void TBatchRun::taskEnded(const TTaskReport& report) {
+    const int row = m_session.Tasks()[static_cast<std::size_t>(report.Index)].Row;
+    switch (report.Outcome) {
+    case TTaskOutcome::Failed:
         m_list.SetText(row, m_list.ProgressColumn(), QStringLiteral("Error"),
-                       QString::fromStdString(TaskEndText(unfinished(index, info))));
-    } else if (!info.Finished) {
+                       QString::fromStdString(report.Text));
+        break;
+    case TTaskOutcome::Stopped:
         // A task that never started keeps its row as it was.
-        const TTaskEnd end = unfinished(index, info);
-        if (end.OutputKept) {
+        if (report.End.OutputKept) {
             m_list.SetText(row, m_list.ProgressColumn(), QStringLiteral("Cancelled"),
-                           QString::fromStdString(TaskEndText(end)));
+                           QString::fromStdString(report.Text));
         }
-    } else {
-        ++m_counts.Finished;
+        break;
+    case TTaskOutcome::Finished:
         m_list.SetText(row, m_list.ProgressColumn(), QStringLiteral("100%"));
         if (m_progress != nullptr) {
             m_progress->SetProgressBar(100);
         }
-        m_lastFinished = index + 1 == m_tasks.size();
+        break;
     }
 }
 
-TTaskEnd TBatchRun::unfinished(std::size_t index, const TTerminateInfo& info) const {
-    const TBatchTask& task = m_tasks[index];
-    TTaskEnd end = UnfinishedTaskEnd(task, info.Exception, info.ExceptionMsg);
-    std::error_code error;
-    const auto size = std::filesystem::file_size(task.Output, error);
-    end.OutputKept = !error && size > 0;
-    end.Percent = m_lastPercent[index];
-    end.PositionUs = m_lastPositionUs[index];
-    return end;
-}
-
-void TBatchRun::batchEnded() {
-    if (!m_running) {
-        return;
-    }
-    m_running = false;
+void TBatchRun::batchEnded(const TBatchSummary& summary) {
     if (m_progress != nullptr && m_progress->isVisible()) {
         m_ending = true;
         m_progress->close();
         m_ending = false;
     }
-    m_engine.ClearTasks();
     m_host.Running(false);
     if (m_host.Desktop != nullptr) {
-        TBatchCounts counts = m_counts;
-        counts.Stopped = static_cast<int>(m_tasks.size()) - counts.Finished - counts.Failed;
-        m_host.Desktop->BatchEnded(counts, m_host.OpenFolder);
+        m_host.Desktop->BatchEnded(summary.Counts, m_host.OpenFolder);
     }
-    if (m_lastFinished && !m_cancelled && m_progress != nullptr) {
+    if (summary.LastFinished && !summary.Cancelled && m_progress != nullptr) {
         if (m_progress->OpenFolderAfter() && m_host.OpenFolder) {
             m_host.OpenFolder();
         }

@@ -1,16 +1,11 @@
 // What a batch tells the desktop: keep the computer awake while it runs, and say how it ended.
 #pragma once
 
+#include "session/BatchSummary.h"
+
 #include <functional>
 
 namespace kestrel {
-
-struct TBatchCounts {
-    int Finished = 0;
-    int Failed = 0;
-    int Stopped = 0; // stopped by the user, or never started
-    bool operator==(const TBatchCounts&) const = default;
-};
 
 // UI thread only.
 class IDesktopSession {

@@ -4,7 +4,6 @@
 
 #include "BatchRun.h"
 #include "KestrelApplication.h"
-#include "OutputNaming.h"
 #include "Platform.h"
 #include "QtDispatcher.h"
 #include "SettingsKeys.h"
@@ -19,6 +18,7 @@
 #include "editing/WinWaterMark.h"
 #include "engine/media/LibraryLoader.h"
 #include "player/MediaPlayer.h"
+#include "session/OutputNaming.h"
 #include "ui/FreedesktopSession.h"
 #include "ui/WindowPlacement.h"
 #include "ui/LogindPowerControl.h"

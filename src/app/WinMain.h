@@ -2,8 +2,7 @@
 // selector and output folder.
 #pragma once
 
-#include "EffectHook.h"
-#include "FileBatch.h"
+#include "session/FileBatch.h"
 #include "GlobalUnit.h"
 #include "OpticalDrives.h"
 #include "DesktopSession.h"
@@ -238,7 +237,6 @@ private:
     std::unique_ptr<TQtDispatcher> m_dispatcher;
     std::unique_ptr<TEngine> CCAVC;
     TBatchRun* m_run = nullptr;
-    TEffectHook m_effectHook;
     TProfileListModel m_profiles;
     int m_skin = 0;
     bool m_shown = false;

@@ -4,9 +4,9 @@
 
 #include "BatchRun.h"
 #include "DVDOpening.h"
-#include "DVDTitles.h"
 #include "Platform.h"
-#include "RowSource.h"
+#include "session/DVDTitles.h"
+#include "session/RowSource.h"
 #include "ui/ChoiceListDelegate.h"
 #include "ui/SourceList.h"
 

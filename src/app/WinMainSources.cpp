@@ -3,13 +3,13 @@
 #include "WinMain.h"
 
 #include "BatchRun.h"
-#include "OutputNaming.h"
 #include "Platform.h"
-#include "RowSource.h"
 #include "SettingsKeys.h"
 #include "common/FileAccess.h"
 #include "common/IniFile.h"
 #include "editing/QtLayerSource.h"
+#include "session/OutputNaming.h"
+#include "session/RowSource.h"
 #include "ui/SourceList.h"
 
 #include <QAction>
@@ -313,7 +313,6 @@ void TfrmMain::btnStartClick() {
                         TMessageButtons::Ok, TMessageIcon::Warning);
     } else {
         imgbtnStopClick(); // the preview does not play on while a batch converts
-        m_effectHook.SetTasks(builder.Tasks());
         m_run->Start(builder.Tasks());
     }
 }
@@ -353,7 +352,7 @@ void TfrmMain::CCAVCPreviewBitmap(const TPreviewInfo& info) {
 }
 
 void TfrmMain::CCAVCCustomHook(THookInfo& info) {
-    m_effectHook.Apply(info);
+    m_run->CustomHook(info);
 }
 
 } // namespace kestrel

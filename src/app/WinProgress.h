@@ -2,7 +2,7 @@
 // resume, cancel, a snapshot button and what to do after the batch.
 #pragma once
 
-#include "ProgressText.h"
+#include "session/ProgressText.h"
 
 #include <QDialog>
 #include <QImage>

@@ -4,14 +4,13 @@
 
 #include "CliArguments.h"
 #include "ProgressReport.h"
-#include "app/EffectHook.h"
-#include "app/FileBatch.h"
 #include "app/GlobalUnit.h"
 #include "common/MainThreadDispatcher.h"
 #include "common/MessageBoxes.h"
 #include "editing/MediaLayerSource.h"
 #include "engine/component/EngineComponent.h"
 #include "profiles/ProfileStore.h"
+#include "session/FileBatch.h"
 
 #include <memory>
 #include <optional>
@@ -86,7 +85,6 @@ private:
     std::optional<std::array<int, 4>> m_effects;
     std::optional<TWmRec> m_watermark;
     TMediaLayerSource m_layerSource;
-    TEffectHook m_hook;
     TConsoleMessages m_messages;
     std::unique_ptr<TBatchBuilder> m_batch;
 };

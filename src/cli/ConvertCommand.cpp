@@ -7,12 +7,8 @@
 
 #include "app/GlobalUnit.h"
 #include "app/Leftovers.h"
-#include "app/OutputNaming.h"
 #include "app/Platform.h"
-#include "app/ProgressText.h"
 #include "app/SettingsKeys.h"
-#include "app/TaskEndText.h"
-#include "app/WorkClock.h"
 #include "common/FileAccess.h"
 #include "common/IniFile.h"
 #include "common/MainThreadDispatcher.h"
@@ -25,6 +21,7 @@
 #include "engine/media/EngineLogger.h"
 #include "profiles/Catalogue.h"
 #include "profiles/OptionBuilder.h"
+#include "session/BatchSession.h"
 
 #include <atomic>
 #include <cerrno>
@@ -32,10 +29,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <limits>
-#include <mutex>
 #include <optional>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -317,130 +312,75 @@ int TCliSession::Run(int status) {
     using Clock = std::chrono::steady_clock;
     TEngine& engine = *m_engine;
     TProgressReport& report = *m_report;
-    std::mutex reportMutex;
-    std::deque<TTerminateInfo> reports; // handed from the report threads to this one
-    // Speeds and times left count working time only. A stopped process (Ctrl-Z, SIGSTOP) stops
-    // the conversion with it; the continue signal tells so, and the stretch since this thread
-    // last ran (it wakes at least every 200 ms) was no working time.
-    TWorkClock work([] { return Clock::now(); });
-    Clock::time_point lastAwake = work.Wall();
-    const auto awake = [&] {
-        const Clock::time_point now = work.Wall();
-        if (TakeContinueSignal()) {
-            work.AddPause(now - lastAwake);
-        }
-        lastAwake = now;
-    };
-    // Per task, when it started in working time, set at its first event: tasks without one never
-    // ran. Tasks start in order, each in the slot the oldest ended task freed (a wall time, taken
-    // on a report thread), so that end is its start.
-    std::vector<std::optional<Clock::time_point>> started(planned.size());
-    std::deque<Clock::time_point> freeSlots(static_cast<std::size_t>(m_jobs), Clock::now());
-    // Per task, how far its last progress got: for the message when it does not finish.
-    std::vector<std::optional<int>> lastPercent(planned.size());
-    std::vector<std::int64_t> lastPositionUs(planned.size(), -1);
     const auto reportTask = [&](int index) {
         const TBatchTask& task = planned[static_cast<std::size_t>(index)];
         return TReportTask{index, static_cast<int>(planned.size()), task.Source, task.Output};
     };
-    const auto start = [&](int index) -> Clock::time_point {
-        auto& first = started[static_cast<std::size_t>(index)];
-        if (!first) {
-            Clock::time_point wall;
-            {
-                std::lock_guard lock(reportMutex);
-                wall = freeSlots.empty() ? Clock::now() : freeSlots.front();
-                if (!freeSlots.empty()) {
-                    freeSlots.pop_front();
-                }
-            }
-            first = work.Now() - (work.Wall() - wall);
-            report.Started(reportTask(index));
-        }
-        return *first;
+    TSessionEvents events;
+    events.Started = [&](int index) { report.Started(reportTask(index)); };
+    events.Progress = [&](const TSessionProgress& progress) {
+        TReportProgress line;
+        line.Percent = progress.Figures.Percent;
+        line.Fps = progress.Figures.Fps;
+        line.ElapsedSeconds = progress.ElapsedSeconds;
+        line.Speed = progress.Figures.Speed;
+        line.LeftSeconds = progress.Figures.LeftSeconds;
+        line.Bytes = progress.Info.CurrentSize;
+        report.Progress(reportTask(progress.Index), line);
     };
-    const auto workSeconds = [&](int index) {
-        return std::chrono::duration<double>(work.Now() - start(index)).count();
+    events.TaskEnded = [&](const TTaskReport& ended) {
+        if (ended.Outcome == TTaskOutcome::Finished) {
+            report.Finished(reportTask(ended.Index), ended.ElapsedSeconds, ended.Bytes);
+            return;
+        }
+        // Most texts name the source already.
+        const std::string message = ended.Text.find(ended.End.SourceName) == std::string::npos
+                                        ? ended.End.SourceName + ": " + ended.Text
+                                        : ended.Text;
+        report.Failed(reportTask(ended.Index), message);
+        error(message);
+    };
+    events.Ended = [&](const TBatchSummary& summary) {
+        if (summary.Counts.Finished != static_cast<int>(planned.size())) {
+            status = 1;
+        }
+    };
+    TBatchSession session(engine, std::move(events));
+    // Speeds and times left count working time only. A stopped process (Ctrl-Z, SIGSTOP) stops
+    // the conversion with it; the continue signal tells so, and the stretch since this thread
+    // last ran (it wakes at least every 200 ms) was no working time.
+    Clock::time_point lastAwake = Clock::now();
+    const auto awake = [&] {
+        const Clock::time_point now = Clock::now();
+        if (TakeContinueSignal()) {
+            session.AddPause(now - lastAwake);
+        }
+        lastAwake = now;
     };
     engine.SetOnProgress([&](TEngine&, const TProgressInfo& info) {
         awake();
-        const auto index = static_cast<std::size_t>(info.TaskIndex);
-        const double seconds = workSeconds(info.TaskIndex);
-        const TTaskFigures figures = TaskFigures(info, planned[index].PlannedUs, seconds);
-        TReportProgress progress;
-        progress.Percent = figures.Percent;
-        progress.Fps = figures.Fps;
-        progress.ElapsedSeconds = seconds;
-        progress.Speed = figures.Speed;
-        progress.LeftSeconds = figures.LeftSeconds;
-        progress.Bytes = info.CurrentSize;
-        lastPercent[index] = static_cast<int>(figures.Percent);
-        lastPositionUs[index] = info.CurrentDuration;
-        report.Progress(reportTask(info.TaskIndex), progress);
+        session.Progress(info);
     });
-    m_hook.SetTasks(planned);
-    engine.SetOnCustomHook([this](TEngine&, THookInfo& info) { m_hook.Apply(info); });
-    engine.SetOnTerminate([&](TEngine&, const TTerminateInfo& info) {
-        std::lock_guard lock(reportMutex);
-        reports.push_back(info);
-        if (info.TaskIndex >= 0) {
-            freeSlots.push_back(Clock::now());
-        }
-    });
+    engine.SetOnCustomHook([&session](TEngine&, THookInfo& info) { session.ApplyHook(info); });
+    engine.SetOnTerminate(
+        [&session](TEngine&, const TTerminateInfo& info) { session.Terminated(info); });
 
-    engine.StartTask(m_jobs);
-    bool ended = false;
+    session.Start(planned);
+    session.StartQueue(m_jobs);
     bool stopping = false;
-    while (!ended) {
+    while (!session.DeliverReports()) {
         m_dispatcher.pumpUntil(
-            [&] {
-                std::lock_guard lock(reportMutex);
-                return !reports.empty() || (StopSignalReceived() && !stopping);
-            },
+            [&] { return session.ReportReady() || (StopSignalReceived() && !stopping); },
             std::chrono::milliseconds(200));
         awake();
         if (StopSignalReceived() && !stopping) {
             stopping = true;
-            engine.Stop(true);
-        }
-        std::deque<TTerminateInfo> batch;
-        {
-            std::lock_guard lock(reportMutex);
-            batch.swap(reports);
-        }
-        for (const TTerminateInfo& info : batch) {
-            if (info.TaskIndex < 0) {
-                ended = true;
-                continue;
-            }
-            const auto index = static_cast<std::size_t>(info.TaskIndex);
-            const TBatchTask& task = planned[index];
-            const bool ran = started[index].has_value();
-            std::error_code sizeError;
-            const auto bytes = std::filesystem::file_size(task.Output, sizeError);
-            if (info.Finished && !info.Exception) {
-                report.Finished(reportTask(info.TaskIndex), workSeconds(info.TaskIndex),
-                                sizeError ? 0 : static_cast<std::int64_t>(bytes));
-                continue;
-            }
-            status = 1;
-            if (info.Exception) {
-                start(info.TaskIndex);
-            }
-            TTaskEnd end = UnfinishedTaskEnd(task, info.Exception, info.ExceptionMsg);
-            end.Ran = ran;
-            end.OutputKept = (ran || info.Exception) && !sizeError && bytes > 0;
-            end.Percent = lastPercent[index];
-            end.PositionUs = lastPositionUs[index];
-            const std::string text = TaskEndText(end);
-            // Most texts name the source already.
-            const std::string message = text.find(end.SourceName) == std::string::npos
-                                            ? end.SourceName + ": " + text
-                                            : text;
-            report.Failed(reportTask(info.TaskIndex), message);
-            error(message);
+            session.Stop(true);
         }
     }
+    engine.SetOnProgress(nullptr);
+    engine.SetOnCustomHook(nullptr);
+    engine.SetOnTerminate(nullptr);
     return status;
 }
 

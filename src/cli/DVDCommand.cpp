@@ -2,12 +2,12 @@
 #include "DVDCommand.h"
 
 #include "CliSession.h"
-#include "app/FileBatch.h"
 #include "app/Platform.h"
 #include "common/SourceRecord.h"
 #include "common/TextUtil.h"
 #include "common/TimeText.h"
 #include "dvd/DVDPlugIn.h"
+#include "session/FileBatch.h"
 
 #include <cmath>
 #include <cstdio>

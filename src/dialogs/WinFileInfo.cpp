@@ -1,10 +1,10 @@
 // The file information dialog: container, video and audio properties of a source row.
 #include "WinFileInfo.h"
 
-#include "app/RowSource.h"
 #include "common/TextUtil.h"
 #include "engine/media/EngineException.h"
 #include "engine/media/MediaProbe.h"
+#include "session/RowSource.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

@@ -3,9 +3,9 @@
 #include "WinPreference.h"
 
 #include "app/GlobalUnit.h"
-#include "app/OutputNaming.h"
 #include "app/SettingsKeys.h"
 #include "common/IniFile.h"
+#include "session/OutputNaming.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -2,9 +2,9 @@
 // existing file.
 #include "SnapshotWriter.h"
 
-#include "app/OutputNaming.h"
 #include "app/SettingsKeys.h"
 #include "common/IniFile.h"
+#include "session/OutputNaming.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 // DVD title rows without a window: their texts and records, the stream choices, the chapter
 // arithmetic, and what a root path holds.
-#include "app/DVDTitles.h"
+#include "session/DVDTitles.h"
 #include "app/DVDOpening.h"
 #include "app/OpticalDrives.h"
 #include "support/TestSupport.h"

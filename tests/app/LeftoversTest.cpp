@@ -1,7 +1,7 @@
 // What a killed run left is removed by the next start; what a live run holds is kept.
 #include "app/Leftovers.h"
-#include "app/OutputNaming.h"
 #include "common/FileAccess.h"
+#include "session/OutputNaming.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // pixels, the tracker's drags and the spin edits, the zoom word, a source without video or
 // that cannot be opened, and a crop reaching a conversion.
 #include "EditingTestSupport.h"
-#include "app/FileBatch.h"
+#include "session/FileBatch.h"
 #include "common/IniFile.h"
 #include "editing/RectTracker.h"
 #include "editing/WinCrop.h"

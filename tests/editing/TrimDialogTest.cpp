@@ -1,7 +1,7 @@
 // The trim dialog on a real player: the row's own source, stored marks shown again, the mark
 // buttons, a source that cannot be opened, and the stored trim reaching a conversion.
 #include "EditingTestSupport.h"
-#include "app/FileBatch.h"
+#include "session/FileBatch.h"
 #include "editing/SelectionSlider.h"
 #include "editing/WinTrim.h"
 #include "engine/component/EngineComponent.h"

@@ -1,6 +1,6 @@
 // The batch's figures as texts: percent and labels, caption shortening, the picture fit and the
 // speed and time-left estimate.
-#include "app/ProgressText.h"
+#include "session/ProgressText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Output names and the output folder fallback.
-#include "app/OutputNaming.h"
+#include "session/OutputNaming.h"
 #include "app/SettingsKeys.h"
 #include "common/FileAccess.h"
 #include "common/IniFile.h"

@@ -1,5 +1,5 @@
 // The texts of tasks that did not finish: the output is incomplete, the user's name of the source.
-#include "app/TaskEndText.h"
+#include "session/TaskEndText.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // of a file that exists.
 #include "OutputNaming.h"
 
-#include "GlobalUnit.h"
-#include "SettingsKeys.h"
+#include "app/GlobalUnit.h"
+#include "app/SettingsKeys.h"
 #include "common/FileAccess.h"
 #include "common/IniFile.h"
 #include "common/TextUtil.h"

@@ -1,10 +1,10 @@
 // Effects and a watermark layer through a whole batch: a file row and a DVD title row queued by
 // the batch builder, converted by the engine with the batch hook, and the output decoded.
-#include "app/EffectHook.h"
-#include "app/FileBatch.h"
-#include "app/RowSource.h"
+#include "session/EffectHook.h"
 #include "dvd/DVDPlugIn.h"
 #include "editing/MediaLayerSource.h"
+#include "session/FileBatch.h"
+#include "session/RowSource.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // Building a batch's tasks: the hook request, the planned length, trims, names unique within the
 // batch and sources that fail without being queued.
-#include "app/FileBatch.h"
-#include "app/DVDTitles.h"
-#include "app/ProgressText.h"
+#include "session/FileBatch.h"
 #include "common/TimeText.h"
 #include "dvd/DVDPlugIn.h"
 #include "editing/MediaLayerSource.h"
+#include "session/DVDTitles.h"
+#include "session/ProgressText.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
