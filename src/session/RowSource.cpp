@@ -8,12 +8,13 @@ TRowInput PrepareRowSource(const TlvFilesRecord& row, const std::string& dvdRoot
     if (!IsDVDTitleRow(row)) {
         return {row.SourceFile, {}};
     }
-    DVDSetParam(TDVDParam{row.TitleIndex, 0, 1, row.AudioStreamId, row.SubtitleStreamId, 2, 0});
-    DVDSetChapters(row.ChapterFrom, row.ChapterTo);
-    TRowInput input{kOpenDVDPrefix + dvdRoot, {}};
+    // The input names its own title: rows of one disc may convert at once, each its own title.
+    TRowInput input{DVDTitleInput(dvdRoot, {row.TitleIndex, row.AudioStreamId, row.SubtitleStreamId,
+                                            row.ChapterFrom, row.ChapterTo}),
+                    {}};
     if (row.SubtitleStreamId != 0) {
         // The profiles' containers cannot carry DVD subpictures: they go into the picture.
-        const std::string palette = DVDSubtitlePalette();
+        const std::string palette = DVDTitlePalette(row.TitleIndex);
         input.ExtraOptions = "burnsubs=" + (palette.empty() ? std::string("1") : palette);
     }
     return input;

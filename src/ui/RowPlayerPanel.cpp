@@ -6,7 +6,7 @@
 #include "SeekSlider.h"
 #include "VideoWidget.h"
 #include "app/Platform.h"
-#include "app/RowSource.h"
+#include "session/RowSource.h"
 #include "dvd/DVDPlugIn.h"
 
 #include <QPushButton>

@@ -136,10 +136,10 @@ INSTANTIATE_TEST_SUITE_P(
                        "ar=44100",
                        -1, 0, true}),
         testing::Bool()),
-    [](const testing::TestParamInfo<std::tuple<GoldenCase, bool>>& info) {
-        std::string name = std::get<0>(info.param).name;
+    [](const testing::TestParamInfo<std::tuple<GoldenCase, bool>>& param) {
+        std::string name = std::get<0>(param.param).name;
         std::replace(name.begin(), name.end(), '-', '_');
-        return name + (std::get<1>(info.param) ? "_inline" : "_threaded");
+        return name + (std::get<1>(param.param) ? "_inline" : "_threaded");
     });
 
 } // namespace

@@ -145,8 +145,8 @@ TEST_P(StagedConversionTest, AnInputThatFailsPartWayEndsInErrorWithAPlayableOutp
 }
 
 INSTANTIATE_TEST_SUITE_P(Placements, StagedConversionTest, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return info.param ? "Inline" : "Threaded";
+                         [](const testing::TestParamInfo<bool>& param) {
+                             return param.param ? "Inline" : "Threaded";
                          });
 
 } // namespace
