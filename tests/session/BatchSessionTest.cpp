@@ -3,6 +3,7 @@
 // pause left out of the working time, and a shutdown that tells no summary.
 #include "session/BatchSession.h"
 #include "common/MainThreadDispatcher.h"
+#include "Mp4Profile.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -32,14 +33,7 @@ protected:
     void SetUp() override {
         SetMainThreadDispatcher(&m_dispatcher);
         ASSERT_TRUE(m_engine.LoadLibraries("")) << m_engine.LastError();
-        std::filesystem::create_directories(m_dir.file("out"));
-        test::WriteFile(m_dir.file("kestrelformat.ini"),
-                        "[formatInfo5]\nFileExt=mp4\nFormat=mp4\n");
-        test::WriteFile(m_dir.file("kestrel.ini"),
-                        "[formatInfo5]\nparaVideoEncoder=libx264\nparaVideoSize=320x240\n"
-                        "paraVideoBitRate=400\nparaFrameRate=25\nparaAudioEncoder=aac\n"
-                        "paraAudioBitRate=96\nparaSampleRate=44100\nparaChannel=2\n"
-                        "paraVolume=256\nparaZoom=full\n");
+        test::WriteMp4Profile(m_dir);
         m_session = std::make_unique<TBatchSession>(m_engine, events());
         m_engine.SetOnProgress(
             [this](TEngine&, const TProgressInfo& info) { m_session->Progress(info); });

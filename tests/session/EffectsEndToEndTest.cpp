@@ -5,6 +5,7 @@
 #include "editing/MediaLayerSource.h"
 #include "session/FileBatch.h"
 #include "session/RowSource.h"
+#include "Mp4Profile.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -37,14 +38,7 @@ class EffectsEndToEndTest : public testing::TestWithParam<RowCase> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_engine.LoadLibraries("")) << m_engine.LastError();
-        std::filesystem::create_directories(m_dir.file("out"));
-        test::WriteFile(m_dir.file("kestrelformat.ini"),
-                        "[formatInfo5]\nFileExt=mp4\nFormat=mp4\n");
-        test::WriteFile(m_dir.file("kestrel.ini"),
-                        "[formatInfo5]\nparaVideoEncoder=libx264\nparaVideoSize=320x240\n"
-                        "paraVideoBitRate=2000\nparaFrameRate=25\nparaAudioEncoder=aac\n"
-                        "paraAudioBitRate=96\nparaSampleRate=48000\nparaChannel=2\n"
-                        "paraVolume=256\nparaZoom=full\n");
+        test::WriteMp4Profile(m_dir, 2000, 48000);
         test::RunCommand("ffmpeg -v error -y -f lavfi -i color=c=red:size=40x30 -frames:v 1 '" +
                          m_dir.file("red.png") + "'");
         test::RunCommand(

@@ -6,6 +6,7 @@
 #include "editing/MediaLayerSource.h"
 #include "session/DVDTitles.h"
 #include "session/ProgressText.h"
+#include "Mp4Profile.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -97,15 +98,7 @@ class BatchBuilderTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_engine.LoadLibraries("")) << m_engine.LastError();
-        std::filesystem::create_directories(m_dir.file("out"));
-        // An MP4 profile with H.264 video and AAC sound at the source's size.
-        test::WriteFile(m_dir.file("kestrelformat.ini"),
-                        "[formatInfo5]\nFileExt=mp4\nFormat=mp4\n");
-        test::WriteFile(m_dir.file("kestrel.ini"),
-                        "[formatInfo5]\nparaVideoEncoder=libx264\nparaVideoSize=320x240\n"
-                        "paraVideoBitRate=400\nparaFrameRate=25\nparaAudioEncoder=aac\n"
-                        "paraAudioBitRate=96\nparaSampleRate=44100\nparaChannel=2\n"
-                        "paraVolume=256\nparaZoom=full\n");
+        test::WriteMp4Profile(m_dir);
         m_engine.SetOnCustomHook([this](TEngine&, THookInfo& info) {
             ++m_hooked;
             info.Update = false;
