@@ -20,7 +20,6 @@
 #include "player/MediaPlayer.h"
 #include "session/OutputNaming.h"
 #include "ui/FreedesktopSession.h"
-#include "ui/WindowPlacement.h"
 #include "ui/LogindPowerControl.h"
 #include "ui/ProfileListBox.h"
 #include "ui/ProfileSelectorEvents.h"
@@ -29,6 +28,7 @@
 #include "ui/Skins.h"
 #include "ui/SourceFileFilter.h"
 #include "ui/SourceList.h"
+#include "ui/WindowPlacement.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -41,6 +41,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -108,8 +109,9 @@ TfrmMain::TfrmMain(TMainWindowServices services, QWidget* parent)
         m_services.Power = m_ownPower.get();
     }
     if (m_services.Desktop == nullptr) {
-        m_ownDesktop = std::make_unique<TFreedesktopSession>(
-            [this](const std::string& line) { mmoLog->appendPlainText(QString::fromStdString(line)); });
+        m_ownDesktop = std::make_unique<TFreedesktopSession>([this](const std::string& line) {
+            mmoLog->appendPlainText(QString::fromStdString(line));
+        });
         m_services.Desktop = m_ownDesktop.get();
     }
     if (!m_services.ChooseFolder) {
@@ -180,7 +182,9 @@ IMessageBoxes& TfrmMain::messages() {
 
 void TfrmMain::buildMenus() {
     QMenu* file = menuBar()->addMenu(tr("&File"));
-    connect(item(file, "Edit1", tr("&Add")), &QAction::triggered, this, &TfrmMain::btnAddClick);
+    QAction* add = item(file, "Edit1", tr("&Add"));
+    add->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(add, &QAction::triggered, this, &TfrmMain::btnAddClick);
     item(file, "Settings1", tr("Se&ttings"))->setVisible(false);
     connect(item(file, "Start1", tr("&Start")), &QAction::triggered, this,
             &TfrmMain::btnStartClick);
@@ -189,7 +193,9 @@ void TfrmMain::buildMenus() {
     connect(item(file, "Clear1", tr("&Clear")), &QAction::triggered, this,
             &TfrmMain::btnClearClick);
     file->addSeparator();
-    connect(item(file, "Exit1", tr("E&xit")), &QAction::triggered, this, &QWidget::close);
+    QAction* exit = item(file, "Exit1", tr("E&xit"));
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(exit, &QAction::triggered, this, &QWidget::close);
 
     Edit2 = menuBar()->addMenu(tr("&Edit"));
     Edit2->setObjectName(QStringLiteral("Edit2"));
@@ -205,7 +211,7 @@ void TfrmMain::buildMenus() {
         connect(action, &QAction::triggered, this, handler);
         m_editGoverned.push_back(action);
     };
-    editItem("CheckAll1", tr("&Check All"), &TfrmMain::CheckAll1Click);
+    editItem("CheckAll1", tr("Check &All"), &TfrmMain::CheckAll1Click);
     editItem("UncheckAll1", tr("&Uncheck All"), &TfrmMain::UncheckAll1Click);
     editItem("ReserveCheck1", tr("&Reverse Check"), &TfrmMain::ReserveCheck1Click);
     Edit2->addSeparator();
@@ -251,7 +257,9 @@ void TfrmMain::buildMenus() {
     item(tools, "Preference1", tr("&Preference"));
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
-    connect(item(help, "Help1", tr("&Help")), &QAction::triggered, this,
+    QAction* helpItem = item(help, "Help1", tr("&Help"));
+    helpItem->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(helpItem, &QAction::triggered, this,
             [this] { m_services.OpenUrl(m_global->HelpUrl()); });
     connect(item(help, "WebSite1", tr("&Web Site")), &QAction::triggered, this,
             [this] { m_services.OpenUrl(m_global->WebSiteUrl()); });

@@ -65,9 +65,16 @@ QWidget* TfrmMain::buildDVDGroup(QWidget* parent) {
     connect(cmbAudioLanguage, &QComboBox::currentIndexChanged, this,
             &TfrmMain::cmbAudioLanguageChange);
     connect(cmbSubtitle, &QComboBox::currentIndexChanged, this, &TfrmMain::cmbSubtitleChange);
-    grid->addWidget(new QLabel(tr("Audio:"), suiGroupBox3), 0, 0);
+    // Each control is named for what it sets, not for the group it sits in.
+    const auto labelled = [this](const QString& caption, QWidget* control, const QString& name) {
+        auto* label = new QLabel(caption, suiGroupBox3);
+        label->setBuddy(control);
+        control->setAccessibleName(name);
+        return label;
+    };
+    grid->addWidget(labelled(tr("Audio:"), cmbAudioLanguage, tr("Audio track")), 0, 0);
     grid->addWidget(cmbAudioLanguage, 0, 1);
-    grid->addWidget(new QLabel(tr("Subtitle:"), suiGroupBox3), 0, 2);
+    grid->addWidget(labelled(tr("Subtitle:"), cmbSubtitle, tr("Subtitle")), 0, 2);
     grid->addWidget(cmbSubtitle, 0, 3);
 
     edtFrom = chapterField(suiGroupBox3, "edtFrom");
@@ -89,12 +96,17 @@ QWidget* TfrmMain::buildDVDGroup(QWidget* parent) {
     connect(down, &QToolButton::clicked, this, &TfrmMain::btnDownClick);
     connect(up1, &QToolButton::clicked, this, &TfrmMain::btnUp1Click);
     connect(down1, &QToolButton::clicked, this, &TfrmMain::btnDown1Click);
-    grid->addWidget(new QLabel(tr("Rip Chapter from: "), suiGroupBox3), 1, 0);
+    up->setAccessibleName(tr("First chapter up"));
+    down->setAccessibleName(tr("First chapter down"));
+    up1->setAccessibleName(tr("Last chapter up"));
+    down1->setAccessibleName(tr("Last chapter down"));
+    grid->addWidget(labelled(tr("Rip Chapter from: "), edtFrom, tr("First chapter")), 1, 0);
     grid->addLayout(chapterRow(edtFrom, up, down), 1, 1);
-    grid->addWidget(new QLabel(tr("to"), suiGroupBox3), 1, 2);
+    grid->addWidget(labelled(tr("to"), edtTo, tr("Last chapter")), 1, 2);
     grid->addLayout(chapterRow(edtTo, up1, down1), 1, 3);
     auto* startBelow = new QPushButton(tr("Start"), suiGroupBox3);
     startBelow->setObjectName(QStringLiteral("btnStartBelow"));
+    startBelow->setAccessibleName(tr("Start converting"));
     connect(startBelow, &QPushButton::clicked, this, &TfrmMain::btnStartClick);
     grid->addWidget(startBelow, 1, 4);
     grid->setColumnStretch(1, 1);

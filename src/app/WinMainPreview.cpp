@@ -56,6 +56,9 @@ QWidget* TfrmMain::buildPreviewPanel() {
     keepPlace.setRetainSizeWhenHidden(true);
     trcPreview->setSizePolicy(keepPlace);
     layout->addWidget(trcPreview);
+    trcPreview->setAccessibleName(tr("Position"));
+    m_preview->PlayButton()->setAccessibleName(tr("Play"));
+    m_preview->PauseButton()->setAccessibleName(tr("Pause"));
     auto* times = new QHBoxLayout;
     lblTime = new QLabel(kZeroTime, m_previewPanel);
     lblTime->setObjectName(QStringLiteral("lblTime"));
@@ -72,6 +75,7 @@ QWidget* TfrmMain::buildPreviewPanel() {
         result->setObjectName(QLatin1String(name));
         result->setIcon(style()->standardIcon(icon));
         result->setToolTip(hint);
+        result->setAccessibleName(hint.left(1).toUpper() + hint.mid(1));
         connect(result, &QPushButton::clicked, this, handler);
         transport->addWidget(result);
         return result;
@@ -87,6 +91,7 @@ QWidget* TfrmMain::buildPreviewPanel() {
     auto* volume = new QHBoxLayout;
     trcVolume = new QSlider(Qt::Horizontal, m_previewPanel);
     trcVolume->setObjectName(QStringLiteral("trcVolume"));
+    trcVolume->setAccessibleName(tr("Volume"));
     ckMute = new QCheckBox(tr("Mute"), m_previewPanel);
     ckMute->setObjectName(QStringLiteral("ckMute"));
     volume->addWidget(trcVolume, 1);

@@ -14,9 +14,11 @@ TFrameStepButtons::TFrameStepButtons(const QString& prefix, QWidget* parent) : Q
     m_back = new QPushButton(QStringLiteral("|<"), this);
     m_back->setObjectName(prefix + QStringLiteral("StepBack"));
     m_back->setToolTip(tr("one frame back (,)"));
+    m_back->setAccessibleName(tr("One frame back"));
     m_forward = new QPushButton(QStringLiteral(">|"), this);
     m_forward->setObjectName(prefix + QStringLiteral("StepForward"));
     m_forward->setToolTip(tr("one frame forward (.)"));
+    m_forward->setAccessibleName(tr("One frame forward"));
     for (QPushButton* button : {m_back, m_forward}) {
         button->setFocusPolicy(Qt::NoFocus);
         button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("|<|")) + 16);

@@ -11,11 +11,17 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QGroupBox>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -80,6 +86,90 @@ TEST_F(MainWindowTest, CaptionAndFirstStart) {
     // The first-start settings name a catalogue profile.
     EXPECT_EQ(window->findChild<QLineEdit*>("edt1")->text().toStdString(),
               "Microsoft Xbox AVI Video (*.avi)");
+}
+
+// The letter after '&' in a caption, lower-cased, or 0.
+QChar mnemonic(const QString& caption) {
+    for (int i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&')) {
+            if (caption[i + 1] == QLatin1Char('&')) {
+                ++i;
+                continue;
+            }
+            return caption[i + 1].toLower();
+        }
+    }
+    return QChar();
+}
+
+// Alt letters are unique within each menu (the menu bar's own are checked with the buttons
+// below); the common commands have their desktop's standard keys.
+TEST_F(MainWindowTest, MenuAltLettersAreUniqueAndCommonCommandsHaveTheirKeys) {
+    auto window = start();
+    const auto checkUnique = [](const QList<QAction*>& actions, const QString& where) {
+        std::map<QChar, QString> seen;
+        for (const QAction* action : actions) {
+            const QChar letter = mnemonic(action->text());
+            if (action->isSeparator() || !action->isVisible() || letter.isNull()) {
+                continue;
+            }
+            const auto [place, added] = seen.emplace(letter, action->text());
+            EXPECT_TRUE(added) << where.toStdString() << ": " << action->text().toStdString()
+                               << " and " << place->second.toStdString();
+        }
+    };
+    for (const QAction* top : window->menuBar()->actions()) {
+        if (top->menu() != nullptr) {
+            checkUnique(top->menu()->actions(), top->text());
+        }
+    }
+    const std::pair<const char*, QKeySequence> keys[] = {
+        {"Edit1", QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {"Exit1", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {"Help1", QKeySequence(Qt::Key_F1)},
+    };
+    for (const auto& [name, key] : keys) {
+        const auto* action = window->findChild<QAction*>(QLatin1String(name));
+        ASSERT_NE(action, nullptr) << name;
+        EXPECT_EQ(action->shortcut(), key) << name;
+    }
+}
+
+// A screen reader names each control of the DVD and preview groups for what it does: never
+// empty, never the group's title, never twice in one group.
+TEST_F(MainWindowTest, ControlsHaveNamesOfTheirOwn) {
+    auto window = start();
+    for (const char* groupName : {"suiGroupBox3", "grpbxPreview"}) {
+        const auto* group = window->findChild<QGroupBox*>(QLatin1String(groupName));
+        ASSERT_NE(group, nullptr) << groupName;
+        std::map<QString, std::string> seen;
+        for (QWidget* control : group->findChildren<QWidget*>()) {
+            const bool interactive = qobject_cast<QAbstractButton*>(control) != nullptr ||
+                                     qobject_cast<QComboBox*>(control) != nullptr ||
+                                     qobject_cast<QLineEdit*>(control) != nullptr ||
+                                     qobject_cast<QAbstractSlider*>(control) != nullptr;
+            bool part = false; // of a box or a scrolled view, which go by their own name
+            for (QWidget* above = control->parentWidget(); above != group && above != nullptr;
+                 above = above->parentWidget()) {
+                part = part || qobject_cast<QComboBox*>(above) != nullptr ||
+                       qobject_cast<QAbstractScrollArea*>(above) != nullptr;
+            }
+            if (!interactive || part) {
+                continue;
+            }
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+            ASSERT_NE(accessible, nullptr);
+            const QString name = accessible->text(QAccessible::Name);
+            const std::string what = control->objectName().toStdString() + " (" +
+                                     control->metaObject()->className() + " in " +
+                                     control->parentWidget()->metaObject()->className() + ")";
+            EXPECT_FALSE(name.isEmpty()) << what;
+            EXPECT_NE(name, group->title()) << what;
+            const auto [place, added] = seen.emplace(name, what);
+            EXPECT_TRUE(added) << what << " and " << place->second << " are both "
+                               << name.toStdString();
+        }
+    }
 }
 
 struct VolumeCase {
