@@ -13,7 +13,46 @@
 #include <QIcon>
 #include <QTimer>
 
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: kestrel [FILE | DVD-FOLDER | DVD-IMAGE]...\n"
+    "Opens Kestrel, the DVD ripper and media converter, with the files given in its list; a\n"
+    "DVD folder (holding VIDEO_TS) or an ISO image opens as a DVD. When Kestrel already runs in\n"
+    "this desktop session, the files go to its window, which comes to the front.\n"
+    "  --help      show this text and exit\n"
+    "  --version   show the version and exit\n"
+    "Converting from scripts: kestrel-cli --help\n";
+
+// "--help" and "--version" answer on standard output without a window, and so without a
+// display; -1 when the program is to start.
+int answerWithoutWindow(int argc, char** argv) {
+    if (argc != 2) {
+        return -1;
+    }
+    const std::string option = argv[1];
+    if (option == "--version") {
+        std::string version = kestrel::TGlobalObject::GetVersionText();
+        version.erase(version.find_last_not_of(' ') + 1);
+        std::printf("Kestrel%s\n", version.c_str());
+        return 0;
+    }
+    if (option == "--help" || option == "-h") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    return -1;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    if (const int answered = answerWithoutWindow(argc, argv); answered >= 0) {
+        return answered;
+    }
     kestrel::TKestrelApplication application(argc, argv);
     // Task bars match the window to kestrel.desktop and show the icon compiled in.
     kestrel::TKestrelApplication::setDesktopFileName(QStringLiteral("kestrel"));

@@ -172,6 +172,19 @@ TEST_F(MainWindowTest, ControlsHaveNamesOfTheirOwn) {
     }
 }
 
+// "--help" and "--version" print and end without a window, even with no display to open one on.
+TEST(ProgramOptionsTest, HelpAndVersionNeedNoWindow) {
+    const std::string run =
+        std::string("env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb '") + KESTREL_GUI + "' ";
+    const std::string version = test::RunCommand(run + "--version 2>&1; echo \"exit $?\"");
+    std::string expected = "Kestrel" + TGlobalObject::GetVersionText();
+    expected.erase(expected.find_last_not_of(' ') + 1);
+    EXPECT_EQ(version, expected + "\nexit 0\n");
+    const std::string help = test::RunCommand(run + "--help 2>&1; echo \"exit $?\"");
+    EXPECT_EQ(help.rfind("Usage: kestrel [FILE", 0), 0u) << help;
+    EXPECT_NE(help.find("\nexit 0\n"), std::string::npos) << help;
+}
+
 struct VolumeCase {
     const char* volume; // nullptr: no key
     int slider;
