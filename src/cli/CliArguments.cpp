@@ -89,6 +89,41 @@ std::array<int, 4> effects(const std::string& text) {
     return {values[0], values[1], values[2], values[3]};
 }
 
+// "--opt=value" and "-p103" mean "--opt value" and "-p 103", as in other tools; nothing after
+// "--" is touched.
+std::vector<std::string> splitJoinedValues(const std::vector<std::string>& arguments,
+                                           std::size_t first) {
+    static const std::vector<std::string> valued = {"--set",
+                                                    "--start",
+                                                    "--length",
+                                                    "--crop",
+                                                    "--jobs",
+                                                    "--effects",
+                                                    "--watermark-image",
+                                                    "--watermark-pos",
+                                                    "--watermark-opacity"};
+    std::vector<std::string> split(arguments.begin(), arguments.begin() + static_cast<long>(first));
+    for (std::size_t i = first; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--") {
+            split.insert(split.end(), arguments.begin() + static_cast<long>(i), arguments.end());
+            break;
+        }
+        const std::size_t equals = argument.find('=');
+        if (equals != std::string::npos &&
+            std::find(valued.begin(), valued.end(), argument.substr(0, equals)) != valued.end()) {
+            split.push_back(argument.substr(0, equals));
+            split.push_back(argument.substr(equals + 1));
+        } else if (argument.size() > 2 && argument[0] == '-' &&
+                   std::string_view("potasc").find(argument[1]) != std::string_view::npos) {
+            split.push_back(argument.substr(0, 2));
+            split.push_back(argument.substr(2));
+        } else {
+            split.push_back(argument);
+        }
+    }
+    return split;
+}
 } // namespace
 
 const char* UsageText() {
@@ -145,7 +180,8 @@ const char* UsageText() {
            "      Convert one title: -t its number as listed (default 1), -a the audio stream\n"
            "      id (default the title's first), -s the subtitle id (0: none), -c the\n"
            "      chapters (default all); the other options as for convert.\n"
-           "  kestrel-cli --help | --version\n"
+           "  kestrel-cli --help | --version, or COMMAND ... --help\n"
+           "Values may also be joined to their options: --jobs=2, -p103, -t2.\n"
            "Exit status: 0 when every file converted, 1 when any failed, 2 for a usage error.\n";
 }
 
@@ -190,6 +226,14 @@ TArguments ParseArguments(const std::vector<std::string>& arguments) {
     } else {
         result.Command = TCommand::Convert;
     }
+    const std::vector<std::string> split = splitJoinedValues(arguments, first);
+    const auto end = std::find(split.begin() + static_cast<long>(first), split.end(), "--");
+    if (std::find_if(split.begin() + static_cast<long>(first), end,
+                     [](const std::string& a) { return a == "--help" || a == "-h"; }) != end) {
+        // "convert --help" and "dvd rip --help" show the usage, as the command alone does.
+        result.Command = TCommand::Help;
+        return result;
+    }
     const bool rip = result.Command == TCommand::DVDRip;
     const auto number = [](const std::string& option, const std::string& text) {
         const auto value = ParseInt32(text);
@@ -198,13 +242,13 @@ TArguments ParseArguments(const std::vector<std::string>& arguments) {
         }
         return *value;
     };
-    for (std::size_t i = first; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
+    for (std::size_t i = first; i < split.size(); ++i) {
+        const std::string& argument = split[i];
         const auto value = [&]() -> const std::string& {
-            if (i + 1 >= arguments.size()) {
+            if (i + 1 >= split.size()) {
                 throw UsageError(argument + " needs a value");
             }
-            return arguments[++i];
+            return split[++i];
         };
         if (argument == "-p") {
             const std::string& text = value();
@@ -284,8 +328,8 @@ TArguments ParseArguments(const std::vector<std::string>& arguments) {
                 throw UsageError("-c needs FROM-TO with 1 <= FROM <= TO, not '" + text + "'");
             }
         } else if (argument == "--") {
-            result.Files.insert(result.Files.end(), arguments.begin() + static_cast<long>(i) + 1,
-                                arguments.end());
+            result.Files.insert(result.Files.end(), split.begin() + static_cast<long>(i) + 1,
+                                split.end());
             break;
         } else if (!argument.empty() && argument[0] == '-') {
             throw UsageError("unknown option '" + argument + "' (try --help)");
@@ -297,7 +341,7 @@ TArguments ParseArguments(const std::vector<std::string>& arguments) {
         throw UsageError("--watermark-pos and --watermark-opacity need --watermark-image");
     }
     if (result.Command == TCommand::DVDTitles) {
-        if (result.Files.size() != 1 || arguments.size() != 3) {
+        if (result.Files.size() != 1 || split.size() != 3) {
             throw UsageError("dvd titles takes exactly one ROOT");
         }
         return result;

@@ -331,6 +331,12 @@ INSTANTIATE_TEST_SUITE_P(
                               "and 4096"},
                     UsageCase{"convert --length soon x.avi", 2, "--length needs a number"},
                     UsageCase{"convert --jobs 0 x.avi", 2, "--jobs needs a number from 1 to 64"},
+                    // The joined forms are read as the separate ones.
+                    UsageCase{"convert --jobs=0 x.avi", 2, "--jobs needs a number from 1 to 64"},
+                    UsageCase{"convert -p999 x.avi", 2, "no profile with code '999'"},
+                    UsageCase{"convert --set=paraChannel=9 x.avi", 2,
+                              "--set paraChannel: \"9\" is not between 1 and 8"},
+                    UsageCase{"dvd rip -t2x /dev/sr0", 2, "-t needs a number, not '2x'"},
                     UsageCase{"convert --jobs many x.avi", 2, "--jobs needs a number"},
                     UsageCase{"convert --progress=xml x.avi", 2,
                               "--progress takes json or text, not 'xml'"},
@@ -365,6 +371,12 @@ TEST_F(CliTest, HelpExplainsEveryOption) {
           "--jobs N", "--progress=json", "profiles", "probe FILE", "--effects B,C,S,E",
           "--watermark-image FILE", "--watermark-pos X,Y", "--watermark-opacity N"}) {
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
+    }
+    // A command's own --help shows the same, whatever else is on the line.
+    for (const char* asked : {"convert --help", "dvd rip -h", "convert -p 999 --help x.avi"}) {
+        const test::CliRun again = run(asked);
+        EXPECT_EQ(again.status, 0) << asked;
+        EXPECT_EQ(again.out, result.out) << asked;
     }
 }
 
