@@ -182,7 +182,8 @@ const char* UsageText() {
            "      chapters (default all); the other options as for convert.\n"
            "  kestrel-cli --help | --version, or COMMAND ... --help\n"
            "Values may also be joined to their options: --jobs=2, -p103, -t2.\n"
-           "Exit status: 0 when every file converted, 1 when any failed, 2 for a usage error.\n";
+           "Exit status: 0 when every file converted, 1 when any failed, 2 for a usage error,\n"
+           "130 when stopped by Ctrl-C, SIGTERM or SIGHUP.\n";
 }
 
 TArguments ParseArguments(const std::vector<std::string>& arguments) {

@@ -9,6 +9,16 @@
 #include <cstdio>
 #include <exception>
 
+namespace {
+
+// A run cut short by Ctrl-C, SIGTERM or SIGHUP ends as shells report a program stopped by a
+// signal; one that had ended before the signal came keeps its own status.
+int unlessStopped(int status) {
+    return status != 0 && kestrel::cli::StopSignalReceived() ? 130 : status;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     using namespace kestrel::cli;
     // The media libraries read and write numbers ("29.97") with the C library: they need the
@@ -29,11 +39,11 @@ int main(int argc, char** argv) {
         case TCommand::Probe:
             return RunProbe(arguments);
         case TCommand::Convert:
-            return RunConvert(arguments);
+            return unlessStopped(RunConvert(arguments));
         case TCommand::DVDTitles:
             return RunDVDTitles(arguments);
         case TCommand::DVDRip:
-            return RunDVDRip(arguments);
+            return unlessStopped(RunDVDRip(arguments));
         }
     } catch (const UsageError& error) {
         std::fprintf(stderr, "kestrel-cli: %s\n", error.what());

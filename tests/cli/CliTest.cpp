@@ -467,7 +467,7 @@ TEST_P(StopSignalTest, CutsCleanlyAndKeepsThePartialFile) {
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(WEXITSTATUS(status), 130);
     const std::string err = test::ReadFile(m_dir.file("run.err"));
     // "<input>: Cancelled at N %: the output is incomplete: <output>", then the unstarted one.
     const std::string lead = "kestrel-cli: " + input + ": Cancelled at ";
@@ -509,7 +509,7 @@ double secondsToStop(const test::TempDir& dir, const std::string& input, int job
     int status = 0;
     ::waitpid(child, &status, 0);
     const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - signalled;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << jobs << " jobs";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << jobs << " jobs";
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         EXPECT_NE(entry.path().extension(), ".part") << entry.path();
     }
@@ -580,7 +580,7 @@ TEST_F(StopSignalTest, AStopBeforeTheFirstPictureLeavesNoFile) {
                                          out() + "/sample_(new).avi'")),
                     2.0, 0.1);
     } else {
-        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(WEXITSTATUS(status), 130);
         EXPECT_TRUE(!std::filesystem::exists(out()) || std::filesystem::is_empty(out(), ignored));
     }
 }
