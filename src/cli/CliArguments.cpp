@@ -181,6 +181,8 @@ const char* UsageText() {
            "      id (default the title's first), -s the subtitle id (0: none), -c the\n"
            "      chapters (default all); the other options as for convert.\n"
            "  kestrel-cli --help | --version, or COMMAND ... --help\n"
+           "convert and dvd rip also take -q (only errors and the outputs' paths) and -v\n"
+           "(the engine's log on standard error too).\n"
            "Values may also be joined to their options: --jobs=2, -p103, -t2.\n"
            "Exit status: 0 when every file converted, 1 when any failed, 2 for a usage error,\n"
            "130 when stopped by Ctrl-C, SIGTERM or SIGHUP.\n";
@@ -287,6 +289,10 @@ TArguments ParseArguments(const std::vector<std::string>& arguments) {
                 throw UsageError("--progress takes json or text, not '" + format + "'");
             }
             result.JsonProgress = format == "json";
+        } else if (argument == "-q" || argument == "--quiet") {
+            result.Quiet = true;
+        } else if (argument == "-v" || argument == "--verbose") {
+            result.Verbose = true;
         } else if (!rip && argument == "--jobs") {
             const std::string& text = value();
             const auto jobs = ParseInt32(text);
@@ -337,6 +343,9 @@ TArguments ParseArguments(const std::vector<std::string>& arguments) {
         } else {
             result.Files.push_back(argument);
         }
+    }
+    if (result.Quiet && result.Verbose) {
+        throw UsageError("-q and -v exclude each other");
     }
     if (result.WatermarkImage.empty() && (result.WatermarkPos || result.WatermarkOpacity)) {
         throw UsageError("--watermark-pos and --watermark-opacity need --watermark-image");

@@ -28,12 +28,14 @@ struct TArguments {
     std::optional<double> StartSeconds;                    // --start
     std::optional<double> LengthSeconds;                   // --length
     bool JsonProgress = false;                             // --progress=json
-    int Jobs = 1;                                          // convert --jobs
-    std::vector<std::string> Files;                        // for the DVD commands: the root alone
-    std::optional<int> Title;                              // dvd rip -t, from 1
-    std::optional<int> AudioId;                            // dvd rip -a
-    std::optional<int> SubtitleId;                         // dvd rip -s
-    std::optional<int> ChapterFrom;                        // dvd rip -c FROM-TO
+    bool Quiet = false;                                    // -q: errors and the outputs' paths only
+    bool Verbose = false;           // -v: the engine's log on standard error too
+    int Jobs = 1;                   // convert --jobs
+    std::vector<std::string> Files; // for the DVD commands: the root alone
+    std::optional<int> Title;       // dvd rip -t, from 1
+    std::optional<int> AudioId;     // dvd rip -a
+    std::optional<int> SubtitleId;  // dvd rip -s
+    std::optional<int> ChapterFrom; // dvd rip -c FROM-TO
     std::optional<int> ChapterTo;
     // --crop TOP,BOTTOM,LEFT,RIGHT, each made even
     std::optional<TCropMargins> Crop;

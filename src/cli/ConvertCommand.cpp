@@ -25,10 +25,10 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -151,6 +151,8 @@ TCliSession::~TCliSession() {
 bool TCliSession::Prepare(const TArguments& arguments) {
     if (arguments.JsonProgress) {
         m_report = MakeJsonReport(); // first, so a run that fails before any task says so too
+    } else if (arguments.Quiet) {
+        m_report = MakeTextReport(true);
     }
     SetGlobalObject(&m_global);
     m_global.InstallDefaultSettings();
@@ -194,12 +196,13 @@ bool TCliSession::Prepare(const TArguments& arguments) {
         return false;
     }
     TEngineLogger& logger = TEngineLogger::GlobalLogger();
-    logger.SetLogLevel(TLogLevel::llError);
-    logger.SetOnLog([&logger](TMediaComponent* sender, std::uint32_t, TLogLevel level,
-                              const std::string& line) {
+    const bool verbose = arguments.Verbose;
+    logger.SetLogLevel(verbose ? TLogLevel::llVerbose : TLogLevel::llError);
+    logger.SetOnLog([&logger, verbose](TMediaComponent* sender, std::uint32_t, TLogLevel level,
+                                       const std::string& line) {
         // The engine's own errors are told with their file below; the libraries' complaints
-        // (whose sender is the logger) explain them.
-        if (sender == &logger && level <= TLogLevel::llError) {
+        // (whose sender is the logger) explain them. Asked for, the whole log goes too.
+        if (verbose || (sender == &logger && level <= TLogLevel::llError)) {
             error(line);
         }
     });

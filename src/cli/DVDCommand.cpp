@@ -109,8 +109,8 @@ int RunDVDRip(const TArguments& arguments) {
         return 1;
     }
     if (!DVDGetTitle(title - 1, info)) {
-        session.ReportFailure(root, aboutRoot(root, "title " + std::to_string(title) +
-                                                        " cannot be read"));
+        session.ReportFailure(
+            root, aboutRoot(root, "title " + std::to_string(title) + " cannot be read"));
         return 1;
     }
     int audio = arguments.AudioId.value_or(info.AudioCount > 0 ? info.Audio[0].StreamId : 0);

@@ -85,7 +85,8 @@ std::string base64(const std::string& bytes) {
 // "name":"text" and, for a name that is not UTF-8 (whose text shows U+FFFD in place of some
 // bytes), "name_bytes" with its exact bytes in base64; null when there is no name.
 std::string nameFields(const char* name, const std::string& path) {
-    std::string text = ",\"" + std::string(name) + "\":" + (path.empty() ? "null" : JsonString(path));
+    std::string text =
+        ",\"" + std::string(name) + "\":" + (path.empty() ? "null" : JsonString(path));
     if (!isUtf8(path)) {
         text += ",\"" + std::string(name) + "_bytes\":\"" + base64(path) + "\"";
     }
@@ -103,9 +104,14 @@ std::string number(double value, int decimals) {
 
 class TTextReport : public TProgressReport {
 public:
+    explicit TTextReport(bool quiet) : m_quiet(quiet) {}
+
     void Started(const TReportTask&) override {}
 
     void Progress(const TReportTask& task, const TReportProgress& progress) override {
+        if (m_quiet) {
+            return;
+        }
         std::string line = "[" + std::to_string(task.Index + 1) + "/" + std::to_string(task.Count) +
                            "] " + shortName(task.Input) + "  " +
                            std::to_string(static_cast<int>(progress.Percent)) + "%";
@@ -142,6 +148,7 @@ private:
         }
     }
 
+    bool m_quiet;
     bool m_terminal = ::isatty(STDERR_FILENO) != 0;
     bool m_lineOpen = false;
 };
@@ -184,8 +191,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<TProgressReport> MakeTextReport() {
-    return std::make_unique<TTextReport>();
+std::unique_ptr<TProgressReport> MakeTextReport(bool quiet) {
+    return std::make_unique<TTextReport>(quiet);
 }
 
 std::unique_ptr<TProgressReport> MakeJsonReport() {

@@ -37,8 +37,8 @@ public:
 };
 
 // Progress lines on standard error (rewritten in place on a terminal), each finished output's
-// path on standard output.
-std::unique_ptr<TProgressReport> MakeTextReport();
+// path on standard output; quiet leaves the progress lines out.
+std::unique_ptr<TProgressReport> MakeTextReport(bool quiet = false);
 // Every event as one JSON object per line on standard output.
 std::unique_ptr<TProgressReport> MakeJsonReport();
 

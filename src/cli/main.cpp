@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     InstallStopSignals();
     try {
-        const TArguments arguments = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+        const TArguments arguments =
+            ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
         switch (arguments.Command) {
         case TCommand::Help:
             std::fputs(UsageText(), stdout);

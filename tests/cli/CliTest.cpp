@@ -228,6 +228,20 @@ TEST_F(CliTest, StartAndLength) {
     EXPECT_NEAR(seconds, 1.0, 0.15);
 }
 
+// -q leaves only the output's path; -v adds the engine's log (the stream mapping, the graph).
+TEST_F(CliTest, QuietAndVerbose) {
+    const std::string input = MediaPath("sample.mp4");
+    const test::CliRun quiet = run("convert -q -p 104 -o '" + out() + "' '" + input + "'");
+    ASSERT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_EQ(quiet.out, out() + "/sample_(new).avi\n");
+    EXPECT_EQ(quiet.err, "");
+    const test::CliRun verbose = run("convert -v -p 104 -o '" + out() + "' '" + input + "'");
+    ASSERT_EQ(verbose.status, 0) << verbose.err;
+    EXPECT_EQ(verbose.out, out() + "/sample_(new_1).avi\n");
+    EXPECT_NE(verbose.err.find("Stream mapping:"), std::string::npos) << verbose.err;
+    EXPECT_NE(verbose.err.find("Graph:"), std::string::npos) << verbose.err;
+}
+
 // The clip's outer 16 pixels are red; cropped away at full screen, no red is left, and an odd
 // margin loses its odd pixel as the crop dialog's do. A crop that leaves too little is refused
 // before anything converts.
@@ -337,6 +351,7 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"convert --set=paraChannel=9 x.avi", 2,
                               "--set paraChannel: \"9\" is not between 1 and 8"},
                     UsageCase{"dvd rip -t2x /dev/sr0", 2, "-t needs a number, not '2x'"},
+                    UsageCase{"convert -q -v x.avi", 2, "-q and -v exclude each other"},
                     UsageCase{"convert --jobs many x.avi", 2, "--jobs needs a number"},
                     UsageCase{"convert --progress=xml x.avi", 2,
                               "--progress takes json or text, not 'xml'"},
@@ -491,9 +506,14 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest, testing::Values(SIGINT, SIGTER
 // Seconds from a SIGTERM sent once every job's partial file grows to the run's exit.
 double secondsToStop(const test::TempDir& dir, const std::string& input, int jobs,
                      const std::string& folder) {
-    std::vector<std::string> arguments{"convert", "-p",         "103",
-                                       "-o",      folder,       "--jobs",
-                                       std::to_string(jobs),    "--set",
+    std::vector<std::string> arguments{"convert",
+                                       "-p",
+                                       "103",
+                                       "-o",
+                                       folder,
+                                       "--jobs",
+                                       std::to_string(jobs),
+                                       "--set",
                                        "paraVideoSize=1280x720"};
     for (int i = 0; i < jobs; ++i) {
         arguments.push_back(input);
