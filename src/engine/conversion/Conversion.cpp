@@ -45,16 +45,16 @@ void TConversion::Transcode() {
         }
     }
 
-    TProgressReporter progress(m_task, p, m_counters, m_setup.TotalDuration);
-    progress.Start(m_graph->Muxers());
+    m_progress = std::make_unique<TProgressReporter>(m_task, p, m_counters, m_setup.TotalDuration);
+    m_progress->Start(m_graph->Muxers());
     m_scheduler = std::make_unique<TScheduler>(
         *m_graph,
-        TSchedulerSetup{m_nodes, m_failures, progress, m_setup.Join, m_setup.ProgressInterval});
+        TSchedulerSetup{m_nodes, m_failures, *m_progress, m_setup.Join, m_setup.ProgressInterval});
     m_scheduler->Run();
     for (TMuxNode* mux : m_graph->Muxers()) {
         mux->Muxer().WriteTrailer();
     }
-    progress.Report(-1, true);
+    m_progress->Report(-1, true);
     const std::string readError = m_scheduler->ReadError();
     CloseCodecs();
     if (!readError.empty()) {
@@ -89,6 +89,7 @@ void TConversion::CloseCodecs() {
     // codec lock while it closes.
     m_scheduler.reset();
     m_graph.reset();
+    m_progress.reset();
     for (TPlannedOutput& output : m_plan.Outputs) {
         output.Filter.reset();
         if (output.Spec->Encoder) {

@@ -16,6 +16,7 @@
 namespace kestrel {
 
 class TGraph;
+class TProgressReporter;
 class TScheduler;
 
 // What a conversion is given at start. The settings are a copy: changing the task's options
@@ -49,6 +50,7 @@ private:
     TFailures m_failures;
     TConversionCounters m_counters;
     TPlan m_plan;
+    std::unique_ptr<TProgressReporter> m_progress;
     std::unique_ptr<TGraph> m_graph;
     std::unique_ptr<TScheduler> m_scheduler;
 };

@@ -68,7 +68,7 @@ private:
     TPort connect(const TNode& from, TNode& to);
     bool threaded(const TNode& node) const;
 
-    const TGraphSetup& m_setup;
+    const TGraphSetup m_setup;
     std::vector<std::unique_ptr<TNode>> m_nodes;
     std::vector<std::unique_ptr<TDemuxNode>> m_demuxers;
     std::vector<TMuxNode*> m_muxers;
