@@ -39,6 +39,21 @@ std::vector<std::string> graphLines(const std::vector<std::string>& log) {
     return edges;
 }
 
+// The sound's way in the set-ups with a picture stream 0 and a sound stream 1, after the
+// pictures' edges.
+std::vector<std::string> withSound(std::vector<std::string> edges) {
+    for (const char* edge :
+         {"decode #0.1 -> audio path #0.1: direct on reading (sound and subtitles cost little "
+          "next to the pictures)",
+          "audio path #0.1 -> encode #0.1: queued to thread of encode #0.1 (sound encodes "
+          "beside the pictures)",
+          "encode #0.1 -> mux #0: queued to reading (one thread writes each file: the reading "
+          "one)"}) {
+        edges.push_back(edge);
+    }
+    return edges;
+}
+
 class GraphPlacementTest : public testing::TestWithParam<PlacementCase> {};
 
 TEST_P(GraphPlacementTest, EdgesAndThreads) {
@@ -84,10 +99,9 @@ TEST_P(GraphPlacementTest, EdgesAndThreads) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, GraphPlacementTest,
     testing::Values(
-        PlacementCase{"VideoAndSound",
-                      "sample.mp4",
-                      "vcodec=mpeg4<CRLF>acodec=libmp3lame",
-                      {"demux #0 -> decode #0.0: queued to thread of decode #0.0 (decoding the "
+        PlacementCase{
+            "VideoAndSound", "sample.mp4", "vcodec=mpeg4<CRLF>acodec=libmp3lame",
+            withSound({"demux #0 -> decode #0.0: queued to thread of decode #0.0 (decoding the "
                        "pictures overlaps reading, sound and encoding)",
                        "demux #0 -> decode #0.1: direct on reading (sound and subtitles cost "
                        "little next to the pictures)",
@@ -98,13 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "video path #0.0 -> encode #0.0: queued to thread of encode #0.0 (encoding "
                        "is the heaviest stage)",
                        "encode #0.0 -> mux #0: queued to reading (one thread writes each file: the "
-                       "reading one)",
-                       "decode #0.1 -> audio path #0.1: direct on reading (sound and subtitles "
-                       "cost little next to the pictures)",
-                       "audio path #0.1 -> encode #0.1: queued to thread of encode #0.1 (sound "
-                       "encodes beside the pictures)",
-                       "encode #0.1 -> mux #0: queued to reading (one thread writes each file: the "
-                       "reading one)"}},
+                       "reading one)"})},
         PlacementCase{"SoundOnly",
                       "audio.wav",
                       "vn<CRLF>acodec=libmp3lame",
@@ -116,25 +124,17 @@ INSTANTIATE_TEST_SUITE_P(
                        "encodes beside the pictures)",
                        "encode #0.0 -> mux #0: queued to reading (one thread writes each file: the "
                        "reading one)"}},
-        PlacementCase{"PicturesCopied",
-                      "sample.mp4",
-                      "vcodec=copy<CRLF>acodec=libmp3lame",
-                      {"demux #0 -> decode #0.1: direct on reading (sound and subtitles cost "
+        PlacementCase{
+            "PicturesCopied", "sample.mp4", "vcodec=copy<CRLF>acodec=libmp3lame",
+            withSound({"demux #0 -> decode #0.1: direct on reading (sound and subtitles cost "
                        "little next to the pictures)",
                        "demux #0 -> copy #0.0: direct on reading (a copied packet goes straight on "
                        "to its file)",
                        "copy #0.0 -> mux #0: direct on reading (one thread writes each file: the "
-                       "reading one)",
-                       "decode #0.1 -> audio path #0.1: direct on reading (sound and subtitles "
-                       "cost little next to the pictures)",
-                       "audio path #0.1 -> encode #0.1: queued to thread of encode #0.1 (sound "
-                       "encodes beside the pictures)",
-                       "encode #0.1 -> mux #0: queued to reading (one thread writes each file: the "
-                       "reading one)"}},
-        PlacementCase{"Hooked",
-                      "sample.mp4",
-                      "vcodec=mpeg4<CRLF>acodec=libmp3lame",
-                      {"demux #0 -> decode #0.0: queued to thread of decode #0.0 (decoding the "
+                       "reading one)"})},
+        PlacementCase{
+            "Hooked", "sample.mp4", "vcodec=mpeg4<CRLF>acodec=libmp3lame",
+            withSound({"demux #0 -> decode #0.0: queued to thread of decode #0.0 (decoding the "
                        "pictures overlaps reading, sound and encoding)",
                        "demux #0 -> decode #0.1: direct on reading (sound and subtitles cost "
                        "little next to the pictures)",
@@ -145,16 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "video path #0.0 -> encode #0.0: queued to thread of encode #0.0 (encoding "
                        "is the heaviest stage)",
                        "encode #0.0 -> mux #0: queued to reading (one thread writes each file: the "
-                       "reading one)",
-                       "decode #0.1 -> audio path #0.1: direct on reading (sound and subtitles "
-                       "cost little next to the pictures)",
-                       "audio path #0.1 -> encode #0.1: queued to thread of encode #0.1 (sound "
-                       "encodes beside the pictures)",
-                       "encode #0.1 -> mux #0: queued to reading (one thread writes each file: the "
-                       "reading one)"},
-                      1,
-                      -1,
-                      true},
+                       "reading one)"}),
+            1, -1, true},
         PlacementCase{"SubtitlesDrawn",
                       "dvd",
                       "vcodec=mpeg4<CRLF>acodec=libmp3lame<CRLF>burnsubs=1",
@@ -214,10 +206,10 @@ INSTANTIATE_TEST_SUITE_P(
                        "encode #0.1 -> mux #0: queued to reading (one thread writes each file: the "
                        "reading one)"},
                       2},
-        PlacementCase{"VideoStatistics",
-                      "sample.mp4",
-                      "vcodec=mpeg4<CRLF>acodec=libmp3lame<CRLF>vstats_file={dir}/vstats.log",
-                      {"demux #0 -> decode #0.0: direct on reading (pictures encoded on the "
+        PlacementCase{
+            "VideoStatistics", "sample.mp4",
+            "vcodec=mpeg4<CRLF>acodec=libmp3lame<CRLF>vstats_file={dir}/vstats.log",
+            withSound({"demux #0 -> decode #0.0: direct on reading (pictures encoded on the "
                        "reading thread are decoded there)",
                        "demux #0 -> decode #0.1: direct on reading (sound and subtitles cost "
                        "little next to the pictures)",
@@ -228,13 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "video path #0.0 -> encode #0.0: direct on reading (the video statistics "
                        "follow each packet as it is written)",
                        "encode #0.0 -> mux #0: direct on reading (one thread writes each file: the "
-                       "reading one)",
-                       "decode #0.1 -> audio path #0.1: direct on reading (sound and subtitles "
-                       "cost little next to the pictures)",
-                       "audio path #0.1 -> encode #0.1: queued to thread of encode #0.1 (sound "
-                       "encodes beside the pictures)",
-                       "encode #0.1 -> mux #0: queued to reading (one thread writes each file: the "
-                       "reading one)"}},
+                       "reading one)"})},
         PlacementCase{
             "OneThreadAsked",
             "sample.mp4",
