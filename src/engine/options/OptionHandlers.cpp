@@ -111,11 +111,7 @@ void Pass(IOptionTask& task, const TOptionRow&, const std::string& value) {
 }
 
 void Timestamp(IOptionTask& task, const TOptionRow& row, const std::string& value) {
-    std::int64_t microseconds = 0;
-    if (av().util.av_parse_time(&microseconds, value.c_str(), 0) < 0) {
-        throw EngineException(StrFormat("Invalid date specification for %s: %s",
-                                        std::string(row.Name).c_str(), value.c_str()));
-    }
+    const std::int64_t microseconds = ParseOptionTime(value, row.Name, false);
     task.Settings().RecordingTimestamp = (microseconds + 500000) / 1000000;
 }
 
@@ -373,4 +369,14 @@ void Preset(IOptionTask& task, const TOptionRow& row, const std::string& value) 
 }
 
 } // namespace option_rows
+std::int64_t ParseOptionTime(const std::string& value, std::string_view option, bool duration) {
+    std::int64_t microseconds = 0;
+    if (av().util.av_parse_time(&microseconds, value.c_str(), duration ? 1 : 0) < 0) {
+        throw EngineException(StrFormat("Invalid %s specification for %s: %s",
+                                        duration ? "duration" : "date", std::string(option).c_str(),
+                                        value.c_str()));
+    }
+    return microseconds;
+}
+
 } // namespace kestrel

@@ -48,5 +48,8 @@ void ApplyFormatName(IOptionTask& task, const std::string& name);
 void ApplyCrop(IOptionTask& task, std::string_view side, int band);
 void ApplyBitrate(IOptionTask& task, const std::string& name, TMediaKind kind,
                   const std::string& bitsPerSecond);
+// A time option's value in microseconds: a length ("-t", "-ss") or, with duration false, a
+// date ("timestamp"); a value the library cannot read raises its message naming the option.
+std::int64_t ParseOptionTime(const std::string& value, std::string_view option, bool duration);
 
 } // namespace kestrel

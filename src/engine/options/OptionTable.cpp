@@ -208,15 +208,6 @@ constexpr auto kRows = std::to_array<TOptionRow>({
     own("fpre", rows::Preset),
 });
 
-std::int64_t parseDuration(const std::string& value, std::string_view option) {
-    std::int64_t microseconds = 0;
-    if (av().util.av_parse_time(&microseconds, value.c_str(), 1) < 0) {
-        throw EngineException(StrFormat("Invalid duration specification for %s: %s",
-                                        std::string(option).c_str(), value.c_str()));
-    }
-    return microseconds;
-}
-
 const char* kindName(TMediaKind kind) {
     return kind == TMediaKind::Video ? "video" : kind == TMediaKind::Audio ? "audio" : "subtitle";
 }
@@ -246,7 +237,7 @@ void applyRow(IOptionTask& task, const TOptionRow& r, const std::string& value) 
     const auto number = [&](auto& field) {
         using T = std::remove_reference_t<decltype(field)>;
         if (r.Kind == Duration) {
-            field = parseDuration(value, r.Name);
+            field = ParseOptionTime(value, r.Name, true);
         } else if (r.Kind == Int64) {
             field = static_cast<T>(StrToInt64(value));
         } else if (r.Kind == Decimal) {
