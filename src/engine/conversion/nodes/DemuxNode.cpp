@@ -1,6 +1,5 @@
 #include "DemuxNode.h"
 
-#include "engine/media/EngineException.h"
 #include "engine/media/MediaApi.h"
 
 #include <chrono>
@@ -58,13 +57,7 @@ TDemuxNode::TRead TDemuxNode::ReadOne(AVPacket* packet, std::string& readError) 
     state.Clock.Pass(state.Stream, packet);
     TItem item = TItem::Of(TItemKind::Packet, state.Stream, m_fileIndex);
     item.Packet = packet;
-    try {
-        SendAll(state.Ports, item);
-    } catch (const OutputWriteError&) {
-        throw;
-    } catch (const EngineException& error) {
-        m_nodes.ItemFailed(item, error);
-    }
+    Guarded(item, m_nodes, [&] { SendAll(state.Ports, item); });
     if (p.RateEmulation) {
         const std::int64_t elapsed = av().util.av_gettime_relative() - m_startClock;
         if (state.Clock.Pts > elapsed + 1000) {

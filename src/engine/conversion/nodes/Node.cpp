@@ -61,8 +61,12 @@ void TNode::Handle(TItem& item) {
 }
 
 void Dispatch(TNode& node, TItem& item, const TNodeContext& context) {
+    Guarded(item, context, [&] { node.Handle(item); });
+}
+
+void Guarded(TItem& item, const TNodeContext& context, const std::function<void()>& work) {
     try {
-        node.Handle(item);
+        work();
     } catch (const OutputWriteError&) {
         throw;
     } catch (const EngineException& error) {

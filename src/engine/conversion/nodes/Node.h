@@ -74,7 +74,10 @@ private:
 #endif
 };
 
-// Runs the item through its node, ending the run only when one packet's failure must.
+// Runs work on the item, ending the run only when one packet's failure must: a write that
+// failed, the end of a stream, or any failure with the exit-on-error option.
+void Guarded(TItem& item, const TNodeContext& context, const std::function<void()>& work);
+// Runs the item through its node, guarded.
 void Dispatch(TNode& node, TItem& item, const TNodeContext& context);
 
 // An edge's sending end: a direct port runs the next node on the sender's thread, a queued
