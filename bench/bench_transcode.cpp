@@ -423,7 +423,7 @@ int job(const char* self, const char* media, int runs) {
     compareOne("dvd", {cli.string(), "dvd", "rip", root, "-t", "1"}, ffmpegJob(vob, theirs));
     compareOne("file", {cli.string(), "convert", vob}, ffmpegJob(vob, theirs));
     const std::string subtitled = (fs::path(media) / "dvd60sub").string();
-    compareOne("burn", {cli.string(), "dvd", "rip", subtitled, "-t", "1", "-s", "32"},
+    compareOne("burn", {cli.string(), "dvd", "rip", subtitled, "-t", "1", "--burn", "32"},
                ffmpegBurnJob((fs::path(subtitled) / "VIDEO_TS" / "VTS_01_1.VOB").string(), theirs));
 
     const std::string hooked = (work / "hook.mp4").string();
@@ -447,6 +447,56 @@ int job(const char* self, const char* media, int runs) {
     return 0;
 }
 
+// The lossless Matroska rip of the subtitled title, every track kept, alternating with the ffmpeg
+// CLI copying every stream of its VOB.
+int archive(const char* self, const char* media, int runs) {
+    namespace fs = std::filesystem;
+    const fs::path cli = fs::path(self).parent_path() / "kestrel-cli";
+    const fs::path work = fs::temp_directory_path() / "kestrel-bench-archive";
+    const std::string root = (fs::path(media) / "dvd60sub").string();
+    const std::string vob = (fs::path(root) / "VIDEO_TS" / "VTS_01_1.VOB").string();
+    fs::remove_all(work);
+    ::setenv("KESTREL_CONFIG_DIR", (work / "config").c_str(), 1);
+    ::setenv("HOME", work.c_str(), 1);
+    std::printf("load average before: %s\n", loadAverage().c_str());
+    const std::string out = (work / "out").string();
+    const std::string theirs = (work / "ffmpeg.mkv").string();
+    const std::vector<std::string> ours = {cli.string(), "dvd", "rip", root, "-t", "1", "-p",
+                                           "400", "-a", "all", "-s", "all", "-o", out};
+    // The DVD's navigation packets are data Matroska cannot hold: every other stream is copied.
+    const std::vector<std::string> reference = {
+        "ffmpeg", "-nostdin", "-v", "error", "-y", "-fflags", "+genpts", "-i", vob, "-map", "0:v",
+        "-map", "0:a", "-map", "0:s?", "-c", "copy", theirs};
+    const double megabytes = static_cast<double>(fs::file_size(vob)) / 1e6;
+    Side kestrel;
+    Side ffmpeg;
+    std::vector<double> ratios;
+    for (int i = 0; i < runs; ++i) {
+        fs::remove_all(out);
+        fs::create_directories(out);
+        fs::remove(theirs);
+        Run one{};
+        Run other{};
+        if (i % 2 == 0) {
+            one = runChild(ours);
+            other = runChild(reference);
+        } else {
+            other = runChild(reference);
+            one = runChild(ours);
+        }
+        kestrel.add(one);
+        ffmpeg.add(other);
+        ratios.push_back(one.seconds / other.seconds);
+        printPair("archive", i + 1, one, other, ratios.back());
+    }
+    printSummary("archive", kestrel, ffmpeg, ratios);
+    std::printf("archive: %.1f MB read; median kestrel %.0f MB/s, ffmpeg %.0f MB/s\n", megabytes,
+                megabytes / median(kestrel.seconds), megabytes / median(ffmpeg.seconds));
+    std::printf("load average after: %s\n", loadAverage().c_str());
+    fs::remove_all(work);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -464,6 +514,9 @@ int main(int argc, char** argv) {
     }
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "job") == 0) {
         return job(argv[0], argv[2], argc == 4 ? std::atoi(argv[3]) : 5);
+    }
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "archive") == 0) {
+        return archive(argv[0], argv[2], argc == 4 ? std::atoi(argv[3]) : 5);
     }
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "compare") == 0) {
         return compare(argv[0], argv[2], argc == 4 ? std::atoi(argv[3]) : 5);
@@ -484,7 +537,7 @@ int main(int argc, char** argv) {
         return compareDvd(argv[0], argv[2], argc == 4 ? std::atoi(argv[3]) : 5);
     }
     std::fprintf(stderr,
-                 "usage: %s job MEDIA [RUNS] | compare|compare-hook|compare-effects INPUT [RUNS] | "
+                 "usage: %s job|archive MEDIA [RUNS] | compare|compare-hook|compare-effects INPUT [RUNS] | "
                  "compare-dvd ROOT [RUNS] | convert|convert-hook|convert-job|convert-job-hook "
                  "INPUT OUTPUT\n",
                  argv[0]);

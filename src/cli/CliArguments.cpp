@@ -101,7 +101,8 @@ std::vector<std::string> splitJoinedValues(const std::vector<std::string>& argum
                                                     "--effects",
                                                     "--watermark-image",
                                                     "--watermark-pos",
-                                                    "--watermark-opacity"};
+                                                    "--watermark-opacity",
+                                                    "--burn"};
     std::vector<std::string> split(arguments.begin(), arguments.begin() + static_cast<long>(first));
     for (std::size_t i = first; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -123,6 +124,30 @@ std::vector<std::string> splitJoinedValues(const std::vector<std::string>& argum
         }
     }
     return split;
+}
+
+// "all", "none" (subtitles only) or stream ids separated by commas.
+TTrackList trackList(const std::string& option, const std::string& text, bool noneAllowed) {
+    TTrackList list;
+    if (text == "all") {
+        list.All = true;
+        return list;
+    }
+    if (noneAllowed && text == "none") {
+        return list;
+    }
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        const auto id = ParseInt32(text.substr(start, comma - start));
+        if (!id || *id <= 0) {
+            throw UsageError(option + " needs " + (noneAllowed ? "none, " : "") +
+                             "all or stream ids separated by commas, not '" + text + "'");
+        }
+        list.Ids.push_back(*id);
+        start = comma + 1;
+    }
+    return list;
 }
 } // namespace
 
@@ -169,17 +194,24 @@ const char* UsageText() {
            "      Each finished output's path goes to standard output, progress to standard\n"
            "      error. Ctrl-C stops the running conversions, keeps what they wrote, and\n"
            "      skips the rest.\n"
-           "  kestrel-cli dvd titles ROOT\n"
-           "      List a DVD's titles: number, length, frame size, video type, audio and\n"
-           "      subtitle stream ids with their languages, chapter count. ROOT is a drive\n"
-           "      (/dev/sr0), a folder holding VIDEO_TS, or an ISO image.\n"
-           "  kestrel-cli dvd rip ROOT [-t N] [-a AUDIO_ID] [-s SUBTITLE_ID] [-c FROM-TO]\n"
+           "  kestrel-cli dvd titles ROOT [--json]\n"
+           "      List a DVD's titles: number, length, frame size, display aspect, video type,\n"
+           "      audio tracks (id, language, format, channels), subtitle tracks (id,\n"
+           "      language), chapter count; the main feature (the longest title) is marked.\n"
+           "      ROOT is a drive (/dev/sr0), a folder holding VIDEO_TS, or an ISO image.\n"
+           "      --json prints the same as one JSON document, with each chapter's length.\n"
+           "  kestrel-cli dvd rip ROOT [-t N] [-a all|ID[,ID...]] [-s none|all|ID[,ID...]]\n"
+           "                      [--burn ID] [-c FROM-TO] [--split-chapters]\n"
            "                      [-p CODE] [-o DIR] [--set KEY=VALUE]... [--start SEC]\n"
            "                      [--length SEC] [--crop T,B,L,R] [--progress=json]\n"
            "                      [--effects ...] [--watermark-image ...]\n"
-           "      Convert one title: -t its number as listed (default 1), -a the audio stream\n"
-           "      id (default the title's first), -s the subtitle id (0: none), -c the\n"
-           "      chapters (default all); the other options as for convert.\n"
+           "      Convert one title: -t its number as listed (default the main feature),\n"
+           "      -a the audio tracks kept (default the title's first), -s the subtitle\n"
+           "      tracks kept (default none; Matroska and MP4 profiles keep them as tracks,\n"
+           "      other containers take one subtitle drawn into the picture), --burn a\n"
+           "      subtitle drawn into the picture, -c the chapters (default all),\n"
+           "      --split-chapters one file per chapter (\"<name> - Chapter NN\"); the other\n"
+           "      options as for convert.\n"
            "  kestrel-cli --help | --version, or COMMAND ... --help\n"
            "convert and dvd rip also take -q (only errors and the outputs' paths) and -v\n"
            "(the engine's log on standard error too).\n"
@@ -320,9 +352,15 @@ TArguments ParseArguments(const std::vector<std::string>& arguments) {
         } else if (rip && argument == "-t") {
             result.Title = number(argument, value());
         } else if (rip && argument == "-a") {
-            result.AudioId = number(argument, value());
+            result.Audio = trackList(argument, value(), false);
         } else if (rip && argument == "-s") {
-            result.SubtitleId = number(argument, value());
+            result.Subtitles = trackList(argument, value(), true);
+        } else if (rip && argument == "--burn") {
+            result.BurnId = number(argument, value());
+        } else if (rip && argument == "--split-chapters") {
+            result.SplitChapters = true;
+        } else if (result.Command == TCommand::DVDTitles && argument == "--json") {
+            result.Json = true;
         } else if (rip && argument == "-c") {
             const std::string& text = value();
             const std::size_t dash = text.find('-');
@@ -351,7 +389,7 @@ TArguments ParseArguments(const std::vector<std::string>& arguments) {
         throw UsageError("--watermark-pos and --watermark-opacity need --watermark-image");
     }
     if (result.Command == TCommand::DVDTitles) {
-        if (result.Files.size() != 1 || split.size() != 3) {
+        if (result.Files.size() != 1 || split.size() != (result.Json ? 4u : 3u)) {
             throw UsageError("dvd titles takes exactly one ROOT");
         }
         return result;

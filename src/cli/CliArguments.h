@@ -12,6 +12,12 @@ namespace kestrel::cli {
 
 enum class TCommand { Help, Version, Profiles, Probe, Convert, DVDTitles, DVDRip };
 
+// A set of DVD tracks named on the command line: "all", "none" or stream ids.
+struct TTrackList {
+    bool All = false;
+    std::vector<int> Ids; // empty and not All: none
+};
+
 // Source pixels cut off each side of the picture.
 struct TCropMargins {
     int Top = 0;
@@ -33,8 +39,11 @@ struct TArguments {
     int Jobs = 1;                   // convert --jobs
     std::vector<std::string> Files; // for the DVD commands: the root alone
     std::optional<int> Title;       // dvd rip -t, from 1
-    std::optional<int> AudioId;     // dvd rip -a
-    std::optional<int> SubtitleId;  // dvd rip -s
+    std::optional<TTrackList> Audio;     // dvd rip -a all|ID[,ID...]
+    std::optional<TTrackList> Subtitles; // dvd rip -s none|all|ID[,ID...]
+    std::optional<int> BurnId;           // dvd rip --burn ID
+    bool SplitChapters = false;          // dvd rip --split-chapters
+    bool Json = false;                   // dvd titles --json
     std::optional<int> ChapterFrom; // dvd rip -c FROM-TO
     std::optional<int> ChapterTo;
     // --crop TOP,BOTTOM,LEFT,RIGHT, each made even

@@ -2,15 +2,24 @@
 #include "DVDCommand.h"
 
 #include "CliSession.h"
+#include "ProgressReport.h"
 #include "app/Platform.h"
 #include "common/SourceRecord.h"
 #include "common/TextUtil.h"
 #include "common/TimeText.h"
 #include "dvd/DVDPlugIn.h"
+#include "session/DVDTitles.h"
 #include "session/FileBatch.h"
+#include "profiles/Catalogue.h"
+#include "profiles/TrackCapacity.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <vector>
 
 namespace kestrel::cli {
 namespace {
@@ -42,16 +51,126 @@ int titleCount(const std::string& root, std::string& why) {
     return count;
 }
 
-std::string streamList(const TDVDTitleInfo& info, bool audio) {
+std::string text64(const char (&field)[64]) {
+    return std::string(field, strnlen(field, sizeof field));
+}
+
+std::string code4(const char (&field)[4]) {
+    return std::string(field, strnlen(field, sizeof field));
+}
+
+std::string audioList(const TDVDTitleInfo& info) {
     std::string text;
-    const int count = audio ? info.AudioCount : info.SubtitleCount;
-    for (int i = 0; i < count; ++i) {
-        const int id = audio ? info.Audio[i].StreamId : info.Subtitle[i].StreamId;
-        const char* language = audio ? info.Audio[i].Language : info.Subtitle[i].Language;
-        text += (i > 0 ? ", " : "") + std::to_string(id) + " " +
-                std::string(language, strnlen(language, 64));
+    for (int i = 0; i < info.AudioCount && i < 8; ++i) {
+        const TDVDAudioEntry& entry = info.Audio[i];
+        text += (i > 0 ? ", " : "") + std::to_string(entry.StreamId) + " " +
+                text64(entry.Language) + " " + AudioFormatName(entry.StreamId) +
+                (entry.Channels > 0 ? " " + std::to_string(entry.Channels) + "ch" : "");
     }
     return text.empty() ? "-" : text;
+}
+
+std::string subtitleList(const TDVDTitleInfo& info) {
+    std::string text;
+    for (int i = 0; i < info.SubtitleCount && i < 32; ++i) {
+        text += (i > 0 ? ", " : "") + std::to_string(info.Subtitle[i].StreamId) + " " +
+                text64(info.Subtitle[i].Language);
+    }
+    return text.empty() ? "-" : text;
+}
+
+std::string aspectText(const TDVDTitleInfo& info) {
+    return info.AspectX > 0 && info.AspectY > 0 ? StrFormat("%d:%d", info.AspectX, info.AspectY)
+                                                : std::string("?");
+}
+
+// The listed disc's titles, or none after telling why.
+std::optional<std::vector<TDVDTitleInfo>> readTitles(const std::string& root,
+                                                     const std::function<void(std::string)>& fail) {
+    std::string why;
+    const int count = titleCount(root, why);
+    if (count < 0) {
+        fail(why);
+        return std::nullopt;
+    }
+    std::vector<TDVDTitleInfo> titles(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        if (!DVDGetTitle(i, titles[static_cast<std::size_t>(i)])) {
+            fail(aboutRoot(root, "title " + std::to_string(i + 1) + " cannot be read"));
+            return std::nullopt;
+        }
+    }
+    return titles;
+}
+
+std::string jsonNumber(double value) {
+    // Locale-free, so a comma locale still prints a JSON number.
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value,
+                                            std::chars_format::fixed, 3);
+    return error == std::errc() ? std::string(text, end) : "0";
+}
+
+std::string titlesJson(const std::string& root, const std::vector<TDVDTitleInfo>& titles,
+                       int main) {
+    std::string json = "{\"version\":1,\"root\":" + JsonString(root) +
+                       ",\"main_feature\":" + (main >= 0 ? std::to_string(main + 1) : "null") +
+                       ",\"titles\":[";
+    for (std::size_t t = 0; t < titles.size(); ++t) {
+        const TDVDTitleInfo& info = titles[t];
+        json += std::string(t > 0 ? "," : "") + "{\"number\":" + std::to_string(t + 1) +
+                ",\"length\":" + jsonNumber(info.LengthSeconds) +
+                ",\"width\":" + std::to_string(info.Width) +
+                ",\"height\":" + std::to_string(info.Height) +
+                ",\"display_aspect\":" + JsonString(aspectText(info)) +
+                ",\"video\":" + JsonString(DVDStreamTypeName(info.VideoStreamType)) +
+                ",\"main_feature\":" + (static_cast<int>(t) == main ? "true" : "false") +
+                ",\"chapters\":[";
+        const std::vector<double> lengths = DVDChapterLengths(static_cast<int>(t));
+        double start = 0;
+        for (std::size_t c = 0; c < lengths.size(); ++c) {
+            json += std::string(c > 0 ? "," : "") + "{\"number\":" + std::to_string(c + 1) +
+                    ",\"start\":" + jsonNumber(start) + ",\"length\":" + jsonNumber(lengths[c]) +
+                    "}";
+            start += lengths[c];
+        }
+        json += "],\"audio\":[";
+        for (int i = 0; i < info.AudioCount && i < 8; ++i) {
+            const TDVDAudioEntry& entry = info.Audio[i];
+            json += std::string(i > 0 ? "," : "") + "{\"id\":" + std::to_string(entry.StreamId) +
+                    ",\"language\":" + JsonString(code4(entry.LanguageCode)) +
+                    ",\"language_name\":" + JsonString(text64(entry.Language)) +
+                    ",\"format\":" + JsonString(AudioFormatName(entry.StreamId)) +
+                    ",\"channels\":" + std::to_string(entry.Channels) + "}";
+        }
+        json += "],\"subtitles\":[";
+        for (int i = 0; i < info.SubtitleCount && i < 32; ++i) {
+            const TDVDSubtitleEntry& entry = info.Subtitle[i];
+            json += std::string(i > 0 ? "," : "") + "{\"id\":" + std::to_string(entry.StreamId) +
+                    ",\"language\":" + JsonString(code4(entry.LanguageCode)) +
+                    ",\"language_name\":" + JsonString(text64(entry.Language)) +
+                    ",\"format\":\"DVD subpicture\"}";
+        }
+        json += "]}";
+    }
+    return json + "]}";
+}
+
+std::vector<int> allIds(const TDVDTitleInfo& info, bool audio) {
+    std::vector<int> ids;
+    const int count = audio ? std::min(info.AudioCount, 8) : std::min(info.SubtitleCount, 32);
+    for (int i = 0; i < count; ++i) {
+        ids.push_back(audio ? info.Audio[i].StreamId : info.Subtitle[i].StreamId);
+    }
+    return ids;
+}
+
+std::vector<int> idsOf(const std::optional<TTrackList>& list, const TDVDTitleInfo& info,
+                       bool audio) {
+    if (!list) {
+        return {};
+    }
+    return list->All ? allIds(info, audio) : list->Ids;
 }
 
 } // namespace
@@ -61,26 +180,23 @@ int RunDVDTitles(const TArguments& arguments) {
         return 1;
     }
     const std::string& root = arguments.Files.front();
-    std::string why;
-    const int count = titleCount(root, why);
-    if (count < 0) {
-        PrintError(why);
+    const auto titles = readTitles(root, [](const std::string& why) { PrintError(why); });
+    if (!titles) {
         return 1;
     }
-    for (int i = 0; i < count; ++i) {
-        TDVDTitleInfo info;
-        if (!DVDGetTitle(i, info)) {
-            PrintError(aboutRoot(root, "title " + std::to_string(i + 1) + " cannot be read"));
-            return 1;
-        }
-        const std::string aspect = info.AspectX > 0 && info.AspectY > 0
-                                       ? StrFormat("%d:%d", info.AspectX, info.AspectY)
-                                       : std::string("?");
-        std::printf("%d\t%s\t%dx%d\t%s\t%s\taudio: %s\tsubtitles: %s\tchapters: %d\n", i + 1,
+    const int main = MainFeature(*titles);
+    if (arguments.Json) {
+        std::printf("%s\n", titlesJson(root, *titles, main).c_str());
+        return 0;
+    }
+    for (std::size_t i = 0; i < titles->size(); ++i) {
+        const TDVDTitleInfo& info = (*titles)[i];
+        std::printf("%zu\t%s\t%dx%d\t%s\t%s\taudio: %s\tsubtitles: %s\tchapters: %d%s\n", i + 1,
                     FormatDuration(std::llround(info.LengthSeconds)).c_str(), info.Width,
-                    info.Height, aspect.c_str(), DVDStreamTypeName(info.VideoStreamType).c_str(),
-                    streamList(info, true).c_str(), streamList(info, false).c_str(),
-                    info.ChapterCount);
+                    info.Height, aspectText(info).c_str(),
+                    DVDStreamTypeName(info.VideoStreamType).c_str(), audioList(info).c_str(),
+                    subtitleList(info).c_str(), info.ChapterCount,
+                    static_cast<int>(i) == main ? "\tmain feature" : "");
     }
     return 0;
 }
@@ -95,44 +211,22 @@ int RunDVDRip(const TArguments& arguments) {
         session.ReportFailure(root, DVDLastError());
         return 1;
     }
-    std::string why;
-    const int count = titleCount(root, why);
-    if (count < 0) {
-        session.ReportFailure(root, why);
+    const auto titles =
+        readTitles(root, [&](const std::string& why) { session.ReportFailure(root, why); });
+    if (!titles) {
         return 1;
     }
-    const int title = arguments.Title.value_or(1);
-    TDVDTitleInfo info;
+    const int count = static_cast<int>(titles->size());
+    const int title = arguments.Title.value_or(MainFeature(*titles) + 1);
     if (title < 1 || title > count) {
         session.ReportFailure(root, root + ": there is no title " + std::to_string(title) +
                                         " (the disc has " + std::to_string(count) + ")");
         return 1;
     }
-    if (!DVDGetTitle(title - 1, info)) {
-        session.ReportFailure(
-            root, aboutRoot(root, "title " + std::to_string(title) + " cannot be read"));
-        return 1;
+    if (!arguments.Title && !arguments.Quiet) {
+        PrintError("title " + std::to_string(title) + " is the main feature; it is ripped");
     }
-    int audio = arguments.AudioId.value_or(info.AudioCount > 0 ? info.Audio[0].StreamId : 0);
-    bool known = info.AudioCount == 0 && audio == 0;
-    for (int i = 0; i < info.AudioCount; ++i) {
-        known = known || info.Audio[i].StreamId == audio;
-    }
-    if (!known) {
-        session.ReportFailure(root, "title " + std::to_string(title) + " has no audio stream " +
-                                        std::to_string(audio));
-        return 1;
-    }
-    const int subtitle = arguments.SubtitleId.value_or(0);
-    bool subtitleKnown = subtitle == 0;
-    for (int i = 0; i < info.SubtitleCount; ++i) {
-        subtitleKnown = subtitleKnown || info.Subtitle[i].StreamId == subtitle;
-    }
-    if (!subtitleKnown) {
-        session.ReportFailure(root, "title " + std::to_string(title) + " has no subtitle stream " +
-                                        std::to_string(subtitle));
-        return 1;
-    }
+    const TDVDTitleInfo& info = (*titles)[static_cast<std::size_t>(title - 1)];
     const int from = arguments.ChapterFrom.value_or(0);
     const int to = arguments.ChapterTo.value_or(0);
     if (from > info.ChapterCount || to > info.ChapterCount) {
@@ -140,13 +234,57 @@ int RunDVDRip(const TArguments& arguments) {
                                         std::to_string(info.ChapterCount) + " chapters");
         return 1;
     }
-    const std::string caption = "DVD Title " + std::to_string(title);
     TlvFilesRecord source = session.Source();
+    const TlvFilesRecord titleRow = NewTitleRecord(info, title - 1);
+    source.TitleInfo = titleRow.TitleInfo;
     source.TitleIndex = title - 1;
-    source.AudioStreamId = audio;
-    source.SubtitleStreamId = subtitle;
+    source.AudioStreamId = titleRow.AudioStreamId;
+    source.SubtitleIndex = titleRow.SubtitleIndex;
     source.ChapterFrom = from;
     source.ChapterTo = to;
+    source.SplitChapters = arguments.SplitChapters;
+
+    // The profile's default for what the command line leaves open.
+    const bool keepAll = KeepsAllTracksByDefault(session.Code());
+    std::vector<int> audio = arguments.Audio || !keepAll ? idsOf(arguments.Audio, info, true)
+                                                         : allIds(info, true);
+    std::vector<int> subtitles =
+        arguments.Subtitles || !keepAll || !TrackCapacity(session.Store(), session.Code()).SubtitleTracks
+            ? idsOf(arguments.Subtitles, info, false)
+            : allIds(info, false);
+    int burnt = arguments.BurnId.value_or(0);
+    if (const std::string missing = MissingTracks(source, audio, subtitles, burnt);
+        !missing.empty()) {
+        session.ReportFailure(root, missing);
+        return 1;
+    }
+    const TTrackCapacity capacity = TrackCapacity(session.Store(), session.Code());
+    const std::string container = ContainerName(session.Store().FormatWord(session.Code()));
+    if (!capacity.SubtitleTracks && !subtitles.empty()) {
+        // One subtitle where no track can hold it goes into the picture, as it always did.
+        if (subtitles.size() > 1 || burnt != 0 || CopiesStreams(session.Code())) {
+            PrintError(container + " holds no subtitle tracks; choose a Matroska or MP4 profile, "
+                                   "or one subtitle with --burn");
+            return 2;
+        }
+        burnt = subtitles.front();
+        subtitles.clear();
+        if (!arguments.Quiet) {
+            PrintError(container + " holds no subtitle tracks; subtitle " +
+                       std::to_string(burnt) + " is drawn into the picture");
+        }
+    }
+    if (static_cast<int>(audio.size()) > capacity.AudioTracks) {
+        PrintError(container + " holds " + std::to_string(capacity.AudioTracks) +
+                   " audio track" + (capacity.AudioTracks == 1 ? "" : "s") + "; -a names " +
+                   std::to_string(audio.size()));
+        return 2;
+    }
+    if (!audio.empty() || !subtitles.empty() || burnt != 0) {
+        ChooseTracks(source, audio.empty() ? std::vector<int>{source.AudioStreamId} : audio,
+                     subtitles, burnt);
+    }
+    const std::string caption = "DVD Title " + std::to_string(title);
     if (const auto problem = CropProblem(source, info.Width, info.Height)) {
         PrintError(caption + ": --crop: " + *problem);
         return 2;

@@ -65,6 +65,12 @@ struct TlvFilesRecord {
     std::int32_t SubtitleStreamId = 0;
     std::int32_t ChapterFrom = 0; // from 1
     std::int32_t ChapterTo = 0;
+    // DVD title: the audio and subtitle streams kept as tracks, by stream id in the title's
+    // order. No audio track listed keeps AudioStreamId alone; SubtitleStreamId stays the one
+    // subtitle drawn into the picture.
+    std::vector<std::int32_t> AudioTracks;
+    std::vector<std::int32_t> SubtitleTracks;
+    bool SplitChapters = false; // one output per chapter of the range
     std::int32_t Brightness = 255; // 0..512, neutral 255
     std::int32_t Contrast = 0;     // -100..100
     std::int32_t Saturation = 255; // 0..512, neutral 255

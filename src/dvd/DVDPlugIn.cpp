@@ -1,6 +1,7 @@
 // The binding of the DVD plug-in library and the "opendvd:" input it makes readable.
 #include "DVDPlugIn.h"
 
+#include "TitleStreams.h"
 #include "common/TextUtil.h"
 #include "engine/media/EngineException.h"
 #include "engine/media/EngineLogger.h"
@@ -26,6 +27,8 @@ struct TPlugIn {
     TDVDSetChapters setChapters = nullptr;
     TDVDStreamOpen streamOpen = nullptr;
     TDVDStreamOpenTitle streamOpenTitle = nullptr;
+    TDVDStreamOpenTracks streamOpenTracks = nullptr;
+    TDVDStreamDescribe streamDescribe = nullptr;
     TDVDStreamRead streamRead = nullptr;
     TDVDStreamSeek streamSeek = nullptr;
     TDVDStreamSize streamSize = nullptr;
@@ -67,7 +70,7 @@ void logFromPlugIn(int level, const char* line) {
                                       std::string("dvddec: ") + line);
 }
 
-constexpr char kChoiceFormat[] = "[title=%d audio=%d subtitle=%d chapters=%d-%d]";
+constexpr char kChoiceFormat[] = "[title=%d audio=%d subtitle=%d chapters=%d-%d tracks=%x-%x]";
 
 TDVDParam paramOf(const TDVDTitleChoice& choice) {
     return TDVDParam{choice.TitleIndex, 0, 1, choice.AudioStreamId, choice.SubtitleStreamId, 2, 0};
@@ -89,8 +92,13 @@ public:
         TDVDTitleChoice choice;
         if (ParseDVDTitleInput(kOpenDVDPrefix + name, root, choice)) {
             const TDVDParam param = paramOf(choice);
-            m_stream = plugIn().streamOpenTitle(root.c_str(), &param, choice.ChapterFrom,
-                                                choice.ChapterTo);
+            const TDVDTrackSet tracks{choice.AudioMask, choice.SubtitleMask};
+            m_stream = plugIn().streamOpenTracks(root.c_str(), &param, choice.ChapterFrom,
+                                                 choice.ChapterTo, &tracks);
+            m_keptSubtitles = choice.SubtitleMask;
+            if (choice.SubtitleStreamId >= 0x20 && choice.SubtitleStreamId <= 0x3F) {
+                m_keptSubtitles |= 1u << (choice.SubtitleStreamId - 0x20);
+            }
         } else {
             m_stream = plugIn().streamOpen(root.c_str());
         }
@@ -111,9 +119,16 @@ public:
         return position < 0 ? AVERROR(EINVAL) : position;
     }
     std::int64_t Size() override { return plugIn().streamSize(m_stream); }
+    void Describe(AVFormatContext* context) override {
+        TDVDStreamInfo info{};
+        if (plugIn().streamDescribe(m_stream, &info) != 0) {
+            DescribeTitleStreams(context, info, m_keptSubtitles);
+        }
+    }
 
 private:
     void* m_stream = nullptr;
+    std::uint32_t m_keptSubtitles = 0;
 };
 
 } // namespace
@@ -148,6 +163,8 @@ bool LoadDVDPlugIn(const std::string& folder, const std::string& init) {
         bind(p.handle, "DVDSetChapters", p.setChapters);
         bind(p.handle, "DVDStreamOpen", p.streamOpen);
         bind(p.handle, "DVDStreamOpenTitle", p.streamOpenTitle);
+        bind(p.handle, "DVDStreamOpenTracks", p.streamOpenTracks);
+        bind(p.handle, "DVDStreamDescribe", p.streamDescribe);
         bind(p.handle, "DVDStreamRead", p.streamRead);
         bind(p.handle, "DVDStreamSeek", p.streamSeek);
         bind(p.handle, "DVDStreamSize", p.streamSize);
@@ -239,7 +256,8 @@ std::string DVDTitlePalette(int index) {
 std::string DVDTitleInput(const std::string& root, const TDVDTitleChoice& choice) {
     return kOpenDVDPrefix +
            StrFormat(kChoiceFormat, choice.TitleIndex, choice.AudioStreamId,
-                     choice.SubtitleStreamId, choice.ChapterFrom, choice.ChapterTo) +
+                     choice.SubtitleStreamId, choice.ChapterFrom, choice.ChapterTo,
+                     choice.AudioMask, choice.SubtitleMask) +
            root;
 }
 
@@ -252,13 +270,34 @@ bool ParseDVDTitleInput(const std::string& name, std::string& root, TDVDTitleCho
     int end = -1;
     const std::string format = std::string(kChoiceFormat) + "%n";
     if (std::sscanf(name.c_str() + prefix, format.c_str(), &read.TitleIndex, &read.AudioStreamId,
-                    &read.SubtitleStreamId, &read.ChapterFrom, &read.ChapterTo, &end) != 5 ||
+                    &read.SubtitleStreamId, &read.ChapterFrom, &read.ChapterTo, &read.AudioMask,
+                    &read.SubtitleMask, &end) != 7 ||
         end < 0) {
         return false;
     }
     choice = read;
     root = name.substr(prefix + static_cast<std::size_t>(end));
     return true;
+}
+
+std::uint32_t AudioTrackMask(const std::vector<int>& streamIds) {
+    std::uint32_t mask = 0;
+    for (int id : streamIds) {
+        if (id >= 0x80 && id <= 0xDF) {
+            mask |= 1u << (id & 7);
+        }
+    }
+    return mask;
+}
+
+std::uint32_t SubtitleTrackMask(const std::vector<int>& streamIds) {
+    std::uint32_t mask = 0;
+    for (int id : streamIds) {
+        if (id >= 0x20 && id <= 0x3F) {
+            mask |= 1u << (id - 0x20);
+        }
+    }
+    return mask;
 }
 
 std::string DVDLastMessage() {

@@ -3,6 +3,7 @@
 
 #include "DVDTypes.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,15 @@ struct TDVDTitleChoice {
     int SubtitleStreamId = 0;
     int ChapterFrom = 0;
     int ChapterTo = 0;
+    // Streams kept as tracks beside those (TDVDTrackSet's bits); 0 keeps the single stream.
+    std::uint32_t AudioMask = 0;
+    std::uint32_t SubtitleMask = 0;
 };
+
+// The track set's bits of audio stream ids (0x80 + n, 0x88 + n, 0xA0 + n, 0xC0 + n) and of
+// subpicture stream ids (0x20 + n); ids of neither kind are left out.
+std::uint32_t AudioTrackMask(const std::vector<int>& streamIds);
+std::uint32_t SubtitleTrackMask(const std::vector<int>& streamIds);
 
 // "opendvd:" with the choice before the root: an input that reads its own title whatever
 // DVDSetParam and DVDSetChapters chose, so nothing has to be set right before opening it.

@@ -13,14 +13,16 @@ extern "C" {
 typedef struct TDVDAudioEntry {
     int32_t Reserved0;
     int32_t StreamId; /* the DVD sub-stream number, 128 for the first AC-3 stream */
-    uint8_t Reserved8[12];
+    char LanguageCode[4]; /* ISO 639-1 as the disc gives it ("en"); empty when it gives none */
+    int32_t Channels;     /* 0 when the disc does not say */
+    uint8_t Reserved16[4];
     char Language[64]; /* zero-terminated unless it fills the field */
 } TDVDAudioEntry;
 
 typedef struct TDVDSubtitleEntry {
     int32_t Reserved0;
     int32_t StreamId; /* 32 for the first subpicture stream */
-    uint8_t Reserved8[4];
+    char LanguageCode[4];
     char Language[64];
 } TDVDSubtitleEntry;
 
@@ -50,6 +52,26 @@ typedef struct TDVDParam {
     int32_t Field7;
 } TDVDParam;
 
+/* The streams a title stream keeps as tracks. Bit n of AudioMask keeps the title's audio stream
+ * whose id ends in n (0x80 + n, 0x88 + n, 0xA0 + n or 0xC0 + n), bit n of SubtitleMask the
+ * subpicture stream 0x20 + n. A zero mask keeps the TDVDParam's single stream of that kind. */
+typedef struct TDVDTrackSet {
+    uint32_t AudioMask;
+    uint32_t SubtitleMask;
+} TDVDTrackSet;
+
+/* What an open title stream holds beyond its bytes. */
+typedef struct TDVDStreamInfo {
+    TDVDTitleInfo Title;       /* the stream's title, as DVDGetTitle describes it */
+    int32_t HasPalette;        /* 0: the disc gives no subpicture colours */
+    uint32_t Palette[16];      /* 0x00RRGGBB */
+    int32_t FirstChapter;      /* the stream's first chapter, from 1 */
+    int32_t ChapterCount;      /* chapters in the stream, at most 99 */
+    /* Seconds from the stream's start, as the tables give them: each chapter's start, then the
+     * stream's end. */
+    double ChapterStarts[100];
+} TDVDStreamInfo;
+
 /* The exports. */
 typedef int (*TDVDInitialize)(const char* init);
 typedef int (*TDVDEnumTitle)(const char* root);
@@ -63,6 +85,11 @@ typedef void* (*TDVDStreamOpen)(const char* root);
 /* The title, streams and chapters (from 1; 0, 0 for all) given here, whatever DVDSetParam and
  * DVDSetChapters chose: several streams of one process may each read their own title. */
 typedef void* (*TDVDStreamOpenTitle)(const char* root, const TDVDParam* param, int from, int to);
+/* As DVDStreamOpenTitle, keeping the track set's streams. */
+typedef void* (*TDVDStreamOpenTracks)(const char* root, const TDVDParam* param, int from, int to,
+                                      const TDVDTrackSet* tracks);
+/* Fills the record for an open stream; 0 when it cannot. */
+typedef int (*TDVDStreamDescribe)(void* stream, TDVDStreamInfo* info);
 typedef int (*TDVDStreamRead)(void* stream, uint8_t* buffer, int size);
 typedef int64_t (*TDVDStreamSeek)(void* stream, int64_t offset, int whence);
 typedef int64_t (*TDVDStreamSize)(void* stream);
@@ -93,10 +120,13 @@ static_assert(offsetof(TDVDTitleInfo, AspectX) == 24);
 static_assert(offsetof(TDVDTitleInfo, AudioCount) == 32);
 static_assert(offsetof(TDVDTitleInfo, Audio) == 36);
 static_assert(offsetof(TDVDAudioEntry, StreamId) == 4);
+static_assert(offsetof(TDVDAudioEntry, LanguageCode) == 8);
+static_assert(offsetof(TDVDAudioEntry, Channels) == 12);
 static_assert(offsetof(TDVDAudioEntry, Language) == 20);
 static_assert(offsetof(TDVDTitleInfo, SubtitleCount) == 708);
 static_assert(offsetof(TDVDTitleInfo, Subtitle) == 712);
 static_assert(offsetof(TDVDSubtitleEntry, StreamId) == 4);
+static_assert(offsetof(TDVDSubtitleEntry, LanguageCode) == 8);
 static_assert(offsetof(TDVDSubtitleEntry, Language) == 12);
 static_assert(offsetof(TDVDTitleInfo, ChapterCount) == 3144);
 static_assert(sizeof(TDVDTitleInfo) == 3960, "DVD title information is 3960 bytes");

@@ -32,16 +32,26 @@ constexpr std::array<const char*, 7> kAudioNames{
     "AC-3 Audio Codec (*.ac3)",
 };
 
-constexpr std::array<TCatalogueCategory, 3> kCategories{{
+constexpr std::array<const char*, 1> kArchiveNames{
+    "Matroska - original streams, no re-encoding (*.mkv)",
+};
+
+constexpr std::array<TCatalogueCategory, 5> kCategories{{
     {"Microsoft xbox 360", kXboxNames},
     {"General Video formates", kVideoNames},
     {"General Audio formates", kAudioNames},
+    {"Modern formats", {}},
+    {"Archive", kArchiveNames},
 }};
 
 } // namespace
 
 std::span<const TCatalogueCategory> Catalogue() {
     return kCategories;
+}
+
+bool CopiesStreams(int code) {
+    return code == kOriginalStreamsProfile;
 }
 
 int ProfileCode(int categoryIndex, int position) {

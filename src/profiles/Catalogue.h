@@ -15,6 +15,11 @@ struct TCatalogueCategory {
 
 std::span<const TCatalogueCategory> Catalogue();
 
+// The archive profile: the source's own streams copied into Matroska, nothing re-encoded.
+inline constexpr int kOriginalStreamsProfile = 400;
+// Whether the profile copies the source's streams, so nothing about picture or sound can change.
+bool CopiesStreams(int code);
+
 // Category index × 100 + position within the category.
 int ProfileCode(int categoryIndex, int position);
 

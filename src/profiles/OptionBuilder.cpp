@@ -2,6 +2,7 @@
 // engine's output options.
 #include "OptionBuilder.h"
 
+#include "Catalogue.h"
 #include "ChoiceRanges.h"
 
 #include "common/NumberText.h"
@@ -169,8 +170,15 @@ void build(bool dvd, const TlvFilesRecord& source, int code, TOutputOptions& out
         return value;
     };
 
-    // 1. Target presets.
     const std::string formatWord = store.FormatWord(code);
+    if (CopiesStreams(code)) {
+        output.Format = formatWord;
+        output.VideoCodec = "copy";
+        output.AudioCodec = "copy";
+        return;
+    }
+
+    // 1. Target presets.
     for (const TTargetPreset& preset : kTargetPresets) {
         if (!EqualsNoCase(formatWord, preset.word)) {
             continue;

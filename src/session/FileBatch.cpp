@@ -8,6 +8,8 @@
 #include "TaskEndText.h"
 #include "common/FileAccess.h"
 #include "dvd/DVDPlugIn.h"
+#include "profiles/Catalogue.h"
+#include "profiles/TrackCapacity.h"
 
 #include <algorithm>
 
@@ -41,7 +43,49 @@ TSampleAspect dvdSampleAspect(const TDVDTitleInfo& info) {
     return {long{info.AspectX} * info.Height, long{info.AspectY} * info.Width};
 }
 
+void appendOption(std::string& text, const std::string& line) {
+    text += (text.empty() ? "" : "\n") + line;
+}
+
+std::string twoDigits(int number) {
+    return (number < 10 ? "0" : "") + std::to_string(number);
+}
+
 } // namespace
+
+std::optional<std::string> CopyProblem(const TlvFilesRecord& source) {
+    std::vector<std::string> edits;
+    if (source.CropTop != 0 || source.CropBottom != 0 || source.CropLeft != 0 ||
+        source.CropRight != 0) {
+        edits.emplace_back("crop");
+    }
+    if (source.ZoomChosen && source.Zoom != "full") {
+        edits.emplace_back("zoom");
+    }
+    if (source.Brightness != 255 || source.Contrast != 0 || source.Saturation != 255 ||
+        source.Exposure != 0) {
+        edits.emplace_back("picture effects");
+    }
+    if (std::any_of(source.WaterMarks.begin(), source.WaterMarks.end(), HasLayerContent)) {
+        edits.emplace_back("watermarks");
+    }
+    if (source.SubtitleStreamId != 0) {
+        edits.emplace_back("subtitle drawn into the picture");
+    }
+    if (edits.empty()) {
+        return std::nullopt;
+    }
+    std::string list;
+    for (std::size_t i = 0; i < edits.size(); ++i) {
+        list += (i == 0 ? "" : i + 1 == edits.size() ? " and " : ", ") + edits[i];
+    }
+    return "The profile copies the original streams without re-encoding, so its " + list +
+           " cannot be applied; remove them or choose another profile";
+}
+
+std::string ChapterOutputName(const std::string& name, int chapter) {
+    return name + " - Chapter " + twoDigits(chapter);
+}
 
 TTaskEnd UnfinishedTaskEnd(const TBatchTask& task, bool failed, const std::string& error) {
     TTaskEnd end;
@@ -137,6 +181,11 @@ std::optional<std::string> TBatchBuilder::AddFile(int row, const TlvFilesRecord&
 
     TlvFilesRecord source = record;
     TakeProfileZoom(source, m_store, m_code);
+    if (CopiesStreams(m_code)) {
+        if (const auto problem = CopyProblem(source)) {
+            return record.SourceFile + ": " + *problem;
+        }
+    }
     TInputOptions input;
     input.FileName = path;
     TOutputOptions output;
@@ -147,12 +196,37 @@ std::optional<std::string> TBatchBuilder::AddFile(int row, const TlvFilesRecord&
         ReleaseOutputClaim(output.FileName);
         return std::string(failure.what());
     }
+    if (KeepsAllTracksByDefault(m_code) && TrackCapacity(m_store, m_code).AudioTracks > 1) {
+        appendOption(output.ExtraOptions, "alltracks=1");
+    }
     return Queue(row, source.SourceFile, source, input, output, file.Duration);
 }
 
 std::optional<std::string> TBatchBuilder::AddDVDTitle(int row, const std::string& caption,
                                                       const TlvFilesRecord& record,
                                                       const std::string& root) {
+    if (!record.SplitChapters) {
+        return addTitle(row, caption, record, root);
+    }
+    // One output per chapter, each with the row's tracks.
+    const int count = std::max(record.TitleInfo.ChapterCount, 1);
+    const int from = std::clamp(record.ChapterFrom > 0 ? record.ChapterFrom : 1, 1, count);
+    const int to = std::clamp(record.ChapterTo > 0 ? record.ChapterTo : count, from, count);
+    for (int chapter = from; chapter <= to; ++chapter) {
+        TlvFilesRecord part = record;
+        part.SplitChapters = false;
+        part.ChapterFrom = chapter;
+        part.ChapterTo = chapter;
+        if (auto failure = addTitle(row, ChapterOutputName(caption, chapter), part, root)) {
+            return failure;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> TBatchBuilder::addTitle(int row, const std::string& caption,
+                                                   const TlvFilesRecord& record,
+                                                   const std::string& root) {
     TDVDTitleInfo info;
     if (!DVDGetTitle(record.TitleIndex, info)) {
         const std::string why = DVDLastMessage();
@@ -164,6 +238,17 @@ std::optional<std::string> TBatchBuilder::AddDVDTitle(int row, const std::string
     }
     TlvFilesRecord source = record;
     TakeProfileZoom(source, m_store, m_code);
+    if (CopiesStreams(m_code)) {
+        if (const auto problem = CopyProblem(source)) {
+            return *problem;
+        }
+    }
+    const TTrackCapacity capacity = TrackCapacity(m_store, m_code);
+    std::string dropped;
+    source = FitTracks(source, capacity.AudioTracks, capacity.SubtitleTracks, dropped);
+    if (!dropped.empty() && m_log) {
+        m_log(caption + ": " + ContainerName(m_store.FormatWord(m_code)) + " keeps " + dropped);
+    }
     const TSourcePicture picture{1, info.Width, info.Height, 0, dvdSampleAspect(info)};
     // Sets the plug-in to this title right before its task opens it, in Queue.
     const TRowInput prepared = PrepareRowSource(source, root);
@@ -177,6 +262,12 @@ std::optional<std::string> TBatchBuilder::AddDVDTitle(int row, const std::string
     } catch (const std::exception& failure) {
         ReleaseOutputClaim(output.FileName);
         return std::string(failure.what());
+    }
+    if (KeepsTracks(source)) {
+        appendOption(output.ExtraOptions, "alltracks=1");
+    }
+    if (!source.SubtitleTracks.empty()) {
+        output.SubtitleCodec = "copy";
     }
     // A chapter range plays only its own chapters.
     const TChapterSpan span = ChapterSpan(source);

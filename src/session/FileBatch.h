@@ -51,6 +51,13 @@ std::optional<std::string> CropProblem(const TlvFilesRecord& source, int width, 
 // source's length is unknown and there is no trim length.
 std::int64_t PlannedLength(const TlvFilesRecord& source, std::int64_t sourceDurationUs);
 
+// Why a source cannot be converted by a profile that copies its streams: the edits that would
+// need re-encoding; nothing when it has none.
+std::optional<std::string> CopyProblem(const TlvFilesRecord& source);
+
+// "<name> - Chapter 07": an output of one chapter of a title split by chapters.
+std::string ChapterOutputName(const std::string& name, int chapter);
+
 // Builds one batch on the main thread of an idle engine. Output names are free on disk and
 // unique within the batch. A source that fails anywhere is not queued, so the tasks stay in
 // step with Tasks().
@@ -61,8 +68,9 @@ public:
 
     // Probes the record's file and queues it; the reason when it was not queued.
     std::optional<std::string> AddFile(int row, const TlvFilesRecord& source);
-    // Queues the record's DVD title (its TitleIndex) of the root with the row's streams and
-    // chapters; the reason when it was not queued. The plug-in must be loaded.
+    // Queues the record's DVD title (its TitleIndex) of the root with the row's streams, tracks
+    // and chapters, one task per chapter when it is split; the reason when it was not queued.
+    // The plug-in must be loaded.
     std::optional<std::string> AddDVDTitle(int row, const std::string& caption,
                                            const TlvFilesRecord& source, const std::string& root);
     // Where the watermark layers' pictures come from; a source with layers fails without one.
@@ -81,6 +89,9 @@ public:
     const TProfileStore& Store() const { return m_store; }
 
 private:
+    std::optional<std::string> addTitle(int row, const std::string& caption,
+                                        const TlvFilesRecord& source, const std::string& root);
+
     TEngine& m_engine;
     const TProfileStore& m_store;
     int m_code;

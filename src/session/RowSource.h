@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/SourceRecord.h"
+#include "dvd/DVDPlugIn.h"
 
 #include <string>
 
@@ -17,6 +18,13 @@ struct TRowInput {
 inline bool IsDVDTitleRow(const TlvFilesRecord& row) {
     return row.SourceFile.empty();
 }
+
+// What the row's title input reads: its title, streams, tracks and chapter range.
+TDVDTitleChoice RowTitleChoice(const TlvFilesRecord& row);
+
+// Whether the row keeps tracks beside its one audio stream: several audio tracks, or subtitle
+// tracks. Its output then gets a stream per track.
+bool KeepsTracks(const TlvFilesRecord& row);
 
 // A file row: its path. A DVD title row: sets the plug-in to the row's own title (TitleIndex,
 // never its list position), audio and subtitle streams and chapter range, then names the

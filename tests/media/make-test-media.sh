@@ -4,7 +4,7 @@
 set -eu
 
 out=$1
-stamp="$out/.complete-v8"
+stamp="$out/.complete-v9"
 [ -f "$stamp" ] && exit 0
 mkdir -p "$out"
 
@@ -172,6 +172,77 @@ XML
 rm -rf "$out/dvd-longsub"
 VIDEO_FORMAT=NTSC dvdauthor -x "$out/dvd-longsub-author.xml" >> "$out/dvdauthor.log" 2>&1
 rm -f "$out/dvd-longsub.mpg" "$out/dvd-longsub-sub.mpg"
+
+# A 16:9 disc of whole-title tracks: one title of three one-second chapters with an English
+# stereo AC-3 track at 440 Hz (128) and a German mono one at 1500 Hz (129), a French subpicture
+# (32, a red bar at 100,380 of 200x60, 0.5 s to 2.5 s) and a Spanish one (33, a blue bar at
+# 400,380, 1 s to 2 s). spumux gives the disc the bars' colours as its palette.
+ff -f lavfi -i "testsrc=size=720x480:rate=30000/1001:duration=3" \
+   -f lavfi -i sine=frequency=440:sample_rate=48000:duration=3 \
+   -f lavfi -i sine=frequency=1500:sample_rate=48000:duration=3 \
+   -map 0:v -map 1:a -map 2:a -ac:a:0 2 -ac:a:1 1 -target ntsc-dvd -aspect 16:9 \
+   "$out/dvd-tracks.mpg"
+bar_picture() { # colour, left edge, output
+    ff -f lavfi -i color=c=black:size=720x480 -frames:v 1 \
+       -vf "format=rgba,geq=$1:a='255*between(X,$2,$(($2 + 199)))*between(Y,380,439)'" "$3"
+}
+bar_picture "r=255:g=0:b=0" 100 "$out/dvd-red.png"
+bar_picture "r=0:g=0:b=255" 400 "$out/dvd-blue.png"
+cat > "$out/dvd-tracks-fr.xml" <<XML
+<subpictures><stream>
+  <spu start="00:00:00.50" end="00:00:02.50" image="$out/dvd-red.png" />
+</stream></subpictures>
+XML
+cat > "$out/dvd-tracks-es.xml" <<XML
+<subpictures><stream>
+  <spu start="00:00:01.00" end="00:00:02.00" image="$out/dvd-blue.png" />
+</stream></subpictures>
+XML
+VIDEO_FORMAT=NTSC spumux -s 0 "$out/dvd-tracks-fr.xml" < "$out/dvd-tracks.mpg" \
+    > "$out/dvd-tracks-fr.mpg" 2>> "$out/spumux.log"
+VIDEO_FORMAT=NTSC spumux -s 1 "$out/dvd-tracks-es.xml" < "$out/dvd-tracks-fr.mpg" \
+    > "$out/dvd-tracks-sub.mpg" 2>> "$out/spumux.log"
+cat > "$out/dvd-tracks-author.xml" <<XML
+<dvdauthor dest="$out/dvd-tracks">
+  <vmgm />
+  <titleset>
+    <titles>
+      <video format="ntsc" aspect="16:9" widescreen="nopanscan" />
+      <audio lang="en" />
+      <audio lang="de" />
+      <subpicture lang="fr" />
+      <subpicture lang="es" />
+      <pgc><vob file="$out/dvd-tracks-sub.mpg" chapters="0,1,2" /></pgc>
+    </titles>
+  </titleset>
+</dvdauthor>
+XML
+rm -rf "$out/dvd-tracks"
+VIDEO_FORMAT=NTSC dvdauthor -x "$out/dvd-tracks-author.xml" >> "$out/dvdauthor.log" 2>&1
+rm -f "$out/dvd-tracks.mpg" "$out/dvd-tracks-fr.mpg" "$out/dvd-tracks-sub.mpg"
+
+# A disc of three titles, 5 s, 60 s and 12 s long: the middle one is the main feature.
+for length in 5 60 12; do
+    ff -f lavfi -i "color=c=gray:size=720x480:rate=30000/1001:duration=$length" \
+       -f lavfi -i sine=frequency=440:sample_rate=48000:duration=$length \
+       -target ntsc-dvd -b:v 500k -aspect 4:3 "$out/dvd-main-$length.mpg"
+done
+cat > "$out/dvd-main.xml" <<XML
+<dvdauthor dest="$out/dvd-main">
+  <vmgm />
+  <titleset>
+    <titles>
+      <video format="ntsc" aspect="4:3" />
+      <pgc><vob file="$out/dvd-main-5.mpg" /></pgc>
+      <pgc><vob file="$out/dvd-main-60.mpg" /></pgc>
+      <pgc><vob file="$out/dvd-main-12.mpg" /></pgc>
+    </titles>
+  </titleset>
+</dvdauthor>
+XML
+rm -rf "$out/dvd-main"
+VIDEO_FORMAT=NTSC dvdauthor -x "$out/dvd-main.xml" >> "$out/dvdauthor.log" 2>&1
+rm -f "$out"/dvd-main-*.mpg
 
 for file in sample.mp4 solid.mp4 dvd_ntsc.mpg audio.mp3 audio.wav video_only.mp4 two_audio.mp4; do
     ffprobe -v error -show_entries format=duration -of csv=p=0 "$out/$file" > /dev/null

@@ -397,25 +397,133 @@ int audioStreamId(const audio_attr_t& attr, int number) {
     }
 }
 
+std::string languageCode(std::uint16_t code) {
+    if (code == 0 || code == 0xFFFF) {
+        return {};
+    }
+    return {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+}
+
+void copyCode(char (&field)[4], const std::string& code) {
+    std::memset(field, 0, sizeof field);
+    std::memcpy(field, code.data(), std::min(code.size(), sizeof field - 1));
+}
+
+void describeTitle(const TTitle& title, TDVDTitleInfo& info) {
+    info = TDVDTitleInfo{};
+    const vtsi_mat_t* mat = title.vts->vtsi_mat;
+    const video_attr_t& video = mat->vts_video_attr;
+    info.LengthSeconds = seconds(title.pgc->playback_time);
+    info.VideoStreamType = video.mpeg_version == 0 ? 1 : 2;
+    const int lines = video.video_format == 1 ? 576 : 480;
+    static constexpr int kWidths[] = {720, 704, 352, 352};
+    info.Width = kWidths[video.picture_size & 3];
+    info.Height = video.picture_size == 3 ? lines / 2 : lines;
+    // Only 4:3 and 16:9 exist on discs; the reserved codes are read as the common 4:3.
+    const bool wide = video.display_aspect_ratio == 3;
+    info.AspectX = wide ? 16 : 4;
+    info.AspectY = wide ? 9 : 3;
+    for (int i = 0; i < mat->nr_of_vts_audio_streams && i < 8; ++i) {
+        const std::uint16_t control = title.pgc->audio_control[i];
+        if ((control & 0x8000) == 0) {
+            continue;
+        }
+        const audio_attr_t& attr = mat->vts_audio_attr[i];
+        TDVDAudioEntry& entry = info.Audio[info.AudioCount++];
+        entry.StreamId = audioStreamId(attr, (control >> 8) & 7);
+        copyName(entry.Language, languageName(attr.lang_code));
+        copyCode(entry.LanguageCode, languageCode(attr.lang_code));
+        entry.Channels = attr.channels + 1;
+    }
+    for (int i = 0; i < mat->nr_of_vts_subp_streams && i < 32; ++i) {
+        const std::uint32_t control = title.pgc->subp_control[i];
+        if ((control & 0x80000000u) == 0) {
+            continue;
+        }
+        const subp_attr_t& attr = mat->vts_subp_attr[i];
+        TDVDSubtitleEntry& entry = info.Subtitle[info.SubtitleCount++];
+        entry.StreamId = 0x20 + static_cast<int>((control >> 24) & 0x1F);
+        copyName(entry.Language, languageName(attr.lang_code));
+        copyCode(entry.LanguageCode, languageCode(attr.lang_code));
+    }
+    info.ChapterCount = title.chapters;
+}
+
+// The playing time of a chapter (from 1) as the cell table gives it.
+double chapterSeconds(const TTitle& title, int chapter) {
+    const auto [first, last] = chapterCells(title, chapter);
+    double total = 0;
+    for (int cell = first; cell >= 1 && cell <= last; ++cell) {
+        const cell_playback_t& playback = title.pgc->cell_playback[cell - 1];
+        if (cellPlays(playback)) {
+            total += seconds(playback.playback_time);
+        }
+    }
+    return total;
+}
+
+// The title's subpicture colours as 0x00RRGGBB; false when the disc gives none.
+bool titlePalette(const TTitle& title, std::uint32_t* rgb16) {
+    // Authoring tools that are not told the colours leave zeros, which no real colour is.
+    bool anyColour = false;
+    for (int i = 0; i < 16; ++i) {
+        anyColour = anyColour || title.pgc->palette[i] != 0;
+    }
+    if (!anyColour) {
+        return false;
+    }
+    for (int i = 0; i < 16; ++i) {
+        // Stored as 0x00YYCrCb (studio range).
+        const std::uint32_t ycrcb = title.pgc->palette[i];
+        const double y = ((ycrcb >> 16) & 0xFF) - 16.0;
+        const double cr = ((ycrcb >> 8) & 0xFF) - 128.0;
+        const double cb = (ycrcb & 0xFF) - 128.0;
+        const auto clip = [](double v) {
+            return static_cast<std::uint32_t>(std::clamp(v, 0.0, 255.0) + 0.5);
+        };
+        const std::uint32_t r = clip(1.164 * y + 1.596 * cr);
+        const std::uint32_t g = clip(1.164 * y - 0.813 * cr - 0.391 * cb);
+        const std::uint32_t b = clip(1.164 * y + 2.018 * cb);
+        rgb16[i] = (r << 16) | (g << 8) | b;
+    }
+    return true;
+}
+
+bool isAudio(int stream) {
+    return stream >= 0x80 && stream <= 0xDF;
+}
+
+bool isSubpicture(int stream) {
+    return stream >= 0x20 && stream <= 0x3F;
+}
+
 // One title as a program stream: its cells' sectors in play order, with every audio and
 // subpicture packet that was not chosen turned into padding of the same length. A chapter range
 // plays its own time only: the audio muxed into its first sectors from before its start is
 // dropped, and its own audio muxed into the sectors after it is fetched from there.
 class TTitleStream {
 public:
-    bool Open(const TDiscPtr& disc, const TDVDParam& param, int chapterFrom, int chapterTo) {
+    bool Open(const TDiscPtr& disc, const TDVDParam& param, int chapterFrom, int chapterTo,
+              const TDVDTrackSet& tracks) {
         TTitle title;
         if (!openTitle(disc, param.TitleIndex, title)) {
             return false;
         }
         m_disc = disc;
         const vtsi_mat_t* mat = title.vts->vtsi_mat;
-        m_audio = param.AudioStreamId;
-        if (m_audio == 0 && mat->nr_of_vts_audio_streams > 0 &&
+        m_audioMask = tracks.AudioMask;
+        int audio = param.AudioStreamId;
+        if (audio == 0 && mat->nr_of_vts_audio_streams > 0 &&
             (title.pgc->audio_control[0] & 0x8000) != 0) {
-            m_audio = audioStreamId(mat->vts_audio_attr[0], (title.pgc->audio_control[0] >> 8) & 7);
+            audio = audioStreamId(mat->vts_audio_attr[0], (title.pgc->audio_control[0] >> 8) & 7);
         }
-        m_subtitle = param.SubtitleStreamId;
+        if (m_audioMask == 0 && isAudio(audio)) {
+            m_audioMask = 1u << (audio & 7);
+        }
+        m_subtitleMask = tracks.SubtitleMask;
+        if (m_subtitleMask == 0 && isSubpicture(param.SubtitleStreamId)) {
+            m_subtitleMask = 1u << (param.SubtitleStreamId - 0x20);
+        }
 
         const int from = std::clamp(chapterFrom > 0 ? chapterFrom : 1, 1, title.chapters);
         const int to = std::clamp(chapterTo > 0 ? chapterTo : title.chapters, from, title.chapters);
@@ -427,6 +535,15 @@ public:
                             "does not hold";
             return false;
         }
+        describeTitle(title, m_info.Title);
+        m_info.HasPalette = titlePalette(title, m_info.Palette) ? 1 : 0;
+        m_info.FirstChapter = from;
+        double start = 0;
+        for (int chapter = from; chapter <= to && m_info.ChapterCount < 99; ++chapter) {
+            m_info.ChapterStarts[m_info.ChapterCount++] = start;
+            start += chapterSeconds(title, chapter);
+        }
+        m_info.ChapterStarts[m_info.ChapterCount] = start;
         m_ranges = playedRanges(title, firstCell, lastCell);
         for (const TRange& range : m_ranges) {
             m_sectors += range.last - range.first + 1;
@@ -446,11 +563,11 @@ public:
         }
         if (firstCell > 1) {
             m_startPts = presentationStart(m_ranges.front().first);
-            if (m_subtitle != 0) {
+            if (m_subtitleMask != 0) {
                 carrySubpicture(playedRanges(title, 1, firstCell - 1));
             }
         }
-        if (lastCell < title.pgc->nr_of_cells && m_audio != 0) {
+        if (lastCell < title.pgc->nr_of_cells && m_audioMask != 0) {
             const std::vector<TRange> after =
                 playedRanges(title, lastCell + 1, title.pgc->nr_of_cells);
             if (!after.empty()) {
@@ -511,6 +628,8 @@ public:
         return m_position;
     }
 
+    const TDVDStreamInfo& Info() const { return m_info; }
+
     std::int64_t size64() const {
         return static_cast<std::int64_t>(m_prefix.size()) + (m_sectors + m_tailSectors) * kSector;
     }
@@ -547,10 +666,19 @@ private:
         }
         std::uint8_t packHeader[14];
         std::memcpy(packHeader, data, sizeof packHeader);
-        std::vector<kestrel::dvd::TSubpicturePacket> found;
+        // Each kept stream's packets found so far, read backwards chunk by chunk.
+        std::vector<std::pair<int, std::vector<kestrel::dvd::TSubpicturePacket>>> found;
+        for (int n = 0; n < 32; ++n) {
+            if ((m_subtitleMask >> n & 1) != 0) {
+                found.emplace_back(0x20 + n, std::vector<kestrel::dvd::TSubpicturePacket>());
+            }
+        }
         const auto startsBefore = [&] {
-            return std::any_of(found.begin(), found.end(), [&](const auto& packet) {
-                return packet.HasPts && packet.Pts < *rangeStart;
+            return std::all_of(found.begin(), found.end(), [&](const auto& stream) {
+                return std::any_of(stream.second.begin(), stream.second.end(),
+                                   [&](const auto& packet) {
+                                       return packet.HasPts && packet.Pts < *rangeStart;
+                                   });
             });
         };
         std::int64_t scanned = 0;
@@ -563,20 +691,26 @@ private:
                 if (readSectors(start, count) != count) {
                     return; // an unreadable stretch: the range plays without it
                 }
-                std::vector<kestrel::dvd::TSubpicturePacket> chunk;
-                for (int i = 0; i < count; ++i) {
-                    kestrel::dvd::CollectSubpicturePackets(
-                        data + static_cast<std::ptrdiff_t>(i) * kSector, m_subtitle, chunk);
+                for (auto& [stream, packets] : found) {
+                    std::vector<kestrel::dvd::TSubpicturePacket> chunk;
+                    for (int i = 0; i < count; ++i) {
+                        kestrel::dvd::CollectSubpicturePackets(
+                            data + static_cast<std::ptrdiff_t>(i) * kSector, stream, chunk);
+                    }
+                    packets.insert(packets.begin(), std::make_move_iterator(chunk.begin()),
+                                   std::make_move_iterator(chunk.end()));
                 }
-                found.insert(found.begin(), std::make_move_iterator(chunk.begin()),
-                             std::make_move_iterator(chunk.end()));
                 scanned += count;
                 end = start - 1;
             }
         }
-        const auto units =
-            kestrel::dvd::UnitsShownAt(kestrel::dvd::AssembleUnits(found), *rangeStart);
-        m_prefix = kestrel::dvd::UnitSectors(units, m_subtitle, packHeader);
+        for (const auto& [stream, packets] : found) {
+            const auto units =
+                kestrel::dvd::UnitsShownAt(kestrel::dvd::AssembleUnits(packets), *rangeStart);
+            const std::vector<std::uint8_t> sectors =
+                kestrel::dvd::UnitSectors(units, stream, packHeader);
+            m_prefix.insert(m_prefix.end(), sectors.begin(), sectors.end());
+        }
     }
 
     // The presentation start of the video object unit whose navigation pack is at the sector.
@@ -607,7 +741,7 @@ private:
                     forEachPacket(data + static_cast<std::ptrdiff_t>(i) * kSector,
                                   [&](const std::uint8_t* packet, int stream) {
                                       const auto pts = packetPts(packet);
-                                      if (stream != m_audio || !pts || past) {
+                                      if (!keepsAudio(stream) || !pts || past) {
                                           return;
                                       }
                                       if (*pts < *m_endPts) {
@@ -748,10 +882,10 @@ private:
     // audio of the range's time.
     void keepChosenStreams(std::uint8_t* sector, bool tail) const {
         forEachPacket(sector, [&](std::uint8_t* packet, int stream) {
-            const bool subpicture = stream >= 0x20 && stream <= 0x3F;
-            const bool audio = stream >= 0x80 && stream <= 0xDF;
-            bool drop = (subpicture && stream != m_subtitle) || (audio && stream != m_audio);
-            if (audio && stream == m_audio) {
+            const bool subpicture = isSubpicture(stream);
+            const bool audio = isAudio(stream);
+            bool drop = (subpicture && !keepsSubpicture(stream)) || (audio && !keepsAudio(stream));
+            if (audio && keepsAudio(stream)) {
                 const auto pts = packetPts(packet);
                 drop = drop || (pts && m_startPts && *pts < *m_startPts) ||
                        (tail && (!pts || (m_endPts && *pts >= *m_endPts)));
@@ -783,8 +917,14 @@ private:
     std::vector<std::uint8_t> m_cache = std::vector<std::uint8_t>(kCachedSectors * kSector);
     TDiscPtr m_disc;
     dvd_file_t* m_file = nullptr; // read under m_disc->io
-    int m_audio = 0;
-    int m_subtitle = 0;
+    bool keepsAudio(int stream) const { return isAudio(stream) && (m_audioMask >> (stream & 7) & 1) != 0; }
+    bool keepsSubpicture(int stream) const {
+        return isSubpicture(stream) && (m_subtitleMask >> (stream - 0x20) & 1) != 0;
+    }
+
+    std::uint32_t m_audioMask = 0;
+    std::uint32_t m_subtitleMask = 0;
+    TDVDStreamInfo m_info{};
 };
 
 } // namespace
@@ -817,39 +957,7 @@ __attribute__((visibility("default"))) int DVDGetTitle(int index, TDVDTitleInfo*
     if (info == nullptr || !openTitle(listedDisc(), index, title)) {
         return 0;
     }
-    const vtsi_mat_t* mat = title.vts->vtsi_mat;
-    const video_attr_t& video = mat->vts_video_attr;
-    info->LengthSeconds = seconds(title.pgc->playback_time);
-    info->VideoStreamType = video.mpeg_version == 0 ? 1 : 2;
-    const int lines = video.video_format == 1 ? 576 : 480;
-    static constexpr int kWidths[] = {720, 704, 352, 352};
-    info->Width = kWidths[video.picture_size & 3];
-    info->Height = video.picture_size == 3 ? lines / 2 : lines;
-    // Only 4:3 and 16:9 exist on discs; the reserved codes are read as the common 4:3.
-    const bool wide = video.display_aspect_ratio == 3;
-    info->AspectX = wide ? 16 : 4;
-    info->AspectY = wide ? 9 : 3;
-    info->AudioCount = 0;
-    for (int i = 0; i < mat->nr_of_vts_audio_streams && i < 8; ++i) {
-        const std::uint16_t control = title.pgc->audio_control[i];
-        if ((control & 0x8000) == 0) {
-            continue;
-        }
-        TDVDAudioEntry& entry = info->Audio[info->AudioCount++];
-        entry.StreamId = audioStreamId(mat->vts_audio_attr[i], (control >> 8) & 7);
-        copyName(entry.Language, languageName(mat->vts_audio_attr[i].lang_code));
-    }
-    info->SubtitleCount = 0;
-    for (int i = 0; i < mat->nr_of_vts_subp_streams && i < 32; ++i) {
-        const std::uint32_t control = title.pgc->subp_control[i];
-        if ((control & 0x80000000u) == 0) {
-            continue;
-        }
-        TDVDSubtitleEntry& entry = info->Subtitle[info->SubtitleCount++];
-        entry.StreamId = 0x20 + static_cast<int>((control >> 24) & 0x1F);
-        copyName(entry.Language, languageName(mat->vts_subp_attr[i].lang_code));
-    }
-    info->ChapterCount = title.chapters;
+    describeTitle(title, *info);
     return 1;
 }
 
@@ -875,15 +983,7 @@ __attribute__((visibility("default"))) int DVDGetChapterLengths(int index, doubl
         return 0;
     }
     for (int chapter = 1; chapter <= title.chapters && chapter <= capacity; ++chapter) {
-        const auto [first, last] = chapterCells(title, chapter);
-        double total = 0;
-        for (int cell = first; cell >= 1 && cell <= last; ++cell) {
-            const cell_playback_t& playback = title.pgc->cell_playback[cell - 1];
-            if (cellPlays(playback)) {
-                total += seconds(playback.playback_time);
-            }
-        }
-        lengths[chapter - 1] = total;
+        lengths[chapter - 1] = chapterSeconds(title, chapter);
     }
     return title.chapters;
 }
@@ -893,29 +993,7 @@ __attribute__((visibility("default"))) int DVDGetTitlePalette(int titleIndex, ui
     if (rgb16 == nullptr || !openTitle(listedDisc(), titleIndex, title)) {
         return 0;
     }
-    // Authoring tools that are not told the colours leave zeros, which no real colour is.
-    bool anyColour = false;
-    for (int i = 0; i < 16; ++i) {
-        anyColour = anyColour || title.pgc->palette[i] != 0;
-    }
-    if (!anyColour) {
-        return 0;
-    }
-    for (int i = 0; i < 16; ++i) {
-        // Stored as 0x00YYCrCb (studio range).
-        const std::uint32_t ycrcb = title.pgc->palette[i];
-        const double y = ((ycrcb >> 16) & 0xFF) - 16.0;
-        const double cr = ((ycrcb >> 8) & 0xFF) - 128.0;
-        const double cb = (ycrcb & 0xFF) - 128.0;
-        const auto clip = [](double v) {
-            return static_cast<std::uint32_t>(std::clamp(v, 0.0, 255.0) + 0.5);
-        };
-        const std::uint32_t r = clip(1.164 * y + 1.596 * cr);
-        const std::uint32_t g = clip(1.164 * y - 0.813 * cr - 0.391 * cb);
-        const std::uint32_t b = clip(1.164 * y + 2.018 * cb);
-        rgb16[i] = (r << 16) | (g << 8) | b;
-    }
-    return 1;
+    return titlePalette(title, rgb16) ? 1 : 0;
 }
 
 __attribute__((visibility("default"))) int DVDGetPalette(uint32_t* rgb16) {
@@ -927,18 +1005,33 @@ __attribute__((visibility("default"))) int DVDGetPalette(uint32_t* rgb16) {
     return DVDGetTitlePalette(titleIndex, rgb16);
 }
 
-__attribute__((visibility("default"))) void* DVDStreamOpenTitle(const char* root,
-                                                                 const TDVDParam* param, int from,
-                                                                 int to) {
+__attribute__((visibility("default"))) void* DVDStreamOpenTracks(const char* root,
+                                                                  const TDVDParam* param, int from,
+                                                                  int to,
+                                                                  const TDVDTrackSet* tracks) {
     const TDiscPtr disc = root != nullptr && param != nullptr ? openDisc(root, false) : nullptr;
     if (disc == nullptr) {
         return nullptr;
     }
     auto stream = std::make_unique<TTitleStream>();
-    if (!stream->Open(disc, *param, from, to)) {
+    if (!stream->Open(disc, *param, from, to, tracks != nullptr ? *tracks : TDVDTrackSet{})) {
         return nullptr;
     }
     return stream.release();
+}
+
+__attribute__((visibility("default"))) void* DVDStreamOpenTitle(const char* root,
+                                                                 const TDVDParam* param, int from,
+                                                                 int to) {
+    return DVDStreamOpenTracks(root, param, from, to, nullptr);
+}
+
+__attribute__((visibility("default"))) int DVDStreamDescribe(void* stream, TDVDStreamInfo* info) {
+    if (stream == nullptr || info == nullptr) {
+        return 0;
+    }
+    *info = static_cast<TTitleStream*>(stream)->Info();
+    return 1;
 }
 
 __attribute__((visibility("default"))) void* DVDStreamOpen(const char* root) {

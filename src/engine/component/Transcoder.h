@@ -195,6 +195,8 @@ private:
     void newAudioStream(TOutputFile& output);
     void newSubtitleStream(TOutputFile& output);
     bool createStreams(TOutputFile& output);
+    std::vector<int> keptSources(AVMediaType kind) const;
+    void keepOtherTracks(TOutputFile& output);
 
     // Sets the task working, or reports at once why it cannot start (false).
     bool prepareStart();

@@ -9,6 +9,7 @@
 #include "engine/options/CodecLookup.h"
 #include "engine/options/ContextOptions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -397,6 +398,9 @@ bool TCustomTranscoder::createStreams(TOutputFile& output) {
         video = video && hasStreamOfKind(m_inputFiles, AVMEDIA_TYPE_VIDEO);
         audio = audio && hasStreamOfKind(m_inputFiles, AVMEDIA_TYPE_AUDIO);
         subtitle = subtitle && hasStreamOfKind(m_inputFiles, AVMEDIA_TYPE_SUBTITLE);
+        // A subtitle drawn into the picture is not also a track.
+        subtitle = subtitle && (!m_pending.BurnSubtitles ||
+                                !keptSources(AVMEDIA_TYPE_SUBTITLE).empty());
     }
     video = video && !v.Disable;
     audio = audio && !a.Disable;
@@ -419,6 +423,14 @@ bool TCustomTranscoder::createStreams(TOutputFile& output) {
     if (subtitle && !attempt(&TCustomTranscoder::newSubtitleStream, "new_subtitle_stream")) {
         return false;
     }
+    if (m_pending.KeepTracks && !m_inputFiles.empty()) {
+        try {
+            keepOtherTracks(output);
+        } catch (const EngineException& error) {
+            m_lastError = StrFormat("new_stream fail: %s", error.what());
+            return false;
+        }
+    }
     if (!video) {
         v.Disable = false;
         v.CodecName.clear();
@@ -430,6 +442,88 @@ bool TCustomTranscoder::createStreams(TOutputFile& output) {
         a.StreamCopy = false;
     }
     return true;
+}
+
+std::vector<int> TCustomTranscoder::keptSources(AVMediaType kind) const {
+    const AVFormatContext* input = m_inputFiles.front().Context.get();
+    int burnt = -1;
+    if (kind == AVMEDIA_TYPE_SUBTITLE && m_pending.BurnSubtitles) {
+        for (unsigned i = 0; i < input->nb_streams && burnt < 0; ++i) {
+            const AVStream* stream = input->streams[i];
+            const bool matches = m_pending.BurnStreamId > 0
+                                     ? stream->id == m_pending.BurnStreamId
+                                     : stream->codecpar->codec_id == AV_CODEC_ID_DVD_SUBTITLE;
+            if (stream->codecpar->codec_type == kind && matches) {
+                burnt = static_cast<int>(i);
+            }
+        }
+    }
+    std::vector<int> sources;
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        const AVStream* stream = input->streams[i];
+        if (stream->codecpar->codec_type == kind && stream->discard != AVDISCARD_ALL &&
+            static_cast<int>(i) != burnt) {
+            sources.push_back(static_cast<int>(i));
+        }
+    }
+    // In track order: a DVD's stream ids count its tracks, a file's ids follow its own order.
+    std::stable_sort(sources.begin(), sources.end(), [&](int a, int b) {
+        return input->streams[a]->id < input->streams[b]->id;
+    });
+    return sources;
+}
+
+void TCustomTranscoder::keepOtherTracks(TOutputFile& output) {
+    for (const AVMediaType kind : {AVMEDIA_TYPE_AUDIO, AVMEDIA_TYPE_SUBTITLE}) {
+        const std::vector<int> sources = keptSources(kind);
+        std::size_t model = output.Streams.size();
+        for (std::size_t i = 0; i < output.Streams.size() && model == output.Streams.size(); ++i) {
+            if (output.Streams[i].Kind == kind) {
+                model = i;
+            }
+        }
+        if (model == output.Streams.size() || sources.empty()) {
+            continue;
+        }
+        output.Streams[model].SourceStream = sources.front();
+        for (std::size_t s = 1; s < sources.size(); ++s) {
+            const TOutputStreamSpec& first = output.Streams[model];
+            AVStream* stream = av().format.avformat_new_stream(output.Context.get(), nullptr);
+            if (stream == nullptr) {
+                throw EngineException("Could not alloc stream");
+            }
+            TOutputStreamSpec spec;
+            spec.Stream = stream;
+            spec.Kind = kind;
+            spec.Copy = first.Copy;
+            spec.BitstreamFilters = first.BitstreamFilters;
+            spec.MaxFrames = first.MaxFrames;
+            spec.SourceStream = sources[s];
+            stream->codecpar->codec_type = kind;
+            stream->codecpar->codec_id = first.Stream->codecpar->codec_id;
+            stream->codecpar->codec_tag = first.Stream->codecpar->codec_tag;
+            stream->time_base = first.Stream->time_base;
+            if (first.Encoder) {
+                const AVCodecContext* like = first.Encoder.get();
+                CodecContextPtr encoder(av().codec.avcodec_alloc_context3(like->codec));
+                if (!encoder || av().util.av_opt_copy(encoder.get(), like) < 0 ||
+                    (like->priv_data != nullptr &&
+                     av().util.av_opt_copy(encoder->priv_data, like->priv_data) < 0) ||
+                    av().util.av_channel_layout_copy(&encoder->ch_layout, &like->ch_layout) < 0) {
+                    throw EngineException("av_mallocz fail");
+                }
+                encoder->time_base = like->time_base;
+                encoder->sample_fmt = like->sample_fmt;
+                encoder->sample_rate = like->sample_rate;
+                encoder->codec_tag = like->codec_tag;
+                encoder->flags = like->flags;
+                encoder->global_quality = like->global_quality;
+                encoder->thread_count = like->thread_count;
+                spec.Encoder = std::move(encoder);
+            }
+            output.Streams.push_back(std::move(spec));
+        }
+    }
 }
 
 TOutputStreamSpec TCustomTranscoder::addStream(TOutputFile& output, TMediaKind kind) {

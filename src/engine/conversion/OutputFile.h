@@ -20,6 +20,7 @@ struct TOutputStreamSpec {
     AVRational CopyAspect{0, 1};
     std::vector<std::string> BitstreamFilters;
     std::int64_t MaxFrames = 0;
+    int SourceStream = -1; // the first input's stream it is made for; -1: the planner picks
 };
 
 struct TOutputFile {

@@ -1,5 +1,6 @@
 #include "Planner.h"
 
+#include "Chapters.h"
 #include "common/TextUtil.h"
 #include "engine/media/CodecLock.h"
 #include "engine/media/EngineException.h"
@@ -7,6 +8,8 @@
 #include "engine/media/MediaApi.h"
 
 #include <cmath>
+#include <string_view>
+#include <vector>
 
 namespace kestrel {
 namespace {
@@ -27,6 +30,7 @@ void TPlanner::Plan(TPlan& plan) {
     buildTables(plan);
     mapStreams(plan);
     chooseBurnSource(plan);
+    markTracks(plan);
     for (TPlannedOutput& output : plan.Outputs) {
         prepareStream(plan, output);
         if (m_setup.Join) {
@@ -138,7 +142,7 @@ void TPlanner::mapStreams(TPlan& plan) {
         return;
     }
     for (TPlannedOutput& output : plan.Outputs) {
-        int chosen = -1;
+        int chosen = output.Spec->SourceStream >= 0 ? inputIndex(0, output.Spec->SourceStream) : -1;
         for (std::size_t f = 0; f < plan.Files.size() && chosen < 0; ++f) {
             const TPlannedFile& file = plan.Files[f];
             AVFormatContext* context = m_setup.InputFiles[f].Context.get();
@@ -186,9 +190,10 @@ void TPlanner::chooseBurnSource(TPlan& plan) {
         const AVCodecParameters* parameters = input.Stream->codecpar;
         const AVCodecDescriptor* descriptor =
             av().codec.avcodec_descriptor_get(parameters->codec_id);
+        const int wanted = m_setup.Settings.BurnStreamId;
         if (parameters->codec_type == AVMEDIA_TYPE_SUBTITLE && descriptor != nullptr &&
             (descriptor->props & AV_CODEC_PROP_BITMAP_SUB) != 0 &&
-            input.Stream->discard != AVDISCARD_ALL) {
+            input.Stream->discard != AVDISCARD_ALL && (wanted <= 0 || input.Stream->id == wanted)) {
             plan.BurnSource = static_cast<int>(i);
             input.Decoded = true;
             input.Read = true;
@@ -197,6 +202,31 @@ void TPlanner::chooseBurnSource(TPlan& plan) {
     }
     TEngineLogger::GlobalLogger().Log(m_setup.Task.LogSender(), TLogLevel::llWarning,
                                       "The input has no picture subtitles to draw");
+}
+
+void TPlanner::markTracks(TPlan& plan) {
+    std::vector<int> audioTracks(plan.Muxers.size(), 0);
+    for (const TPlannedOutput& output : plan.Outputs) {
+        audioTracks[static_cast<std::size_t>(output.FileIndex)] += output.Kind() == AVMEDIA_TYPE_AUDIO;
+    }
+    std::vector<bool> defaultGiven(plan.Muxers.size(), false);
+    for (TPlannedOutput& output : plan.Outputs) {
+        AVStream* stream = output.Spec->Stream;
+        const AVStream* source = plan.Input(output.Sources.front()).Stream;
+        if (av().util.av_dict_get(stream->metadata, "language", nullptr, 0) == nullptr) {
+            const AVDictionaryEntry* language =
+                av().util.av_dict_get(source->metadata, "language", nullptr, 0);
+            if (language != nullptr && std::string_view(language->value) != "und") {
+                av().util.av_dict_set(&stream->metadata, "language", language->value, 0);
+            }
+        }
+        const auto file = static_cast<std::size_t>(output.FileIndex);
+        // Of several sound tracks the first plays; subtitle tracks show when asked for.
+        if (output.Kind() == AVMEDIA_TYPE_AUDIO && audioTracks[file] > 1) {
+            stream->disposition = defaultGiven[file] ? 0 : AV_DISPOSITION_DEFAULT;
+            defaultGiven[file] = true;
+        }
+    }
 }
 
 void TPlanner::prepareStream(TPlan& plan, TPlannedOutput& output) {
@@ -395,8 +425,14 @@ void WriteHeaders(const TPendingSettings& settings, IConversionTask& task,
                                inputs[static_cast<std::size_t>(map.InputFile)].Context->metadata,
                                AV_DICT_DONT_OVERWRITE);
     }
+    CopyChapters(inputs, outputs, settings.StartTime, settings.RecordingTime);
     for (std::size_t f = 0; f < outputs.size(); ++f) {
         AVFormatContext* context = outputs[f].Context.get();
+        // Matroska would otherwise mark the first subtitle track as one to show.
+        if (context->oformat->priv_class != nullptr &&
+            av().util.av_opt_find(context->priv_data, "default_mode", nullptr, 0, 0) != nullptr) {
+            av().util.av_opt_set(context->priv_data, "default_mode", "infer_no_subs", 0);
+        }
         const int result = av().format.avformat_write_header(context, nullptr);
         CheckOutputIo(outputs[f]);
         if (result < 0) {

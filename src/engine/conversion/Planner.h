@@ -30,6 +30,8 @@ private:
     void buildTables(TPlan& plan);
     void mapStreams(TPlan& plan);
     void chooseBurnSource(TPlan& plan);
+    // Languages from the sources, and which of several sound tracks plays first.
+    void markTracks(TPlan& plan);
     void prepareStream(TPlan& plan, TPlannedOutput& output);
     void openEncoders(TPlan& plan);
     void openDecoders(TPlan& plan);

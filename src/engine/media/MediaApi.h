@@ -18,6 +18,7 @@
     X(av_free)                                                                                     \
     X(av_freep)                                                                                    \
     X(av_strdup)                                                                                   \
+    X(av_dynarray_add)                                                                             \
     X(av_frame_alloc)                                                                              \
     X(av_frame_free)                                                                               \
     X(av_frame_unref)                                                                              \
@@ -45,6 +46,7 @@
     X(av_opt_find)                                                                                 \
     X(av_opt_find2)                                                                                \
     X(av_opt_next)                                                                                 \
+    X(av_opt_copy)                                                                                 \
     X(av_rescale)                                                                                  \
     X(av_rescale_rnd)                                                                              \
     X(av_rescale_q)                                                                                \

@@ -183,6 +183,9 @@ void FindStreamInfo(AVFormatContext* context, AVDictionary** options) {
         throw EngineException(FromLibraryFileName(context->url != nullptr ? context->url : "") +
                               ": could not find codec parameters");
     }
+    if ((context->flags & AVFMT_FLAG_CUSTOM_IO) != 0 && context->pb != nullptr) {
+        streamOf(context->pb->opaque)->Describe(context);
+    }
 }
 
 std::string LibraryErrorText(int error) {

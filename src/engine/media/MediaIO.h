@@ -24,6 +24,9 @@ public:
     virtual std::int64_t Seek(std::int64_t offset, int whence) = 0;
     // Total size in bytes, or a negative AVERROR when unknown.
     virtual std::int64_t Size() = 0;
+    // Adds what the stream knows beyond its bytes to the input read from it, once the library
+    // has found its streams: languages, chapters, codec set-up, streams that start late.
+    virtual void Describe(AVFormatContext*) {}
 };
 
 // Makes the stream for the part of the name after the prefix; throws EngineException with a
@@ -61,8 +64,9 @@ using InputFormatPtr = std::unique_ptr<AVFormatContext, InputFormatDeleter>;
 InputFormatPtr OpenInput(const std::string& name, const AVInputFormat* format,
                          AVDictionary** options, const AVIOInterruptCB* interrupt = nullptr);
 
-// Reads the streams' parameters (decoders are opened inside, hence the codec lock). Throws
-// EngineException "<file name>: could not find codec parameters".
+// Reads the streams' parameters (decoders are opened inside, hence the codec lock), then lets a
+// custom stream describe them. Throws EngineException "<file name>: could not find codec
+// parameters".
 void FindStreamInfo(AVFormatContext* context, AVDictionary** options);
 
 // The text users see for a library error code ("No such file or directory", ...).

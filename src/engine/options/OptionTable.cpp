@@ -112,6 +112,7 @@ constexpr auto kRows = std::to_array<TOptionRow>({
     row("an", Flag, &K::Disable, kAudio),
     row("sn", Flag, &K::Disable, kSubtitle),
     own("burnsubs", rows::BurnSubtitles),
+    row("alltracks", Flag, &P::KeepTracks),
     row("copyts", Switch, &P::CopyTs),
     row("xerror", Switch, &P::ExitOnError),
 
@@ -128,6 +129,7 @@ constexpr auto kRows = std::to_array<TOptionRow>({
     row("async", Int, &P::AudioSyncMethod),
     row("vglobal", Int, &P::VideoGlobalHeader),
     row("programid", Int, &P::ProgramId),
+    row("burnstream", Int, &P::BurnStreamId),
     row("vdt", Int, &P::VideoDiscard),
     row("top", Int, &P::TopFieldFirst),
     row("dc", Int, &P::IntraDcPrecision),

@@ -119,6 +119,10 @@ struct TPendingSettings {
     // Picture subtitles drawn into the video (DVD subpictures), with the colours they use.
     bool BurnSubtitles = false;
     std::string SubtitlePalette;
+    int BurnStreamId = 0; // the subtitle stream drawn, by its id in the input; 0: the first
+    // Every audio and subtitle stream of the first input gets a stream of its own in each
+    // output, made like the output's first stream of its kind.
+    bool KeepTracks = false;
 
     // What the next stream of each kind takes; the data and attachment entries stay unset.
     std::array<TKindSettings, kMediaKindCount> Kinds;
