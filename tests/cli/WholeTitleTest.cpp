@@ -53,25 +53,35 @@ std::vector<std::string> videoPacketHashes(const std::string& path) {
                                         "' -map 0:v:0 -c copy -f framemd5 - 2>/dev/null"));
     std::vector<std::string> hashes;
     for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && line[0] != '#') {
-            hashes.push_back(line.substr(line.rfind(',') + 1));
+        if (line.empty() || line[0] == '#') {
+            continue;
         }
+        // stream, dts, pts, duration, size, hash, then any side data's
+        std::istringstream fields(line);
+        std::vector<std::string> values;
+        for (std::string field; std::getline(fields, field, ',');) {
+            values.push_back(field);
+        }
+        hashes.push_back(values.size() > 5 ? values[5] : line);
     }
     return hashes;
 }
 
-// The colour of a pixel of the picture at `seconds` with the first or second subtitle track drawn
-// over it by the libraries' own decoder, as "r g b".
-std::array<int, 3> drawnColour(const std::string& path, int track, double seconds, int x, int y) {
-    const std::string text = RunCommand(
-        "ffmpeg -v error -i '" + path + "' -filter_complex '[0:v][0:s:" + std::to_string(track) +
-        "]overlay,crop=1:1:" + std::to_string(x) + ":" + std::to_string(y) +
-        ",format=rgb24' -ss " + std::to_string(seconds) +
-        " -frames:v 1 -f rawvideo - 2>/dev/null | od -An -tu1");
-    std::istringstream values(text);
-    std::array<int, 3> rgb{-1, -1, -1};
-    values >> rgb[0] >> rgb[1] >> rgb[2];
-    return rgb;
+// The colour of a pixel of the 720 x 480 picture at `seconds` with the first or second subtitle
+// track drawn over it by the libraries' own decoder.
+std::array<int, 3> drawnColour(const test::TempDir& dir, const std::string& path, int track,
+                               double seconds, int x, int y) {
+    const std::string picture = dir.file("picture.rgb");
+    RunCommand("ffmpeg -v error -y -i '" + path + "' -filter_complex '[0:v][0:s:" +
+               std::to_string(track) + "]overlay' -ss " + std::to_string(seconds) +
+               " -frames:v 1 -f rawvideo -pix_fmt rgb24 '" + picture + "'");
+    const std::string pixels = test::ReadFile(picture);
+    const std::size_t at = (static_cast<std::size_t>(y) * 720 + static_cast<std::size_t>(x)) * 3;
+    if (pixels.size() < at + 3) {
+        return {-1, -1, -1};
+    }
+    return {static_cast<unsigned char>(pixels[at]), static_cast<unsigned char>(pixels[at + 1]),
+            static_cast<unsigned char>(pixels[at + 2])};
 }
 
 class WholeTitleTest : public testing::Test {
@@ -154,11 +164,11 @@ TEST_F(WholeTitleTest, SoftSubtitlesShowInTheDiscsColours) {
     const std::string path = rip("-p 400 -a 128 -s all");
     ASSERT_TRUE(std::filesystem::exists(path)) << path;
     // The French bar is red, the Spanish one blue, each where and when the disc shows it.
-    const std::array<int, 3> red = drawnColour(path, 0, 1.5, 200, 410);
+    const std::array<int, 3> red = drawnColour(m_dir, path, 0, 1.5, 200, 410);
     EXPECT_GT(red[0], 180);
     EXPECT_LT(red[1], 80);
     EXPECT_LT(red[2], 80);
-    const std::array<int, 3> blue = drawnColour(path, 1, 1.5, 500, 410);
+    const std::array<int, 3> blue = drawnColour(m_dir, path, 1, 1.5, 500, 410);
     EXPECT_LT(blue[0], 80);
     EXPECT_LT(blue[1], 80);
     EXPECT_GT(blue[2], 180);
@@ -237,8 +247,9 @@ TEST_F(WholeTitleTest, SplitMakesOneFilePerChapterWithTheTracks) {
     const json& chapters = listed["titles"][0]["chapters"];
     ASSERT_EQ(chapters.size(), 3u);
     for (std::size_t i = 0; i < chapters.size(); ++i) {
+        // The usual never-overwrite suffix follows the chapter's name.
         const std::string path =
-            out() + "/DVD Title 1 - Chapter 0" + std::to_string(i + 1) + ".mkv";
+            out() + "/DVD Title 1 - Chapter 0" + std::to_string(i + 1) + "_(new).mkv";
         ASSERT_TRUE(std::filesystem::exists(path)) << path << "\n" << result.out;
         const json probed = probe(path);
         EXPECT_EQ(streamsOf(probed, "audio").size(), 2u);

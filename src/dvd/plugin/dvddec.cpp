@@ -442,7 +442,9 @@ void describeTitle(const TTitle& title, TDVDTitleInfo& info) {
         }
         const subp_attr_t& attr = mat->vts_subp_attr[i];
         TDVDSubtitleEntry& entry = info.Subtitle[info.SubtitleCount++];
-        entry.StreamId = 0x20 + static_cast<int>((control >> 24) & 0x1F);
+        // Each stream names its subpicture stream per shape of screen: a wide title's is the
+        // wide one.
+        entry.StreamId = 0x20 + static_cast<int>((control >> (wide ? 16 : 24)) & 0x1F);
         copyName(entry.Language, languageName(attr.lang_code));
         copyCode(entry.LanguageCode, languageCode(attr.lang_code));
     }

@@ -196,7 +196,8 @@ private:
     void newSubtitleStream(TOutputFile& output);
     bool createStreams(TOutputFile& output);
     std::vector<int> keptSources(AVMediaType kind) const;
-    void keepOtherTracks(TOutputFile& output);
+    // Every other stream of the kind in the first input, made like the output's first one.
+    void keepOtherTracks(TOutputFile& output, AVMediaType kind);
 
     // Sets the task working, or reports at once why it cannot start (false).
     bool prepareStart();

@@ -414,22 +414,29 @@ bool TCustomTranscoder::createStreams(TOutputFile& output) {
             return false;
         }
     };
-    if (video && !attempt(&TCustomTranscoder::newVideoStream, "new_video_stream")) {
-        return false;
-    }
-    if (audio && !attempt(&TCustomTranscoder::newAudioStream, "new_audio_stream")) {
-        return false;
-    }
-    if (subtitle && !attempt(&TCustomTranscoder::newSubtitleStream, "new_subtitle_stream")) {
-        return false;
-    }
-    if (m_pending.KeepTracks && !m_inputFiles.empty()) {
+    // Each kind's kept tracks follow its first stream.
+    const auto keepTracks = [&](AVMediaType kind) {
+        if (!m_pending.KeepTracks || m_inputFiles.empty()) {
+            return true;
+        }
         try {
-            keepOtherTracks(output);
+            keepOtherTracks(output, kind);
+            return true;
         } catch (const EngineException& error) {
             m_lastError = StrFormat("new_stream fail: %s", error.what());
             return false;
         }
+    };
+    if (video && !attempt(&TCustomTranscoder::newVideoStream, "new_video_stream")) {
+        return false;
+    }
+    if (audio && (!attempt(&TCustomTranscoder::newAudioStream, "new_audio_stream") ||
+                  !keepTracks(AVMEDIA_TYPE_AUDIO))) {
+        return false;
+    }
+    if (subtitle && (!attempt(&TCustomTranscoder::newSubtitleStream, "new_subtitle_stream") ||
+                     !keepTracks(AVMEDIA_TYPE_SUBTITLE))) {
+        return false;
     }
     if (!video) {
         v.Disable = false;
@@ -473,56 +480,54 @@ std::vector<int> TCustomTranscoder::keptSources(AVMediaType kind) const {
     return sources;
 }
 
-void TCustomTranscoder::keepOtherTracks(TOutputFile& output) {
-    for (const AVMediaType kind : {AVMEDIA_TYPE_AUDIO, AVMEDIA_TYPE_SUBTITLE}) {
-        const std::vector<int> sources = keptSources(kind);
-        std::size_t model = output.Streams.size();
-        for (std::size_t i = 0; i < output.Streams.size() && model == output.Streams.size(); ++i) {
-            if (output.Streams[i].Kind == kind) {
-                model = i;
-            }
+void TCustomTranscoder::keepOtherTracks(TOutputFile& output, AVMediaType kind) {
+    const std::vector<int> sources = keptSources(kind);
+    std::size_t model = output.Streams.size();
+    for (std::size_t i = 0; i < output.Streams.size() && model == output.Streams.size(); ++i) {
+        if (output.Streams[i].Kind == kind) {
+            model = i;
         }
-        if (model == output.Streams.size() || sources.empty()) {
-            continue;
+    }
+    if (model == output.Streams.size() || sources.empty()) {
+        return;
+    }
+    output.Streams[model].SourceStream = sources.front();
+    for (std::size_t s = 1; s < sources.size(); ++s) {
+        const TOutputStreamSpec& first = output.Streams[model];
+        AVStream* stream = av().format.avformat_new_stream(output.Context.get(), nullptr);
+        if (stream == nullptr) {
+            throw EngineException("Could not alloc stream");
         }
-        output.Streams[model].SourceStream = sources.front();
-        for (std::size_t s = 1; s < sources.size(); ++s) {
-            const TOutputStreamSpec& first = output.Streams[model];
-            AVStream* stream = av().format.avformat_new_stream(output.Context.get(), nullptr);
-            if (stream == nullptr) {
-                throw EngineException("Could not alloc stream");
+        TOutputStreamSpec spec;
+        spec.Stream = stream;
+        spec.Kind = kind;
+        spec.Copy = first.Copy;
+        spec.BitstreamFilters = first.BitstreamFilters;
+        spec.MaxFrames = first.MaxFrames;
+        spec.SourceStream = sources[s];
+        stream->codecpar->codec_type = kind;
+        stream->codecpar->codec_id = first.Stream->codecpar->codec_id;
+        stream->codecpar->codec_tag = first.Stream->codecpar->codec_tag;
+        stream->time_base = first.Stream->time_base;
+        if (first.Encoder) {
+            const AVCodecContext* like = first.Encoder.get();
+            CodecContextPtr encoder(av().codec.avcodec_alloc_context3(like->codec));
+            if (!encoder || av().util.av_opt_copy(encoder.get(), like) < 0 ||
+                (like->priv_data != nullptr &&
+                 av().util.av_opt_copy(encoder->priv_data, like->priv_data) < 0) ||
+                av().util.av_channel_layout_copy(&encoder->ch_layout, &like->ch_layout) < 0) {
+                throw EngineException("av_mallocz fail");
             }
-            TOutputStreamSpec spec;
-            spec.Stream = stream;
-            spec.Kind = kind;
-            spec.Copy = first.Copy;
-            spec.BitstreamFilters = first.BitstreamFilters;
-            spec.MaxFrames = first.MaxFrames;
-            spec.SourceStream = sources[s];
-            stream->codecpar->codec_type = kind;
-            stream->codecpar->codec_id = first.Stream->codecpar->codec_id;
-            stream->codecpar->codec_tag = first.Stream->codecpar->codec_tag;
-            stream->time_base = first.Stream->time_base;
-            if (first.Encoder) {
-                const AVCodecContext* like = first.Encoder.get();
-                CodecContextPtr encoder(av().codec.avcodec_alloc_context3(like->codec));
-                if (!encoder || av().util.av_opt_copy(encoder.get(), like) < 0 ||
-                    (like->priv_data != nullptr &&
-                     av().util.av_opt_copy(encoder->priv_data, like->priv_data) < 0) ||
-                    av().util.av_channel_layout_copy(&encoder->ch_layout, &like->ch_layout) < 0) {
-                    throw EngineException("av_mallocz fail");
-                }
-                encoder->time_base = like->time_base;
-                encoder->sample_fmt = like->sample_fmt;
-                encoder->sample_rate = like->sample_rate;
-                encoder->codec_tag = like->codec_tag;
-                encoder->flags = like->flags;
-                encoder->global_quality = like->global_quality;
-                encoder->thread_count = like->thread_count;
-                spec.Encoder = std::move(encoder);
-            }
-            output.Streams.push_back(std::move(spec));
+            encoder->time_base = like->time_base;
+            encoder->sample_fmt = like->sample_fmt;
+            encoder->sample_rate = like->sample_rate;
+            encoder->codec_tag = like->codec_tag;
+            encoder->flags = like->flags;
+            encoder->global_quality = like->global_quality;
+            encoder->thread_count = like->thread_count;
+            spec.Encoder = std::move(encoder);
         }
+        output.Streams.push_back(std::move(spec));
     }
 }
 

@@ -238,6 +238,12 @@ void TPlanner::prepareStream(TPlan& plan, TPlannedOutput& output) {
     const AVOutputFormat* format =
         m_setup.OutputFiles[static_cast<std::size_t>(output.FileIndex)].Context->oformat;
     if (!output.Encoding()) {
+        if (output.Kind() == AVMEDIA_TYPE_VIDEO) {
+            // Containers such as Matroska need every copied picture's time, which program
+            // streams give only now and then: the demuxer works out the others.
+            m_setup.InputFiles[static_cast<std::size_t>(input.FileIndex)].Context->flags |=
+                AVFMT_FLAG_GENPTS;
+        }
         if (output.Kind() == AVMEDIA_TYPE_AUDIO && p.AudioVolume != 256) {
             throw EngineException(
                 "-acodec copy and -vol are incompatible (frames are not decoded)");

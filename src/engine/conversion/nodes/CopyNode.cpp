@@ -20,7 +20,13 @@ void TCopyNode::receive(TItem& item) {
         return;
     }
     m_time.Pass(m_input, item.Packet);
-    if (m_time.Pts < m_nodes.StartTime) {
+    // A packet belongs to the output from when it is shown: the first pictures of a stream with
+    // reordered frames are decoded a little before the output's start but shown after it.
+    const std::int64_t shown =
+        item.Packet->pts != AV_NOPTS_VALUE
+            ? av().util.av_rescale_q(item.Packet->pts, m_input->time_base, AV_TIME_BASE_Q)
+            : m_time.Pts;
+    if (shown < m_nodes.StartTime) {
         return;
     }
     AVPacket* copy = m_copy.get();
