@@ -243,6 +243,19 @@ std::optional<std::string> TBatchBuilder::addTitle(int row, const std::string& c
             return *problem;
         }
     }
+    // The disc in the drive now must still have the row's tracks.
+    TlvFilesRecord onDisc = source;
+    onDisc.TitleInfo = info;
+    std::vector<int> audio(source.AudioTracks.begin(), source.AudioTracks.end());
+    if (source.AudioStreamId != 0) {
+        audio.push_back(source.AudioStreamId);
+    }
+    if (const std::string missing =
+            MissingTracks(onDisc, audio, {source.SubtitleTracks.begin(), source.SubtitleTracks.end()},
+                          source.SubtitleStreamId);
+        !missing.empty()) {
+        return missing;
+    }
     const TTrackCapacity capacity = TrackCapacity(m_store, m_code);
     std::string dropped;
     source = FitTracks(source, capacity.AudioTracks, capacity.SubtitleTracks, dropped);

@@ -56,8 +56,11 @@ TEST(DVDTitlesTest, RowTextsAndANewRecord) {
     EXPECT_EQ(ShownSubtitleItem(row), 1);
     EXPECT_EQ(row.Brightness, 255);
 
-    EXPECT_EQ(AudioItems(info), (std::vector<std::string>{"128  English", "129  German"}));
-    EXPECT_EQ(SubtitleItems(info), (std::vector<std::string>{"32  French", "Default"}));
+    EXPECT_EQ(AudioItems(info), (std::vector<std::string>{"128  English", "129  German",
+                                                          "All audio tracks"}));
+    EXPECT_EQ(AudioItems(title(1, 0, 1)), std::vector<std::string>{"128  English"});
+    EXPECT_EQ(SubtitleItems(info), (std::vector<std::string>{"32  French", "Default",
+                                                             "All subtitles, as tracks"}));
     EXPECT_EQ(SubtitleItems(title(1, 0, 1)), std::vector<std::string>{"Default"});
 }
 
@@ -65,7 +68,7 @@ TEST(DVDTitlesTest, OnlyTheRowsOwnStreamsAreStored) {
     TlvFilesRecord row = NewTitleRecord(title(2, 1, 3), 0);
     ChooseAudio(row, 1);
     EXPECT_EQ(row.AudioStreamId, 129);
-    ChooseAudio(row, 2); // another title's list position
+    ChooseAudio(row, 3); // another title's list position
     ChooseAudio(row, -1);
     EXPECT_EQ(row.AudioStreamId, 129);
     EXPECT_EQ(row.AudioIndex, 1);
@@ -74,7 +77,7 @@ TEST(DVDTitlesTest, OnlyTheRowsOwnStreamsAreStored) {
     ChooseSubtitle(row, 1); // "Default"
     EXPECT_EQ(row.SubtitleStreamId, 0);
     EXPECT_EQ(row.SubtitleIndex, 1);
-    ChooseSubtitle(row, 2);
+    ChooseSubtitle(row, 3);
     EXPECT_EQ(row.SubtitleIndex, 1);
 
     // Without subtitle streams "Default" is all there is, and choosing it stores nothing.
@@ -85,6 +88,78 @@ TEST(DVDTitlesTest, OnlyTheRowsOwnStreamsAreStored) {
     EXPECT_EQ(ShownSubtitleItem(bare), 0);
     ChooseAudio(bare, 0);
     EXPECT_EQ(bare.AudioStreamId, 0);
+}
+
+TEST(DVDTitlesTest, TrackChoicesFromTheBoxesAndTheDialog) {
+    const TDVDTitleInfo info = title(3, 2, 3);
+    TlvFilesRecord row = NewTitleRecord(info, 0);
+    EXPECT_TRUE(row.AudioTracks.empty());
+    EXPECT_EQ(TrackSummary(row), "Audio 128 English");
+
+    ChooseAudio(row, 3); // "All audio tracks"
+    EXPECT_EQ(row.AudioTracks, (std::vector<std::int32_t>{128, 129, 130}));
+    EXPECT_EQ(row.AudioStreamId, 128);
+    EXPECT_EQ(ShownAudioItem(row), 3);
+    ChooseSubtitle(row, 3); // "All subtitles, as tracks"
+    EXPECT_EQ(row.SubtitleTracks, (std::vector<std::int32_t>{32, 33}));
+    EXPECT_EQ(row.SubtitleStreamId, 0);
+    EXPECT_EQ(ShownSubtitleItem(row), 3);
+    EXPECT_EQ(KeptAudio(row), (std::vector<int>{128, 129, 130}));
+
+    // The dialog's own set, in any order, with one subtitle drawn in: the lists gain an item
+    // that names the set, and the drawn-in subtitle is not also a track.
+    ChooseTracks(row, {130, 128, 999}, {33, 32}, 33);
+    EXPECT_EQ(row.AudioTracks, (std::vector<std::int32_t>{128, 130}));
+    EXPECT_EQ(row.SubtitleTracks, std::vector<std::int32_t>{32});
+    EXPECT_EQ(row.SubtitleStreamId, 33);
+    EXPECT_EQ(AudioItems(row).back(), "2 of 3 tracks");
+    EXPECT_EQ(ShownAudioItem(row), 4);
+    EXPECT_EQ(SubtitleItems(row).back(), "1 of 2 tracks");
+    EXPECT_EQ(ShownSubtitleItem(row), 4);
+    EXPECT_EQ(TrackSummary(row),
+              "Audio 128 English, 130 German; subtitles 32 French as tracks; subtitle 33 French "
+              "drawn in");
+    // One audio track is the single stream; a box choice ends the set.
+    ChooseTracks(row, {129}, {}, 0);
+    EXPECT_TRUE(row.AudioTracks.empty());
+    EXPECT_EQ(row.AudioStreamId, 129);
+    EXPECT_EQ(ShownAudioItem(row), 1);
+    EXPECT_EQ(ShownSubtitleItem(row), 2); // "Default"
+
+    // New rows of profiles that keep everything.
+    const TlvFilesRecord all = NewTitleRecord(info, 0, true);
+    EXPECT_EQ(all.AudioTracks.size(), 3u);
+    EXPECT_EQ(all.SubtitleTracks.size(), 2u);
+}
+
+TEST(DVDTitlesTest, WhatAContainerKeepsIsSaid) {
+    TlvFilesRecord row = NewTitleRecord(title(3, 2, 3), 0, true);
+    std::string dropped;
+    TlvFilesRecord fitted = FitTracks(row, 99, true, dropped);
+    EXPECT_EQ(dropped, "");
+    EXPECT_EQ(fitted.AudioTracks, row.AudioTracks);
+    fitted = FitTracks(row, 1, false, dropped);
+    EXPECT_EQ(dropped, "1 of 3 audio tracks and none of 2 subtitle tracks");
+    EXPECT_TRUE(fitted.AudioTracks.empty());
+    EXPECT_EQ(fitted.AudioStreamId, 128);
+    EXPECT_TRUE(fitted.SubtitleTracks.empty());
+    EXPECT_EQ(ShownSubtitleItem(fitted), 2); // "Default"
+
+    EXPECT_EQ(MissingTracks(row, {128, 131}, {}, 0), "title 1 has no audio stream 131");
+    EXPECT_EQ(MissingTracks(row, {}, {34}, 0), "title 1 has no subtitle stream 34");
+    EXPECT_EQ(MissingTracks(row, {}, {}, 40), "title 1 has no subtitle stream 40");
+    EXPECT_EQ(MissingTracks(row, {130}, {33}, 32), "");
+}
+
+TEST(DVDTitlesTest, TheMainFeatureIsTheLongestThenTheOneWithMoreChapters) {
+    EXPECT_EQ(MainFeature({}), -1);
+    EXPECT_EQ(MainFeature({title(1, 0, 1, 5), title(1, 0, 1, 60), title(1, 0, 1, 12)}), 1);
+    EXPECT_EQ(MainFeature({title(1, 0, 4, 60), title(1, 0, 9, 60.02), title(1, 0, 2, 59)}), 1);
+    EXPECT_EQ(MainFeature({title(1, 0, 4, 60), title(1, 0, 4, 60)}), 0);
+    EXPECT_EQ(AudioFormatName(0x80), "AC-3");
+    EXPECT_EQ(AudioFormatName(0x89), "DTS");
+    EXPECT_EQ(AudioFormatName(0xA0), "LPCM");
+    EXPECT_EQ(AudioFormatName(0xC0), "MPEG audio");
 }
 
 struct ChapterCase {

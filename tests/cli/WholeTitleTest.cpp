@@ -160,6 +160,46 @@ TEST_F(WholeTitleTest, ArchiveRipCopiesEveryTrackWithLanguagesAndChapters) {
     EXPECT_NEAR(length, 3.0, 0.1);
 }
 
+TEST_F(WholeTitleTest, ArchiveRipPlaysThroughATimeStampJump) {
+    const test::CliRun result =
+        run("dvd rip -q -p 400 -o '" + out() + "' '" + MediaPath("dvd-jump") + "'");
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::string path = result.out;
+    path.pop_back();
+    const json probed = probe(path);
+    EXPECT_NEAR(number(probed["format"]["duration"]), 4.0, 0.1);
+    EXPECT_EQ(RunCommand("ffmpeg -v error -xerror -i '" + path + "' -f null - 2>&1; echo $?"),
+              "0\n");
+    // Both clocks run on through the jump, the sound ending with the picture.
+    for (const char* kind : {"v", "a"}) {
+        std::istringstream times(RunCommand("ffprobe -v error -select_streams " +
+                                            std::string(kind) +
+                                            " -show_entries packet=pts_time -of csv=p=0 '" +
+                                            path + "' | sort -n"));
+        double previous = -1;
+        double largestStep = 0;
+        for (std::string line; std::getline(times, line);) {
+            const double time = std::stod(line);
+            if (previous >= 0) {
+                largestStep = std::max(largestStep, time - previous);
+            }
+            previous = time;
+        }
+        EXPECT_LT(largestStep, 3 * kFrame) << kind;
+        EXPECT_NEAR(previous, 4.0, 0.06) << kind;
+    }
+}
+
+TEST_F(WholeTitleTest, ADiscWithoutColoursKeepsItsSubtitlesInGreys) {
+    // The first test disc's authoring gave its subtitle no palette.
+    const test::CliRun result = run("dvd rip -v -t 1 -p 400 -s 32 -o '" + out() + "' '" +
+                                    MediaPath("dvd") + "'");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("gives no subtitle colours"), std::string::npos);
+    std::string path = result.out.substr(0, result.out.find('\n'));
+    EXPECT_EQ(streamsOf(probe(path), "subtitle").size(), 1u);
+}
+
 TEST_F(WholeTitleTest, SoftSubtitlesShowInTheDiscsColours) {
     const std::string path = rip("-p 400 -a 128 -s all");
     ASSERT_TRUE(std::filesystem::exists(path)) << path;

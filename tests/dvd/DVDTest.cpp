@@ -244,9 +244,11 @@ TEST(DVDTitleInputTest, NamesReadBackOnlyWhenTheyCarryAChoice) {
 }
 
 // The test disc as `dvd titles` lists it.
+// The first title is the longer one: the main feature.
 const char kTitleListing[] =
-    "1\t0:00:03\t720x480\t4:3\tMPEG-2\taudio: 128 English, 129 German\tsubtitles: 32 French\t"
-    "chapters: 3\n2\t0:00:02\t720x480\t4:3\tMPEG-2\taudio: 128 English, 129 German\t"
+    "1\t0:00:03\t720x480\t4:3\tMPEG-2\taudio: 128 English AC-3 1ch, 129 German AC-3 1ch\t"
+    "subtitles: 32 French\tchapters: 3\tmain feature\n"
+    "2\t0:00:02\t720x480\t4:3\tMPEG-2\taudio: 128 English AC-3 1ch, 129 German AC-3 1ch\t"
     "subtitles: -\tchapters: 1\n";
 
 // kestrel-cli with its own settings.

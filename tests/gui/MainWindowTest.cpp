@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MainWindowTest, ProfileListExpandsCollapsesAndPicks) {
     auto window = start();
     TProfileListModel& list = window->ProfileList();
-    ASSERT_EQ(list.Rows().size(), 3u); // every category collapsed at first
+    ASSERT_EQ(list.Rows().size(), 5u); // every category collapsed at first
     EXPECT_TRUE(list.Rows()[1].IsCategory);
 
     window->edt1Click();
@@ -280,11 +280,11 @@ TEST_F(MainWindowTest, TheSelectorWorksFromTheKeyboardAndScrollsToItsSelection) 
     QTest::keyClick(memo, Qt::Key_Space);
     QTest::keyClick(box, Qt::Key_Home);
     QTest::keyClick(box, Qt::Key_Right);
-    ASSERT_EQ(list.Rows().size(), 6u);
+    ASSERT_EQ(list.Rows().size(), 8u);
     QTest::keyClick(box, Qt::Key_Left);
-    ASSERT_EQ(list.Rows().size(), 3u);
+    ASSERT_EQ(list.Rows().size(), 5u);
     QTest::keyClick(box, Qt::Key_Return);
-    ASSERT_EQ(list.Rows().size(), 6u);
+    ASSERT_EQ(list.Rows().size(), 8u);
     for (int i = 0; i < 4; ++i) {
         QTest::keyClick(box, Qt::Key_Down);
     }

@@ -4,7 +4,7 @@
 set -eu
 
 out=$1
-stamp="$out/.complete-v9"
+stamp="$out/.complete-v10"
 [ -f "$stamp" ] && exit 0
 mkdir -p "$out"
 
@@ -220,6 +220,28 @@ XML
 rm -rf "$out/dvd-tracks"
 VIDEO_FORMAT=NTSC dvdauthor -x "$out/dvd-tracks-author.xml" >> "$out/dvdauthor.log" 2>&1
 rm -f "$out/dvd-tracks.mpg" "$out/dvd-tracks-fr.mpg" "$out/dvd-tracks-sub.mpg"
+
+# A title made of two programme streams that each start their clock again: its time stamps jump
+# back at the second one's first sector.
+for part in 1 2; do
+    ff -f lavfi -i "testsrc=size=720x480:rate=30000/1001:duration=2" \
+       -f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 \
+       -target ntsc-dvd -aspect 4:3 "$out/dvd-jump-$part.mpg"
+done
+cat > "$out/dvd-jump.xml" <<XML
+<dvdauthor dest="$out/dvd-jump">
+  <vmgm />
+  <titleset>
+    <titles>
+      <video format="ntsc" aspect="4:3" />
+      <pgc><vob file="$out/dvd-jump-1.mpg" /><vob file="$out/dvd-jump-2.mpg" /></pgc>
+    </titles>
+  </titleset>
+</dvdauthor>
+XML
+rm -rf "$out/dvd-jump"
+VIDEO_FORMAT=NTSC dvdauthor -x "$out/dvd-jump.xml" >> "$out/dvdauthor.log" 2>&1
+rm -f "$out"/dvd-jump-*.mpg
 
 # A disc of three titles, 5 s, 60 s and 12 s long: the middle one is the main feature.
 for length in 5 60 12; do

@@ -86,11 +86,15 @@ TEST(EncoderNamesTest, ShownNamesAreLowercasedBeforeTheLookUp) {
 
 TEST(CatalogueTest, CodesAndNames) {
     const std::vector<int> codes = ProfileCodes();
-    ASSERT_EQ(codes.size(), 20u);
+    ASSERT_EQ(codes.size(), 21u);
     EXPECT_EQ(codes.front(), 0);
     EXPECT_EQ(codes[3], 100);
     EXPECT_EQ(codes[12], 109);
-    EXPECT_EQ(codes.back(), 206);
+    EXPECT_EQ(codes[19], 206);
+    EXPECT_EQ(codes.back(), 400);
+    EXPECT_EQ(ProfileName(400), "Matroska - original streams, no re-encoding (*.mkv)");
+    EXPECT_TRUE(CopiesStreams(400));
+    EXPECT_FALSE(CopiesStreams(103));
     EXPECT_EQ(ProfileName(1), "Microsoft Xbox AVI Video (*.avi)");
     EXPECT_EQ(ProfileName(103), "H.264/MPEG-4 AVC Video (*.mp4)");
     EXPECT_EQ(ProfileName(206), "AC-3 Audio Codec (*.ac3)");

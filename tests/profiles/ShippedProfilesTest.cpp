@@ -109,7 +109,10 @@ TEST(ShippedProfilesTest, ExtensionsMatchTheCatalogueNames) {
 TEST(ShippedProfilesTest, AudioProfilesHaveNoVideoAndVideoProfilesHaveAudio) {
     const TProfileStore store(kFormatFile, "/nonexistent/kestrel.ini");
     for (int code : ProfileCodes()) {
-        const bool audioCategory = code >= 200;
+        if (CopiesStreams(code)) {
+            continue; // its streams are copied: it has no encoder to choose
+        }
+        const bool audioCategory = code / 100 == 2;
         EXPECT_EQ(store.ChoiceList(code, kVideoEncoder.List).empty(), audioCategory) << code;
         EXPECT_FALSE(store.ChoiceList(code, kAudioEncoder.List).empty()) << code;
     }
