@@ -190,14 +190,42 @@ TEST_F(WholeTitleTest, ArchiveRipPlaysThroughATimeStampJump) {
     }
 }
 
+// A copy of the tracks disc whose first program chain gives no subtitle colours, as some
+// authoring tools leave it: all 16 palette entries zero, in the IFO and its backup.
+std::string discWithoutColours(const test::TempDir& dir) {
+    namespace fs = std::filesystem;
+    const fs::path copy = dir.file("no-colours");
+    fs::copy(MediaPath("dvd-tracks"), copy, fs::copy_options::recursive);
+    for (const char* name : {"VTS_01_0.IFO", "VTS_01_0.BUP"}) {
+        const fs::path path = copy / "VIDEO_TS" / name;
+        std::string bytes = test::ReadFile(path.string());
+        const auto word = [&](std::size_t at) {
+            return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at])) << 24 |
+                   static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + 1])) << 16 |
+                   static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + 2])) << 8 |
+                   static_cast<unsigned char>(bytes[at + 3]);
+        };
+        const std::size_t table = word(0xCC) * 2048; // the title set's program chain table
+        const std::size_t chain = table + word(table + 12);
+        std::fill(bytes.begin() + static_cast<long>(chain + 0xA4),
+                  bytes.begin() + static_cast<long>(chain + 0xA4 + 64), '\0');
+        test::WriteFile(path.string(), bytes);
+    }
+    return copy.string();
+}
+
 TEST_F(WholeTitleTest, ADiscWithoutColoursKeepsItsSubtitlesInGreys) {
-    // The first test disc's authoring gave its subtitle no palette.
-    const test::CliRun result = run("dvd rip -v -t 1 -p 400 -s 32 -o '" + out() + "' '" +
-                                    MediaPath("dvd") + "'");
+    const std::string disc = discWithoutColours(m_dir);
+    const test::CliRun result =
+        run("dvd rip -v -p 400 -s all -o '" + out() + "' '" + disc + "'");
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.err.find("gives no subtitle colours"), std::string::npos);
-    std::string path = result.out.substr(0, result.out.find('\n'));
-    EXPECT_EQ(streamsOf(probe(path), "subtitle").size(), 1u);
+    const std::string path = result.out.substr(0, result.out.find('\n'));
+    EXPECT_EQ(streamsOf(probe(path), "subtitle").size(), 2u);
+    // The red bar shows, as a grey.
+    const std::array<int, 3> drawn = drawnColour(m_dir, path, 0, 1.5, 200, 410);
+    EXPECT_EQ(drawn[0], drawn[1]);
+    EXPECT_EQ(drawn[1], drawn[2]);
 }
 
 TEST_F(WholeTitleTest, SoftSubtitlesShowInTheDiscsColours) {
