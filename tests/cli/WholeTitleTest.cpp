@@ -307,6 +307,48 @@ TEST_F(WholeTitleTest, ATrackTheTitleLacksStopsBeforeWriting) {
     }
 }
 
+TEST_F(WholeTitleTest, OneSubtitleDrawnInBesideAnotherKeptAsATrack) {
+    const std::string path = rip("-p 102 -s 32 --burn 33");
+    const std::vector<json> subtitles = streamsOf(probe(path), "subtitle");
+    ASSERT_EQ(subtitles.size(), 1u);
+    EXPECT_EQ(languageOf(subtitles[0]), "fre");
+    // The Spanish bar is in the picture itself: the profile letterboxes the 16:9 title into
+    // 640 x 480, so the bar's middle (500, 410) lands at (444, 367).
+    const std::string picture = m_dir.file("frame.rgb");
+    RunCommand("ffmpeg -v error -y -ss 1.5 -i '" + path +
+               "' -frames:v 1 -f rawvideo -pix_fmt rgb24 '" + picture + "'");
+    const std::string pixels = test::ReadFile(picture);
+    ASSERT_EQ(pixels.size(), 640u * 480 * 3);
+    const std::size_t at = (367u * 640 + 444) * 3;
+    EXPECT_LT(static_cast<unsigned char>(pixels[at]), 80);
+    EXPECT_GT(static_cast<unsigned char>(pixels[at + 2]), 160);
+}
+
+TEST_F(WholeTitleTest, AChapterRangeKeepsItsChaptersFromZeroWithTheDiscsNumbers) {
+    const std::string path = rip("-p 400 -c 2-3");
+    const json chapters = probe(path)["chapters"];
+    ASSERT_EQ(chapters.size(), 2u);
+    EXPECT_NEAR(number(chapters[0]["start_time"]), 0.0, 1e-6);
+    EXPECT_EQ(chapters[0]["tags"]["title"], "Chapter 2");
+    EXPECT_EQ(chapters[1]["tags"]["title"], "Chapter 3");
+}
+
+TEST_F(WholeTitleTest, AFileKeepsItsOwnChaptersInAContainerThatHoldsThem) {
+    const std::string marks = m_dir.file("marks.txt");
+    test::WriteFile(marks, ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=1000\n"
+                           "title=Opening\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=1000\nEND=2000\n"
+                           "title=Ending\n");
+    const std::string source = m_dir.file("marked.mp4");
+    RunCommand("ffmpeg -v error -i '" + MediaPath("sample.mp4") + "' -i '" + marks +
+               "' -map 0 -map_chapters 1 -c copy '" + source + "'");
+    const test::CliRun result = run("convert -q -p 102 -o '" + out() + "' '" + source + "'");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const json chapters = probe(result.out.substr(0, result.out.find('\n')))["chapters"];
+    ASSERT_EQ(chapters.size(), 2u);
+    EXPECT_EQ(chapters[1]["tags"]["title"], "Ending");
+    EXPECT_NEAR(number(chapters[1]["start_time"]), 1.0, 0.05);
+}
+
 TEST_F(WholeTitleTest, SplitMakesOneFilePerChapterWithTheTracks) {
     const test::CliRun result = run("dvd rip -q -t 1 -p 400 -a all -s all --split-chapters -o '" +
                                     out() + "' '" + disc() + "'");
