@@ -4,6 +4,7 @@
 #include "common/NumberText.h"
 #include "profiles/Catalogue.h"
 #include "profiles/ChoiceRanges.h"
+#include "session/OutputNaming.h"
 
 #include <algorithm>
 
@@ -101,7 +102,9 @@ std::vector<std::string> splitJoinedValues(const std::vector<std::string>& argum
                                                     "--effects",
                                                     "--watermark-image",
                                                     "--watermark-pos",
-                                                    "--watermark-opacity"};
+                                                    "--watermark-opacity",
+                                                    "--output",
+                                                    "--name"};
     std::vector<std::string> split(arguments.begin(), arguments.begin() + static_cast<long>(first));
     for (std::size_t i = first; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -131,61 +134,83 @@ const char* UsageText() {
            "  kestrel-cli profiles\n"
            "      List the output profiles: code, a tab, the name; the current one ends in\n"
            "      a tab and '*'.\n"
-           "  kestrel-cli probe FILE...\n"
-           "      Show what a media file holds.\n"
-           "  kestrel-cli convert [-p CODE] [-o DIR] [--set KEY=VALUE]... [--start SEC]\n"
-           "                      [--length SEC] [--crop T,B,L,R] [--jobs N] [--progress=json]\n"
-           "                      [--effects B,C,S,E] [--watermark-image FILE\n"
-           "                      [--watermark-pos X,Y] [--watermark-opacity N]] FILE...\n"
+           "  kestrel-cli probe [--json] FILE...\n"
+           "      Show what a media file holds; --json prints it as one JSON document (a\n"
+           "      list of one object per file).\n"
+           "  kestrel-cli convert [OPTION]... FILE...\n"
            "      Convert each file with an output profile.\n"
-           "      -p CODE         profile code (default: the current profile of Kestrel)\n"
-           "      -o DIR          output folder (default: Kestrel's output folder)\n"
-           "      --set KEY=VALUE override one of the profile's stored choices for this run,\n"
-           "                      such as paraVideoSize=640x480 or paraZoom=pan; the\n"
-           "                      settings file is not changed\n"
-           "      --start SEC     begin this many seconds into each file\n"
-           "      --length SEC    convert at most this many seconds\n"
-           "      --crop T,B,L,R  cut this many source pixels off the top, bottom, left\n"
-           "                      and right of the picture (an odd number loses one\n"
-           "                      pixel); at least 10 x 10 must be left\n"
-           "      --jobs N        convert up to N files at once (default 1)\n"
-           "      --progress=json report on standard output as one JSON object per line:\n"
-           "                      \"state\" (started, progress, finished or failed), \"task\"\n"
-           "                      and \"tasks\", \"input\", \"output\"; progress adds\n"
-           "                      \"percent\", \"fps\", \"speed\", \"elapsed\", \"left\" and\n"
-           "                      \"bytes\"; finished adds \"elapsed\" and \"bytes\"; failed\n"
-           "                      adds \"message\"\n"
-           "      --effects B,C,S,E\n"
-           "                      picture effects: brightness 0..512 (255 unchanged),\n"
-           "                      contrast -100..100 (0), saturation 0..512 (255),\n"
-           "                      exposure -255..512 (0)\n"
-           "      --watermark-image FILE\n"
-           "                      draw a picture (BMP, PNG, JPEG; PNG alpha kept) over the\n"
-           "                      whole video at its own size\n"
-           "      --watermark-pos X,Y\n"
-           "                      its top left corner in pixels of the source (default 0,0)\n"
-           "      --watermark-opacity N\n"
-           "                      0 (invisible) to 255 (opaque, the default)\n"
-           "      Each finished output's path goes to standard output, progress to standard\n"
-           "      error. Ctrl-C stops the running conversions, keeps what they wrote, and\n"
-           "      skips the rest.\n"
            "  kestrel-cli dvd titles ROOT\n"
            "      List a DVD's titles: number, length, frame size, video type, audio and\n"
            "      subtitle stream ids with their languages, chapter count. ROOT is a drive\n"
            "      (/dev/sr0), a folder holding VIDEO_TS, or an ISO image.\n"
            "  kestrel-cli dvd rip ROOT [-t N] [-a AUDIO_ID] [-s SUBTITLE_ID] [-c FROM-TO]\n"
-           "                      [-p CODE] [-o DIR] [--set KEY=VALUE]... [--start SEC]\n"
-           "                      [--length SEC] [--crop T,B,L,R] [--progress=json]\n"
-           "                      [--effects ...] [--watermark-image ...]\n"
+           "                      [--name TEMPLATE] [OPTION]...\n"
            "      Convert one title: -t its number as listed (default 1), -a the audio stream\n"
            "      id (default the title's first), -s the subtitle id (0: none), -c the\n"
-           "      chapters (default all); the other options as for convert.\n"
+           "      chapters (default all).\n"
            "  kestrel-cli --help | --version, or COMMAND ... --help\n"
-           "convert and dvd rip also take -q (only errors and the outputs' paths) and -v\n"
-           "(the engine's log on standard error too).\n"
-           "Values may also be joined to their options: --jobs=2, -p103, -t2.\n"
-           "Exit status: 0 when every file converted, 1 when any failed, 2 for a usage error,\n"
-           "130 when stopped by Ctrl-C, SIGTERM or SIGHUP.\n";
+           "\n"
+           "Where values come from:\n"
+           "  Without --defaults, the profile (-p), the output folder (-o) and every encoding\n"
+           "  value (frame size, bit rates, encoders, zoom...) come from Kestrel's settings\n"
+           "  file, kestrel.ini, as the desktop program last stored them; a value missing\n"
+           "  there is the profile's own default. --set changes a value for one run. With\n"
+           "  --defaults the settings file is not read: every value is the one Kestrel\n"
+           "  ships (those of a first start), so a command gives the same output on every\n"
+           "  machine and whatever was chosen in the program.\n"
+           "\n"
+           "Options of convert and dvd rip:\n"
+           "  -p CODE             profile code (see kestrel-cli profiles; default: the\n"
+           "                      current profile)\n"
+           "  -o DIR              output folder (default: Kestrel's output folder)\n"
+           "  --output FILE       the output's own name, for one input only; its extension\n"
+           "                      must be the profile's (the profile makes the container)\n"
+           "  --name TEMPLATE     dvd rip: the output's name without extension, from the\n"
+           "                      fields {label} (the disc's volume label), {title} (the\n"
+           "                      title's number) and {chapter} (its first chapter's\n"
+           "                      number), both with two digits\n"
+           "  --overwrite         replace an output of the same name once the new one is\n"
+           "                      complete\n"
+           "  --skip-existing     leave a source whose output exists alone (it counts as\n"
+           "                      skipped, not failed)\n"
+           "  --defaults          take every value from Kestrel's shipped settings, not\n"
+           "                      from the settings file\n"
+           "  --set KEY=VALUE     override one of the profile's stored choices for this run,\n"
+           "                      such as paraVideoSize=640x480 or paraZoom=pan; the\n"
+           "                      settings file is not changed\n"
+           "  --start SEC         begin this many seconds into each file\n"
+           "  --length SEC        convert at most this many seconds\n"
+           "  --crop T,B,L,R      cut this many source pixels off the top, bottom, left\n"
+           "                      and right of the picture (an odd number loses one\n"
+           "                      pixel); at least 10 x 10 must be left\n"
+           "  --jobs N            convert: up to N files at once (default 1)\n"
+           "  --progress=json     report on standard output as one JSON object per line\n"
+           "                      (the manual page describes every field)\n"
+           "  --effects B,C,S,E   picture effects: brightness 0..512 (255 unchanged),\n"
+           "                      contrast -100..100 (0), saturation 0..512 (255),\n"
+           "                      exposure -255..512 (0)\n"
+           "  --watermark-image FILE\n"
+           "                      draw a picture (BMP, PNG, JPEG; PNG alpha kept) over the\n"
+           "                      whole video at its own size\n"
+           "  --watermark-pos X,Y its top left corner in pixels of the source (default 0,0)\n"
+           "  --watermark-opacity N\n"
+           "                      0 (invisible) to 255 (opaque, the default)\n"
+           "  -q, --quiet         only errors and the outputs' paths\n"
+           "  -v, --verbose       the engine's log on standard error too\n"
+           "  -h, --help          show this help and end\n"
+           "  --version           show the version and end\n"
+           "\n"
+           "Without an output name, an output is named after its source plus \"_(new)\" in\n"
+           "the output folder, and never replaces a file: \"_(new_1)\", \"_(new_2)\"... follow.\n"
+           "Each finished output's path goes to standard output, progress to standard\n"
+           "error. Ctrl-C stops the running conversions, keeps what they wrote, and skips\n"
+           "the rest. Values may also be joined to their options: --jobs=2, -p103, -t2.\n"
+           "\n"
+           "Exit status:\n"
+           "  0    every source converted (or was skipped by --skip-existing)\n"
+           "  1    a conversion failed\n"
+           "  2    a usage error: nothing was converted or written\n"
+           "  130  stopped by Ctrl-C, SIGTERM or SIGHUP\n";
 }
 
 TArguments ParseArguments(const std::vector<std::string>& arguments) {
@@ -211,7 +236,22 @@ TArguments ParseArguments(const std::vector<std::string>& arguments) {
     }
     if (command == "probe") {
         result.Command = TCommand::Probe;
-        result.Files.assign(arguments.begin() + 1, arguments.end());
+        for (std::size_t i = 1; i < arguments.size(); ++i) {
+            if (arguments[i] == "--json") {
+                result.Json = true;
+            } else if (arguments[i] == "--help" || arguments[i] == "-h") {
+                result.Command = TCommand::Help;
+                return result;
+            } else if (arguments[i] == "--") {
+                result.Files.insert(result.Files.end(),
+                                    arguments.begin() + static_cast<long>(i) + 1, arguments.end());
+                break;
+            } else if (arguments[i].size() > 1 && arguments[i][0] == '-') {
+                throw UsageError("unknown option '" + arguments[i] + "' (try --help)");
+            } else {
+                result.Files.push_back(arguments[i]);
+            }
+        }
         if (result.Files.empty()) {
             throw UsageError("probe needs at least one file");
         }
@@ -262,6 +302,25 @@ TArguments ParseArguments(const std::vector<std::string>& arguments) {
             result.ProfileCode = *code;
         } else if (argument == "-o") {
             result.OutputFolder = value();
+        } else if (argument == "--output") {
+            result.OutputFile = value();
+            if (result.OutputFile.empty() || result.OutputFile.back() == '/') {
+                throw UsageError("--output needs a file name, not '" + result.OutputFile + "'");
+            }
+        } else if (rip && argument == "--name") {
+            result.NameTemplate = value();
+            if (const auto problem = NameTemplateProblem(result.NameTemplate)) {
+                throw UsageError("--name: " + *problem);
+            }
+        } else if (argument == "--overwrite" || argument == "--skip-existing") {
+            const TExisting existing =
+                argument == "--overwrite" ? TExisting::Overwrite : TExisting::Skip;
+            if (result.Existing != TExisting::NewName && result.Existing != existing) {
+                throw UsageError("--overwrite and --skip-existing exclude each other");
+            }
+            result.Existing = existing;
+        } else if (argument == "--defaults") {
+            result.Defaults = true;
         } else if (argument == "--set") {
             const std::string& text = value();
             const std::size_t equals = text.find('=');
@@ -358,6 +417,19 @@ TArguments ParseArguments(const std::vector<std::string>& arguments) {
     }
     if (result.Files.empty()) {
         throw UsageError(rip ? "dvd rip needs a ROOT" : "convert needs at least one file");
+    }
+    if (!result.OutputFile.empty()) {
+        if (result.Files.size() > 1) {
+            throw UsageError("--output names one output, but " +
+                             std::to_string(result.Files.size()) +
+                             " files are given (use -o DIR for several)");
+        }
+        if (!result.OutputFolder.empty()) {
+            throw UsageError("--output and -o exclude each other");
+        }
+        if (!result.NameTemplate.empty()) {
+            throw UsageError("--output and --name exclude each other");
+        }
     }
     if (rip && result.Files.size() != 1) {
         throw UsageError("dvd rip takes one ROOT");

@@ -2,15 +2,19 @@
 #include "DVDCommand.h"
 
 #include "CliSession.h"
+#include "app/OpticalDrives.h"
 #include "app/Platform.h"
 #include "common/SourceRecord.h"
 #include "common/TextUtil.h"
 #include "common/TimeText.h"
 #include "dvd/DVDPlugIn.h"
 #include "session/FileBatch.h"
+#include "session/OutputNaming.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 namespace kestrel::cli {
 namespace {
@@ -54,6 +58,24 @@ std::string streamList(const TDVDTitleInfo& info, bool audio) {
     return text.empty() ? "-" : text;
 }
 
+// The name {label} stands for: the disc's volume label, else the root folder's name.
+std::string DiscLabel(const std::string& root) {
+    const std::string label(TrimBlanks(ReadVolumeLabel(root)));
+    if (!label.empty()) {
+        return label;
+    }
+    // A folder has no volume label: its name stands in (the folder above VIDEO_TS).
+    std::filesystem::path path = std::filesystem::path(root).lexically_normal();
+    if (!path.has_filename()) {
+        path = path.parent_path();
+    }
+    if (ToLowerAscii(path.filename().string()) == "video_ts") {
+        path = path.parent_path();
+    }
+    const std::string name = path.filename().string();
+    return name.empty() || name == "." || name == ".." ? "DVD" : name;
+}
+
 } // namespace
 
 int RunDVDTitles(const TArguments& arguments) {
@@ -87,8 +109,8 @@ int RunDVDTitles(const TArguments& arguments) {
 
 int RunDVDRip(const TArguments& arguments) {
     TCliSession session;
-    if (!session.Prepare(arguments)) {
-        return 1;
+    if (const auto status = session.Prepare(arguments)) {
+        return *status;
     }
     const std::string& root = arguments.Files.front();
     if (!LoadDVDPlugIn(LibraryFolder(), "kestrel")) {
@@ -140,7 +162,11 @@ int RunDVDRip(const TArguments& arguments) {
                                         std::to_string(info.ChapterCount) + " chapters");
         return 1;
     }
-    const std::string caption = "DVD Title " + std::to_string(title);
+    const std::string caption =
+        arguments.NameTemplate.empty()
+            ? "DVD Title " + std::to_string(title)
+            : ExpandNameTemplate(arguments.NameTemplate,
+                                 {DiscLabel(root), title, std::max(from, 1)});
     TlvFilesRecord source = session.Source();
     source.TitleIndex = title - 1;
     source.AudioStreamId = audio;
@@ -151,11 +177,7 @@ int RunDVDRip(const TArguments& arguments) {
         PrintError(caption + ": --crop: " + *problem);
         return 2;
     }
-    if (const auto failure = session.Batch().AddDVDTitle(0, caption, source, root)) {
-        session.ReportFailure(root, caption + ": " + *failure);
-        return 1;
-    }
-    return session.Run(0);
+    return session.Run(session.QueueDVDTitle(caption, source, root) ? 0 : 1);
 }
 
 } // namespace kestrel::cli
