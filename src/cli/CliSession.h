@@ -79,6 +79,8 @@ public:
 private:
     // The output a source gets under the options; nothing when it is told skipped or failed.
     std::optional<std::string> planOutput(const std::string& input, const std::string& sourceName);
+    // Gives back the name planOutput claimed, for a source that was not queued.
+    void dropPlan(const std::string& written);
     // The file a task's output ends as (its replacement target, else its own name).
     std::string finalName(const std::string& written) const;
     // --overwrite: the finished replacement takes the target's name; the reason when it cannot.

@@ -331,6 +331,12 @@ std::optional<std::string> TCliSession::planOutput(const std::string& input,
     return std::nullopt;
 }
 
+void TCliSession::dropPlan(const std::string& written) {
+    // The builder gives the claim back only when it failed after asking for the name.
+    ReleaseOutputClaim(written);
+    std::erase_if(m_replacing, [&](const auto& entry) { return entry.first == written; });
+}
+
 std::string TCliSession::finalName(const std::string& written) const {
     for (const auto& [replacement, target] : m_replacing) {
         if (replacement == written) {
@@ -362,6 +368,7 @@ bool TCliSession::QueueFile(const TlvFilesRecord& source) {
     }
     m_pendingOutput = *output;
     if (const auto failure = m_batch->AddFile(0, source)) {
+        dropPlan(*output);
         // The probe's messages name the file already.
         ReportFailure(file,
                       failure->find(file) == std::string::npos ? file + ": " + *failure : *failure);
@@ -379,6 +386,7 @@ bool TCliSession::QueueDVDTitle(const std::string& caption, const TlvFilesRecord
     }
     m_pendingOutput = *output;
     if (const auto failure = m_batch->AddDVDTitle(0, caption, source, root)) {
+        dropPlan(*output);
         ReportFailure(root, caption + ": " + *failure);
         return false;
     }

@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <csignal>
 #include <cstdlib>
@@ -303,24 +304,60 @@ TEST_F(CliTest, ProbePrintsTheInformationText) {
     EXPECT_EQ(run("probe '" + m_dir.file("none.mp4") + "'").status, 1);
 }
 
+// The command line's conventions and exit statuses: what is asked for is printed on standard
+// output with status 0; a problem is one line on standard error with 2 (usage) or 1 (a source
+// that cannot be converted).
 struct UsageCase {
     const char* arguments;
     int status;
     const char* message;
 };
 
+void PrintTo(const UsageCase& c, std::ostream* out) {
+    *out << "kestrel-cli " << c.arguments;
+}
+
 class CliUsageTest : public CliTest, public testing::WithParamInterface<UsageCase> {};
 
 TEST_P(CliUsageTest, OneLineAndTheStatus) {
     const test::CliRun result = run(GetParam().arguments);
     EXPECT_EQ(result.status, GetParam().status);
+    if (GetParam().status == 0) {
+        EXPECT_NE(result.out.find(GetParam().message), std::string::npos) << result.out;
+        EXPECT_EQ(result.err, "");
+        return;
+    }
     EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(out())) << "a refused command wrote something";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliUsageTest,
-    testing::Values(UsageCase{"", 2, "no command given"},
+    testing::Values(UsageCase{"--help", 0, "Where values come from:"},
+                    UsageCase{"-h", 0, "Exit status:"},
+                    UsageCase{"--version", 0, "kestrel-cli "},
+                    UsageCase{"convert --help", 0, "--defaults"},
+                    UsageCase{"dvd rip -p 999 --help", 0, "--name TEMPLATE"},
+                    UsageCase{"probe --help", 0, "probe --json FILE..."},
+                    UsageCase{"", 2, "no command given"},
+                    UsageCase{"probe", 2, "probe needs at least one file"},
+                    UsageCase{"probe --xml x.avi", 2, "unknown option '--xml'"},
+                    UsageCase{"convert --output a.mp4 x.avi y.avi", 2,
+                              "--output names one output, but 2 files are given"},
+                    UsageCase{"convert --output=a.mp4 -o out x.avi", 2,
+                              "--output and -o exclude each other"},
+                    UsageCase{"convert --output out/ x.avi", 2, "--output needs a file name"},
+                    UsageCase{"convert --overwrite --skip-existing x.avi", 2,
+                              "--overwrite and --skip-existing exclude each other"},
+                    UsageCase{"convert --name '{title}' x.avi", 2, "unknown option '--name'"},
+                    UsageCase{"dvd rip --name '{label}-{disc}' /dev/sr0", 2,
+                              "--name: unknown field {disc} (known: {label}, {title}, {chapter})"},
+                    UsageCase{"dvd rip --name=a{title /dev/sr0", 2,
+                              "--name: a '{' without its '}'"},
+                    UsageCase{"dvd rip --name 'a}' /dev/sr0", 2, "--name: a '}' without its '{'"},
+                    UsageCase{"dvd rip --name 'a/{title}' /dev/sr0", 2,
+                              "--name: a name cannot hold '/'"},
                     UsageCase{"transmogrify", 2, "unknown command 'transmogrify'"},
                     UsageCase{"convert --fast x.avi", 2, "unknown option '--fast'"},
                     UsageCase{"convert -p 999 x.avi", 2, "no profile with code '999'"},
@@ -502,6 +539,43 @@ TEST_P(StopSignalTest, CutsCleanlyAndKeepsThePartialFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest, testing::Values(SIGINT, SIGTERM, SIGHUP));
+
+// The JSON report tells the cut task "stopped" and the unstarted one "skipped", each with its
+// reason code, and counts them on the closing line.
+TEST_F(StopSignalTest, JsonTellsStoppedAndSkippedTasks) {
+    const std::string input = longInput();
+    const pid_t child = startCli(m_dir,
+                                 {"convert", "-p", "103", "-o", out(), "--progress=json", "--set",
+                                  "paraVideoSize=1280x720", input, input},
+                                 "run");
+    waitForGrowth(out() + "/long_(new).mp4.part", 50000);
+    ::kill(child, SIGINT);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    std::vector<nlohmann::json> lines;
+    std::istringstream stream(test::ReadFile(m_dir.file("run.out")));
+    for (std::string line; std::getline(stream, line);) {
+        ASSERT_NO_THROW(lines.push_back(nlohmann::json::parse(line))) << line;
+    }
+    ASSERT_GE(lines.size(), 4u);
+    const nlohmann::json& stopped = lines[lines.size() - 3];
+    const nlohmann::json& skipped = lines[lines.size() - 2];
+    EXPECT_EQ(stopped["state"], "stopped") << stopped;
+    EXPECT_EQ(stopped["reason"], "signal");
+    EXPECT_EQ(stopped["task"], 1);
+    EXPECT_NE(stopped["message"].get<std::string>().find("the output is incomplete"),
+              std::string::npos);
+    EXPECT_EQ(skipped["state"], "skipped") << skipped;
+    EXPECT_EQ(skipped["reason"], "stopped");
+    EXPECT_EQ(skipped["task"], 2);
+    EXPECT_EQ(lines.back(), nlohmann::json({{"state", "batch"},
+                                            {"finished", 0},
+                                            {"failed", 0},
+                                            {"stopped", 1},
+                                            {"skipped", 1}}));
+}
 
 // Seconds from a SIGTERM sent once every job's partial file grows to the run's exit.
 double secondsToStop(const test::TempDir& dir, const std::string& input, int jobs,

@@ -175,6 +175,7 @@ TEST_F(OutputChoiceTest, ExistingOutputsAreSkippedReplacedOrKept) {
 
 // A replacement that fails leaves the old file as it was.
 TEST_F(OutputChoiceTest, AFailedReplacementKeepsTheOldFile) {
+    std::filesystem::create_directories(file("out"));
     test::WriteFile(file("out/broken_(new).mp4"), "the old output");
     test::WriteFile(file("broken.mp4"), test::ReadFile(MediaPath("sample.mp4")).substr(0, 48));
     const test::CliRun result =
