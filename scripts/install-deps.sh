@@ -34,6 +34,9 @@ desktop-file-utils
 appstream
 shared-mime-info
 man-db
+help2man
+openssh-server
+openssh-client
 dpkg-dev
 lintian
 clang
