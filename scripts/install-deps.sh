@@ -37,6 +37,7 @@ man-db
 help2man
 openssh-server
 openssh-client
+rsync
 dpkg-dev
 lintian
 clang
