@@ -313,7 +313,9 @@ std::optional<std::string> TCliSession::planOutput(const std::string& input,
     switch (m_existing) {
     case TExisting::Skip:
         m_report->Skipped(TReportTask{-1, -1, input, target}, reason::kExists,
-                          input + ": skipped: " + target + " exists");
+                          input + ": skipped: " + target +
+                              (PathEntryExists(target) ? " exists"
+                                                       : " is being written by another run"));
         return std::nullopt;
     case TExisting::Overwrite: {
         if (PathEntryExists(target + kPartialOutputSuffix)) {
