@@ -339,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"--version", 0, "kestrel-cli "},
                     UsageCase{"convert --help", 0, "--defaults"},
                     UsageCase{"dvd rip -p 999 --help", 0, "--name TEMPLATE"},
-                    UsageCase{"probe --help", 0, "probe --json FILE..."},
+                    UsageCase{"probe --help", 0, "probe [--json] FILE..."},
                     UsageCase{"", 2, "no command given"},
                     UsageCase{"probe", 2, "probe needs at least one file"},
                     UsageCase{"probe --xml x.avi", 2, "unknown option '--xml'"},
