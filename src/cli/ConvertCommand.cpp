@@ -278,6 +278,8 @@ std::optional<int> TCliSession::Prepare(const TArguments& arguments) {
         std::make_unique<TBatchBuilder>(*m_engine, *m_store, m_code, m_folder, m_messages,
                                         [](const std::string& line) { error("warning: " + line); });
     m_batch->SetLayerSource(&m_layerSource);
+    // Names are planned (and skips decided) before a source is queued, in QueueFile and
+    // QueueDVDTitle; the builder takes the planned one.
     m_batch->SetOutputNamer([this](const std::string&, const std::string&) {
         return m_pendingOutput;
     });

@@ -59,7 +59,7 @@ std::string streamList(const TDVDTitleInfo& info, bool audio) {
 }
 
 // The name {label} stands for: the disc's volume label, else the root folder's name.
-std::string DiscLabel(const std::string& root) {
+std::string discLabel(const std::string& root) {
     const std::string label(TrimBlanks(ReadVolumeLabel(root)));
     if (!label.empty()) {
         return label;
@@ -166,7 +166,7 @@ int RunDVDRip(const TArguments& arguments) {
         arguments.NameTemplate.empty()
             ? "DVD Title " + std::to_string(title)
             : ExpandNameTemplate(arguments.NameTemplate,
-                                 {DiscLabel(root), title, std::max(from, 1)});
+                                 {discLabel(root), title, std::max(from, 1)});
     TlvFilesRecord source = session.Source();
     source.TitleIndex = title - 1;
     source.AudioStreamId = audio;
