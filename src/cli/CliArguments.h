@@ -34,8 +34,8 @@ struct TArguments {
     std::string OutputFile;                                // --output, one input only
     std::string NameTemplate;                              // dvd rip --name
     TExisting Existing = TExisting::NewName;               // --overwrite, --skip-existing
-    bool Defaults = false;          // --defaults: the shipped settings, not the user's
-    bool Json = false;              // probe --json
+    bool Defaults = false; // --defaults: the shipped settings, not the user's
+    bool Json = false;     // probe --json
     std::vector<std::pair<std::string, std::string>> Sets; // --set KEY=VALUE
     std::optional<double> StartSeconds;                    // --start
     std::optional<double> LengthSeconds;                   // --length

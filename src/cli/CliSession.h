@@ -93,8 +93,8 @@ private:
     std::unique_ptr<TProfileStore> m_store;
     int m_code = 0;
     std::string m_folder;
-    std::string m_outputFile;     // --output
-    bool m_chosenStem = false;    // --name: captions are the output names' stems
+    std::string m_outputFile;  // --output
+    bool m_chosenStem = false; // --name: captions are the output names' stems
     TExisting m_existing = TExisting::NewName;
     // --overwrite: the name each replacing task writes to, and the file it then replaces.
     std::vector<std::pair<std::string, std::string>> m_replacing;

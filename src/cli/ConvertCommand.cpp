@@ -202,7 +202,8 @@ std::optional<int> TCliSession::Prepare(const TArguments& arguments) {
         const std::string name = arguments.OutputFile.substr(slash + 1);
         const std::size_t dot = name.find_last_of('.');
         const std::string given = dot == std::string::npos ? "" : name.substr(dot + 1);
-        if (dot == std::string::npos || dot == 0 || ToLowerAscii(given) != ToLowerAscii(extension)) {
+        if (dot == std::string::npos || dot == 0 ||
+            ToLowerAscii(given) != ToLowerAscii(extension)) {
             PrintError("--output " + arguments.OutputFile + ": profile " + std::to_string(m_code) +
                        " writes ." + extension + " files, so the name must end in ." + extension);
             return 2;
@@ -280,9 +281,8 @@ std::optional<int> TCliSession::Prepare(const TArguments& arguments) {
     m_batch->SetLayerSource(&m_layerSource);
     // Names are planned (and skips decided) before a source is queued, in QueueFile and
     // QueueDVDTitle; the builder takes the planned one.
-    m_batch->SetOutputNamer([this](const std::string&, const std::string&) {
-        return m_pendingOutput;
-    });
+    m_batch->SetOutputNamer(
+        [this](const std::string&, const std::string&) { return m_pendingOutput; });
     return std::nullopt;
 }
 
@@ -299,9 +299,9 @@ std::optional<std::string> TCliSession::planOutput(const std::string& input,
         return m_chosenStem ? ClaimNamedOutputIn(folder, sourceName, suffix, planned)
                             : ClaimOutputNameIn(folder, sourceName, suffix, planned);
     }
-    const std::string target =
-        !m_outputFile.empty() ? m_outputFile
-                              : PlannedOutputName(folder, sourceName, suffix, m_chosenStem, planned);
+    const std::string target = !m_outputFile.empty() ? m_outputFile
+                                                     : PlannedOutputName(folder, sourceName, suffix,
+                                                                         m_chosenStem, planned);
     // A partial file is another conversion making the same output right now.
     const bool exists = PathEntryExists(target) || PathEntryExists(target + kPartialOutputSuffix);
     if (!exists) {
@@ -314,10 +314,10 @@ std::optional<std::string> TCliSession::planOutput(const std::string& input,
     }
     switch (m_existing) {
     case TExisting::Skip:
-        m_report->Skipped(TReportTask{-1, -1, input, target}, reason::kExists,
-                          input + ": skipped: " + target +
-                              (PathEntryExists(target) ? " exists"
-                                                       : " is being written by another run"));
+        m_report->Skipped(
+            TReportTask{-1, -1, input, target}, reason::kExists,
+            input + ": skipped: " + target +
+                (PathEntryExists(target) ? " exists" : " is being written by another run"));
         return std::nullopt;
     case TExisting::Overwrite: {
         if (PathEntryExists(target + kPartialOutputSuffix)) {

@@ -82,9 +82,8 @@ std::string stream(const AVFormatContext* context, unsigned index) {
     object.rational("time_base", item->time_base);
     if (parameters->codec_type == AVMEDIA_TYPE_VIDEO) {
         object.integer("width", parameters->width).integer("height", parameters->height);
-        const AVRational sar = item->sample_aspect_ratio.num != 0
-                                   ? item->sample_aspect_ratio
-                                   : parameters->sample_aspect_ratio;
+        const AVRational sar = item->sample_aspect_ratio.num != 0 ? item->sample_aspect_ratio
+                                                                  : parameters->sample_aspect_ratio;
         object.rational("sample_aspect", sar);
         object.rational("frame_rate", item->avg_frame_rate);
     }

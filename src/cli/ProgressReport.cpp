@@ -183,13 +183,11 @@ public:
               (progress.LeftSeconds >= 0 ? number(progress.LeftSeconds, 3) : "null") +
               ",\"bytes\":" + std::to_string(progress.Bytes) +
               ",\"position\":" + number(progress.PositionSeconds, 3) + ",\"duration\":" +
-              (progress.DurationSeconds >= 0 ? number(progress.DurationSeconds, 3) : "null") +
-              "}");
+              (progress.DurationSeconds >= 0 ? number(progress.DurationSeconds, 3) : "null") + "}");
     }
 
 protected:
-    void tellFinished(const TReportTask& task, double elapsedSeconds,
-                      std::int64_t bytes) override {
+    void tellFinished(const TReportTask& task, double elapsedSeconds, std::int64_t bytes) override {
         write(head("finished", task) + ",\"elapsed\":" + number(elapsedSeconds, 3) +
               ",\"bytes\":" + std::to_string(bytes) + "}");
     }
@@ -227,8 +225,7 @@ private:
 
 } // namespace
 
-void TProgressReport::Finished(const TReportTask& task, double elapsedSeconds,
-                               std::int64_t bytes) {
+void TProgressReport::Finished(const TReportTask& task, double elapsedSeconds, std::int64_t bytes) {
     ++m_counts.Finished;
     tellFinished(task, elapsedSeconds, bytes);
 }

@@ -178,8 +178,8 @@ std::string ExpandNameTemplate(const std::string& nameTemplate, const TNameField
     };
     std::string name;
     for (std::size_t i = 0; i < nameTemplate.size(); ++i) {
-        const std::size_t close = nameTemplate[i] == '{' ? nameTemplate.find('}', i)
-                                                         : std::string::npos;
+        const std::size_t close =
+            nameTemplate[i] == '{' ? nameTemplate.find('}', i) : std::string::npos;
         if (close == std::string::npos) {
             name += nameTemplate[i];
             continue;

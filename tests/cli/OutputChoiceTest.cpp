@@ -34,8 +34,8 @@ protected:
         if (!std::filesystem::exists(folder, ignored)) {
             return 0;
         }
-        return static_cast<std::size_t>(std::distance(
-            std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()));
+        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder),
+                                                      std::filesystem::directory_iterator()));
     }
 
     test::TempDir m_dir;

@@ -252,7 +252,8 @@ TEST_F(ProgressJsonTest, ProbeJsonMatchesTheText) {
             EXPECT_EQ(line.rfind("Stream #" + std::to_string(item["index"].get<int>()), 0), 0u)
                 << line;
             EXPECT_NE(line.find(": " + item["description"].get<std::string>()), std::string::npos)
-                << line << "\n" << item;
+                << line << "\n"
+                << item;
             if (!item["language"].is_null()) {
                 EXPECT_NE(line.find("(" + item["language"].get<std::string>() + ")"),
                           std::string::npos)
