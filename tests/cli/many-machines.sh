@@ -16,6 +16,8 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+# A run cut short still stops its sshd: the EXIT trap runs on the way out.
+trap 'exit 1' INT TERM HUP PIPE
 fail() {
     echo "FAIL: $*"
     exit 1
