@@ -32,4 +32,10 @@ if(KESTREL_BUILD_GUI)
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 endif()
 
+# The DVD plug-in is a private library outside the linker's search path, so ldconfig has nothing
+# to do for it; CPack would still call it from generated maintainer scripts for any library under
+# /usr/lib. Naming scripts that do not exist stops that generation, and the package ships none.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+    ${CMAKE_BINARY_DIR}/no-maintainer-scripts/postinst ${CMAKE_BINARY_DIR}/no-maintainer-scripts/postrm)
+
 include(CPack)

@@ -34,6 +34,10 @@ desktop-file-utils
 appstream
 shared-mime-info
 man-db
+help2man
+openssh-server
+openssh-client
+rsync
 dpkg-dev
 lintian
 clang

@@ -101,6 +101,10 @@ void TGlobalObject::SetHelpUrl(std::string value) {
     }
 }
 
+std::string TGlobalObject::ShippedSettingsFile() const {
+    return withSlash(m_dataFolder) + kDefaultSettingsFileName;
+}
+
 bool TGlobalObject::InstallDefaultSettings() const {
     // A write killed half-way leaves a full copy of the settings beside them; ten minutes is far
     // longer than any write in progress takes.

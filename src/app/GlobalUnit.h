@@ -43,6 +43,8 @@ public:
     // it, so the current profile and every profile's choices start consistent. An existing file
     // is never touched. False when the folder or the copy could not be made.
     bool InstallDefaultSettings() const;
+    // The shipped settings a first start copies (the data folder's kestrel-default.ini).
+    std::string ShippedSettingsFile() const;
 
     // Reads "OutPutDir" or "SnapOutPutDir"; a folder that cannot be written to (also a missing
     // one) is replaced by DefaultFolder(), which is written back at once. Throws IniWriteError.

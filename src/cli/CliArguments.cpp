@@ -4,6 +4,7 @@
 #include "common/NumberText.h"
 #include "profiles/Catalogue.h"
 #include "profiles/ChoiceRanges.h"
+#include "session/OutputNaming.h"
 
 #include <algorithm>
 
@@ -102,6 +103,8 @@ std::vector<std::string> splitJoinedValues(const std::vector<std::string>& argum
                                                     "--watermark-image",
                                                     "--watermark-pos",
                                                     "--watermark-opacity",
+                                                    "--output",
+                                                    "--name",
                                                     "--burn"};
     std::vector<std::string> split(arguments.begin(), arguments.begin() + static_cast<long>(first));
     for (std::size_t i = first; i < arguments.size(); ++i) {
@@ -152,72 +155,105 @@ TTrackList trackList(const std::string& option, const std::string& text, bool no
 } // namespace
 
 const char* UsageText() {
-    return "Usage:\n"
-           "  kestrel-cli profiles\n"
-           "      List the output profiles: code, a tab, the name; the current one ends in\n"
-           "      a tab and '*'.\n"
-           "  kestrel-cli probe FILE...\n"
-           "      Show what a media file holds.\n"
-           "  kestrel-cli convert [-p CODE] [-o DIR] [--set KEY=VALUE]... [--start SEC]\n"
-           "                      [--length SEC] [--crop T,B,L,R] [--jobs N] [--progress=json]\n"
-           "                      [--effects B,C,S,E] [--watermark-image FILE\n"
-           "                      [--watermark-pos X,Y] [--watermark-opacity N]] FILE...\n"
-           "      Convert each file with an output profile.\n"
-           "      -p CODE         profile code (default: the current profile of Kestrel)\n"
-           "      -o DIR          output folder (default: Kestrel's output folder)\n"
-           "      --set KEY=VALUE override one of the profile's stored choices for this run,\n"
+    return "Usage: kestrel-cli profiles\n"
+           "  or:  kestrel-cli probe [--json] FILE...\n"
+           "  or:  kestrel-cli convert [OPTION]... FILE...\n"
+           "  or:  kestrel-cli dvd titles [--json] ROOT\n"
+           "  or:  kestrel-cli dvd rip ROOT [TITLE OPTION]... [OPTION]...\n"
+           "  or:  kestrel-cli --help | --version | COMMAND ... --help\n"
+           "Convert media files and DVD titles with the output profiles, settings and engine\n"
+           "of the Kestrel desktop program.\n"
+           "\n"
+           "Commands:\n"
+           "  profiles            list the output profiles: code, a tab, the name; the\n"
+           "                      current one ends in a tab and '*'\n"
+           "  probe FILE...       show what each media file holds; with --json as one JSON\n"
+           "                      document, a list of one object per file\n"
+           "  convert FILE...     convert each file with an output profile\n"
+           "  dvd titles ROOT     list a DVD's titles: number, length, frame size, display\n"
+           "                      aspect, video type, audio tracks (id, language, format,\n"
+           "                      channels), subtitle tracks (id, language), chapter\n"
+           "                      count; the main feature (the longest title) is marked;\n"
+           "                      with --json as one JSON document with each chapter's\n"
+           "                      start and length; ROOT is a drive (/dev/sr0), a folder\n"
+           "                      holding VIDEO_TS, or an ISO image\n"
+           "  dvd rip ROOT        convert one title of a DVD (default: the main feature)\n"
+           "\n"
+           "Where values come from:\n"
+           "  Without --defaults, the profile (-p), the output folder (-o) and every\n"
+           "  encoding value (frame size, bit rates, encoders, zoom...) come from Kestrel's\n"
+           "  settings file, kestrel.ini, as the desktop program last stored them; a value\n"
+           "  missing there is the profile's own default. --set changes a value for one\n"
+           "  run. With --defaults the settings file is not read: every value is the one\n"
+           "  Kestrel ships (those of a first start), so a command gives the same output\n"
+           "  on every machine and whatever was chosen in the program.\n"
+           "\n"
+           "Options (convert and dvd rip):\n"
+           "  -p CODE             profile code (see kestrel-cli profiles; default: the\n"
+           "                      current profile)\n"
+           "  -o DIR              output folder (default: Kestrel's output folder)\n"
+           "  --output FILE       the output's own name, for one input only; its extension\n"
+           "                      must be the profile's (the profile makes the container)\n"
+           "  --name TEMPLATE     dvd rip: the output's name without extension, with the\n"
+           "                      fields {label} (the disc's volume label), {title} (the\n"
+           "                      title's number) and {chapter} (its first chapter's\n"
+           "                      number), both with two digits\n"
+           "  --overwrite         replace an output of the same name once the new one is\n"
+           "                      complete\n"
+           "  --skip-existing     leave a source whose output exists alone (it counts as\n"
+           "                      skipped, not failed)\n"
+           "  --defaults          take every value from Kestrel's shipped settings, not\n"
+           "                      from the settings file\n"
+           "  --set KEY=VALUE     override one of the profile's stored choices for this run,\n"
            "                      such as paraVideoSize=640x480 or paraZoom=pan; the\n"
            "                      settings file is not changed\n"
-           "      --start SEC     begin this many seconds into each file\n"
-           "      --length SEC    convert at most this many seconds\n"
-           "      --crop T,B,L,R  cut this many source pixels off the top, bottom, left\n"
+           "  --start SEC         begin this many seconds into each file\n"
+           "  --length SEC        convert at most this many seconds\n"
+           "  --crop T,B,L,R      cut this many source pixels off the top, bottom, left\n"
            "                      and right of the picture (an odd number loses one\n"
            "                      pixel); at least 10 x 10 must be left\n"
-           "      --jobs N        convert up to N files at once (default 1)\n"
-           "      --progress=json report on standard output as one JSON object per line:\n"
-           "                      \"state\" (started, progress, finished or failed), \"task\"\n"
-           "                      and \"tasks\", \"input\", \"output\"; progress adds\n"
-           "                      \"percent\", \"fps\", \"speed\", \"elapsed\", \"left\" and\n"
-           "                      \"bytes\"; finished adds \"elapsed\" and \"bytes\"; failed\n"
-           "                      adds \"message\"\n"
-           "      --effects B,C,S,E\n"
-           "                      picture effects: brightness 0..512 (255 unchanged),\n"
+           "  --jobs N            convert: up to N files at once (default 1)\n"
+           "  --progress=json     report on standard output as one JSON object per line\n"
+           "                      (the manual page describes every field)\n"
+           "  --effects B,C,S,E   picture effects: brightness 0..512 (255 unchanged),\n"
            "                      contrast -100..100 (0), saturation 0..512 (255),\n"
            "                      exposure -255..512 (0)\n"
-           "      --watermark-image FILE\n"
+           "  --watermark-image FILE\n"
            "                      draw a picture (BMP, PNG, JPEG; PNG alpha kept) over the\n"
            "                      whole video at its own size\n"
-           "      --watermark-pos X,Y\n"
+           "  --watermark-pos X,Y\n"
            "                      its top left corner in pixels of the source (default 0,0)\n"
-           "      --watermark-opacity N\n"
+           "  --watermark-opacity N\n"
            "                      0 (invisible) to 255 (opaque, the default)\n"
-           "      Each finished output's path goes to standard output, progress to standard\n"
-           "      error. Ctrl-C stops the running conversions, keeps what they wrote, and\n"
-           "      skips the rest.\n"
-           "  kestrel-cli dvd titles ROOT [--json]\n"
-           "      List a DVD's titles: number, length, frame size, display aspect, video type,\n"
-           "      audio tracks (id, language, format, channels), subtitle tracks (id,\n"
-           "      language), chapter count; the main feature (the longest title) is marked.\n"
-           "      ROOT is a drive (/dev/sr0), a folder holding VIDEO_TS, or an ISO image.\n"
-           "      --json prints the same as one JSON document, with each chapter's length.\n"
-           "  kestrel-cli dvd rip ROOT [-t N] [-a all|ID[,ID...]] [-s none|all|ID[,ID...]]\n"
-           "                      [--burn ID] [-c FROM-TO] [--split-chapters]\n"
-           "                      [-p CODE] [-o DIR] [--set KEY=VALUE]... [--start SEC]\n"
-           "                      [--length SEC] [--crop T,B,L,R] [--progress=json]\n"
-           "                      [--effects ...] [--watermark-image ...]\n"
-           "      Convert one title: -t its number as listed (default the main feature),\n"
-           "      -a the audio tracks kept (default the title's first), -s the subtitle\n"
-           "      tracks kept (default none; Matroska and MP4 profiles keep them as tracks,\n"
-           "      other containers take one subtitle drawn into the picture), --burn a\n"
-           "      subtitle drawn into the picture, -c the chapters (default all),\n"
-           "      --split-chapters one file per chapter (\"<name> - Chapter NN\"); the other\n"
-           "      options as for convert.\n"
-           "  kestrel-cli --help | --version, or COMMAND ... --help\n"
-           "convert and dvd rip also take -q (only errors and the outputs' paths) and -v\n"
-           "(the engine's log on standard error too).\n"
-           "Values may also be joined to their options: --jobs=2, -p103, -t2.\n"
-           "Exit status: 0 when every file converted, 1 when any failed, 2 for a usage error,\n"
-           "130 when stopped by Ctrl-C, SIGTERM or SIGHUP.\n";
+           "  -q, --quiet         only errors and the outputs' paths\n"
+           "  -v, --verbose       the engine's log on standard error too\n"
+           "  -h, --help          show this help and end\n"
+           "  --version           show the version and end\n"
+           "\n"
+           "Title options of dvd rip:\n"
+           "  -t N                the title's number as listed (default: the main feature)\n"
+           "  -a all|ID[,ID...]   the audio tracks kept (default the title's first; the\n"
+           "                      profiles from 300 on keep all)\n"
+           "  -s none|all|ID[,ID...]\n"
+           "                      the subtitle tracks kept (default none; the profiles\n"
+           "                      from 300 on keep all): Matroska and MP4 keep them as\n"
+           "                      tracks in the disc's colours; other containers take one\n"
+           "                      subtitle, drawn into the picture\n"
+           "  --burn ID           a subtitle drawn into the picture, in any container\n"
+           "  -c FROM-TO          the chapters (default all)\n"
+           "  --split-chapters    one output per chapter, named \"<name> - Chapter NN\"\n"
+           "\n"
+           "Without an output name, an output is named after its source plus \"_(new)\" in\n"
+           "the output folder, and never replaces a file: \"_(new_1)\", \"_(new_2)\"... follow.\n"
+           "Each finished output's path goes to standard output, progress to standard\n"
+           "error. Ctrl-C stops the running conversions, keeps what they wrote, and skips\n"
+           "the rest. Values may also be joined to their options: --jobs=2, -p103, -t2.\n"
+           "\n"
+           "Exit status:\n"
+           "  0    every source converted (or was skipped by --skip-existing)\n"
+           "  1    a conversion failed\n"
+           "  2    a usage error: nothing was converted or written\n"
+           "  130  stopped by Ctrl-C, SIGTERM or SIGHUP\n";
 }
 
 TArguments ParseArguments(const std::vector<std::string>& arguments) {
@@ -243,7 +279,22 @@ TArguments ParseArguments(const std::vector<std::string>& arguments) {
     }
     if (command == "probe") {
         result.Command = TCommand::Probe;
-        result.Files.assign(arguments.begin() + 1, arguments.end());
+        for (std::size_t i = 1; i < arguments.size(); ++i) {
+            if (arguments[i] == "--json") {
+                result.Json = true;
+            } else if (arguments[i] == "--help" || arguments[i] == "-h") {
+                result.Command = TCommand::Help;
+                return result;
+            } else if (arguments[i] == "--") {
+                result.Files.insert(result.Files.end(),
+                                    arguments.begin() + static_cast<long>(i) + 1, arguments.end());
+                break;
+            } else if (arguments[i].size() > 1 && arguments[i][0] == '-') {
+                throw UsageError("unknown option '" + arguments[i] + "' (try --help)");
+            } else {
+                result.Files.push_back(arguments[i]);
+            }
+        }
         if (result.Files.empty()) {
             throw UsageError("probe needs at least one file");
         }
@@ -294,6 +345,25 @@ TArguments ParseArguments(const std::vector<std::string>& arguments) {
             result.ProfileCode = *code;
         } else if (argument == "-o") {
             result.OutputFolder = value();
+        } else if (argument == "--output") {
+            result.OutputFile = value();
+            if (result.OutputFile.empty() || result.OutputFile.back() == '/') {
+                throw UsageError("--output needs a file name, not '" + result.OutputFile + "'");
+            }
+        } else if (rip && argument == "--name") {
+            result.NameTemplate = value();
+            if (const auto problem = NameTemplateProblem(result.NameTemplate)) {
+                throw UsageError("--name: " + *problem);
+            }
+        } else if (argument == "--overwrite" || argument == "--skip-existing") {
+            const TExisting existing =
+                argument == "--overwrite" ? TExisting::Overwrite : TExisting::Skip;
+            if (result.Existing != TExisting::NewName && result.Existing != existing) {
+                throw UsageError("--overwrite and --skip-existing exclude each other");
+            }
+            result.Existing = existing;
+        } else if (argument == "--defaults") {
+            result.Defaults = true;
         } else if (argument == "--set") {
             const std::string& text = value();
             const std::size_t equals = text.find('=');
@@ -396,6 +466,22 @@ TArguments ParseArguments(const std::vector<std::string>& arguments) {
     }
     if (result.Files.empty()) {
         throw UsageError(rip ? "dvd rip needs a ROOT" : "convert needs at least one file");
+    }
+    if (!result.OutputFile.empty()) {
+        if (result.Files.size() > 1) {
+            throw UsageError("--output names one output, but " +
+                             std::to_string(result.Files.size()) +
+                             " files are given (use -o DIR for several)");
+        }
+        if (!result.OutputFolder.empty()) {
+            throw UsageError("--output and -o exclude each other");
+        }
+        if (!result.NameTemplate.empty()) {
+            throw UsageError("--output and --name exclude each other");
+        }
+    }
+    if (result.SplitChapters && !result.OutputFile.empty()) {
+        throw UsageError("--output names one file; --split-chapters makes one per chapter");
     }
     if (rip && result.Files.size() != 1) {
         throw UsageError("dvd rip takes one ROOT");

@@ -26,10 +26,22 @@ struct TCropMargins {
     int Right = 0;
 };
 
+// What happens when an output's name is taken by a file on disk.
+enum class TExisting {
+    NewName,   // another name is chosen (a --output FILE that exists is refused)
+    Overwrite, // the file is replaced once the new output is complete
+    Skip,      // the source is not converted
+};
+
 struct TArguments {
     TCommand Command = TCommand::Help;
     std::optional<int> ProfileCode;                        // -p
     std::string OutputFolder;                              // -o
+    std::string OutputFile;                                // --output, one input only
+    std::string NameTemplate;                              // dvd rip --name
+    TExisting Existing = TExisting::NewName;               // --overwrite, --skip-existing
+    bool Defaults = false; // --defaults: the shipped settings, not the user's
+    bool Json = false;     // probe --json, dvd titles --json
     std::vector<std::pair<std::string, std::string>> Sets; // --set KEY=VALUE
     std::optional<double> StartSeconds;                    // --start
     std::optional<double> LengthSeconds;                   // --length
@@ -43,7 +55,6 @@ struct TArguments {
     std::optional<TTrackList> Subtitles; // dvd rip -s none|all|ID[,ID...]
     std::optional<int> BurnId;           // dvd rip --burn ID
     bool SplitChapters = false;          // dvd rip --split-chapters
-    bool Json = false;                   // dvd titles --json
     std::optional<int> ChapterFrom; // dvd rip -c FROM-TO
     std::optional<int> ChapterTo;
     // --crop TOP,BOTTOM,LEFT,RIGHT, each made even

@@ -54,8 +54,9 @@ public:
     TCliSession& operator=(const TCliSession&) = delete;
     ~TCliSession();
 
-    // Settings, profile code, output folder, engine libraries; false after telling why.
-    bool Prepare(const TArguments& arguments);
+    // Settings, profile code, output folder, engine libraries; after telling why, the exit
+    // status when the run cannot go on (1, or 2 for a --output the profile cannot write).
+    std::optional<int> Prepare(const TArguments& arguments);
     TEngine& Engine() { return *m_engine; }
     const TProfileStore& Store() const { return *m_store; }
     int Code() const { return m_code; }
@@ -65,11 +66,26 @@ public:
     // A source that cannot be converted, before or without a task: the message on standard
     // error and in the report.
     void ReportFailure(const std::string& input, const std::string& message);
+    // Queues a file, or a DVD title under its caption (for --name: the expanded name), with the
+    // output naming the options asked for; a source whose output exists under --skip-existing
+    // is reported skipped instead. False when it failed (told already).
+    bool QueueFile(const TlvFilesRecord& source);
+    bool QueueDVDTitle(const std::string& caption, const TlvFilesRecord& source,
+                       const std::string& root);
     // Runs the planned tasks, --jobs at a time, and returns the exit status (status: what went
     // wrong before).
     int Run(int status);
 
 private:
+    // The output a source gets under the options; nothing when it is told skipped or failed.
+    std::optional<std::string> planOutput(const std::string& input, const std::string& sourceName);
+    // Gives back the name planOutput claimed, for a source that was not queued.
+    void dropPlan(const std::string& written);
+    // The file a task's output ends as (its replacement target, else its own name).
+    std::string finalName(const std::string& written) const;
+    // --overwrite: the finished replacement takes the target's name; the reason when it cannot.
+    std::optional<std::string> replaceTarget(const std::string& written);
+
     TGlobalObject m_global;
     TQueueDispatcher m_dispatcher;
     std::unique_ptr<TEngine> m_engine;
@@ -77,6 +93,12 @@ private:
     std::unique_ptr<TProfileStore> m_store;
     int m_code = 0;
     std::string m_folder;
+    std::string m_outputFile;  // --output
+    bool m_chosenStem = false; // --name: captions are the output names' stems
+    TExisting m_existing = TExisting::NewName;
+    // --overwrite: the name each replacing task writes to, and the file it then replaces.
+    std::vector<std::pair<std::string, std::string>> m_replacing;
+    std::string m_pendingOutput; // the name the builder's next task writes to
     std::optional<double> m_start;
     std::optional<double> m_length;
     int m_jobs = 1;

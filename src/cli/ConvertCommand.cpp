@@ -4,6 +4,7 @@
 #include "StopSignals.h"
 
 #include "CliSession.h"
+#include "ProbeJson.h"
 
 #include "app/GlobalUnit.h"
 #include "app/Leftovers.h"
@@ -22,7 +23,9 @@
 #include "profiles/Catalogue.h"
 #include "profiles/OptionBuilder.h"
 #include "session/BatchSession.h"
+#include "session/OutputNaming.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -124,6 +127,7 @@ int RunProbe(const TArguments& arguments) {
     TEngineLogger::GlobalLogger().SetLogLevel(TLogLevel::llQuiet);
     int status = 0;
     bool first = true;
+    std::string objects;
     for (const std::string& file : arguments.Files) {
         TMediaProbe probe;
         if (!probe.LoadFile(file)) {
@@ -131,8 +135,16 @@ int RunProbe(const TArguments& arguments) {
             status = 1;
             continue;
         }
-        std::printf("%s%s\n", first ? "" : "\n", probe.GetInfoText().c_str());
+        if (arguments.Json) {
+            objects += (first ? "" : ",\n") + ProbeJson(probe);
+        } else {
+            std::printf("%s%s\n", first ? "" : "\n", probe.GetInfoText().c_str());
+        }
         first = false;
+    }
+    if (arguments.Json) {
+        // One document, also when a file could not be read: those are told on standard error.
+        std::printf("[%s]\n", objects.c_str());
     }
     return status;
 }
@@ -140,6 +152,7 @@ int RunProbe(const TArguments& arguments) {
 TCliSession::TCliSession() = default;
 
 TCliSession::~TCliSession() {
+    m_report->Ended();
     if (m_engine) {
         m_engine->ClearTasks();
     }
@@ -148,43 +161,70 @@ TCliSession::~TCliSession() {
     SetGlobalObject(nullptr);
 }
 
-bool TCliSession::Prepare(const TArguments& arguments) {
+std::optional<int> TCliSession::Prepare(const TArguments& arguments) {
     if (arguments.JsonProgress) {
         m_report = MakeJsonReport(); // first, so a run that fails before any task says so too
     } else if (arguments.Quiet) {
         m_report = MakeTextReport(true);
     }
     SetGlobalObject(&m_global);
-    m_global.InstallDefaultSettings();
-    if (const auto problem = UnreadableFileReason(m_global.SettingsFile())) {
-        error("warning: " + m_global.SettingsFile() + ": " + *problem +
+    // --defaults reads the settings a first start gets (the shipped file) instead of the user's,
+    // so a script's result does not follow what was last chosen in the program.
+    const std::string settingsFile =
+        arguments.Defaults ? m_global.ShippedSettingsFile() : m_global.SettingsFile();
+    if (!arguments.Defaults) {
+        m_global.InstallDefaultSettings();
+    }
+    if (const auto problem = UnreadableFileReason(settingsFile)) {
+        error("warning: " + settingsFile + ": " + *problem +
               "; no settings are read from it, the defaults are used");
     }
-    IniFile settingsIni(m_global.SettingsFile());
+    IniFile settingsIni(settingsFile);
     m_code = arguments.ProfileCode.value_or(settingsIni.readInteger(
         settings::kSection, settings::kFormatCode, StrToInt(settings::kFormatCodeDefault)));
     const std::string storedCode =
         settingsIni.readString(settings::kSection, settings::kFormatCode, "");
     if (!arguments.ProfileCode && !storedCode.empty() && !ParseInt32(storedCode, true)) {
-        error("warning: " + m_global.SettingsFile() + ": FormatCode \"" + storedCode +
+        error("warning: " + settingsFile + ": FormatCode \"" + storedCode +
               "\" is not a number; profile " + std::to_string(m_code) + " is used");
     }
     if (!ProfileName(m_code)) {
         ReportFailure({}, "the current profile code " + std::to_string(m_code) +
                               " is not in the catalogue");
-        return false;
+        return 1;
     }
-    m_folder = arguments.OutputFolder;
+    m_existing = arguments.Existing;
+    m_chosenStem = !arguments.NameTemplate.empty();
+    if (!arguments.OutputFile.empty()) {
+        // The profile makes the container; a name saying another would only mislead.
+        const std::string extension = TProfileStore(m_global.FormatFile(), {}).FileExt(m_code);
+        const std::size_t slash = arguments.OutputFile.find_last_of('/');
+        const std::string name = arguments.OutputFile.substr(slash + 1);
+        const std::size_t dot = name.find_last_of('.');
+        const std::string given = dot == std::string::npos ? "" : name.substr(dot + 1);
+        if (dot == std::string::npos || dot == 0 ||
+            ToLowerAscii(given) != ToLowerAscii(extension)) {
+            PrintError("--output " + arguments.OutputFile + ": profile " + std::to_string(m_code) +
+                       " writes ." + extension + " files, so the name must end in ." + extension);
+            return 2;
+        }
+        m_outputFile = LiteralFilePath(arguments.OutputFile);
+        m_folder = slash == std::string::npos ? "." : arguments.OutputFile.substr(0, slash + 1);
+    } else {
+        m_folder = arguments.OutputFolder;
+    }
     if (m_folder.empty()) {
-        m_folder = settingsIni.readString(settings::kSection, settings::kOutPutDir,
-                                          TGlobalObject::DefaultFolder());
+        m_folder = arguments.Defaults
+                       ? TGlobalObject::DefaultFolder()
+                       : settingsIni.readString(settings::kSection, settings::kOutPutDir,
+                                                TGlobalObject::DefaultFolder());
     }
     if (TrimBlanks(m_folder).empty()) {
         m_folder = TGlobalObject::DefaultFolder(); // an emptied OutPutDir means the default
     }
     if (!CreateFolders(m_folder) || !TGlobalObject::CanWriteToFolder(m_folder)) {
         ReportFailure({}, "cannot write to the output folder " + m_folder);
-        return false;
+        return 1;
     }
     for (const std::string& leftover : RemoveDeadRunLeftovers(m_folder)) {
         error("removed what a stopped run left: " + leftover);
@@ -193,7 +233,7 @@ bool TCliSession::Prepare(const TArguments& arguments) {
     m_engine = std::make_unique<TEngine>();
     if (!m_engine->LoadLibraries(LibraryFolder())) {
         ReportFailure({}, m_engine->LastError());
-        return false;
+        return 1;
     }
     TEngineLogger& logger = TEngineLogger::GlobalLogger();
     const bool verbose = arguments.Verbose;
@@ -206,10 +246,9 @@ bool TCliSession::Prepare(const TArguments& arguments) {
             error(line);
         }
     });
-    m_choices =
-        std::make_unique<TSettingsOverride>(m_global.SettingsFile(), m_code, arguments.Sets);
-    m_store = std::make_unique<TProfileStore>(m_global.FormatFile(), m_choices->path(),
-                                              m_global.SettingsFile());
+    m_choices = std::make_unique<TSettingsOverride>(settingsFile, m_code, arguments.Sets);
+    m_store =
+        std::make_unique<TProfileStore>(m_global.FormatFile(), m_choices->path(), settingsFile);
     m_start = arguments.StartSeconds;
     m_length = arguments.LengthSeconds;
     m_jobs = arguments.Jobs;
@@ -222,7 +261,7 @@ bool TCliSession::Prepare(const TArguments& arguments) {
         if (!m_layerSource.LoadImage(arguments.WatermarkImage, picture, reason)) {
             ReportFailure({}, "Cannot read the watermark image " + arguments.WatermarkImage + ": " +
                                   reason);
-            return false;
+            return 1;
         }
         TWmRec layer;
         layer.Kind = 1;
@@ -240,6 +279,121 @@ bool TCliSession::Prepare(const TArguments& arguments) {
         std::make_unique<TBatchBuilder>(*m_engine, *m_store, m_code, m_folder, m_messages,
                                         [](const std::string& line) { error("warning: " + line); });
     m_batch->SetLayerSource(&m_layerSource);
+    // Names are planned (and skips decided) before a source is queued, in QueueFile and
+    // QueueDVDTitle; the builder takes the planned one.
+    m_batch->SetOutputNamer(
+        [this](const std::string&, const std::string&) { return m_pendingOutput; });
+    return std::nullopt;
+}
+
+std::optional<std::string> TCliSession::planOutput(const std::string& input,
+                                                   const std::string& sourceName) {
+    const std::string suffix = "." + m_store->FileExt(m_code);
+    const auto planned = [this](const std::string& name) {
+        const std::vector<TBatchTask>& tasks = m_batch->Tasks();
+        return std::any_of(tasks.begin(), tasks.end(),
+                           [&](const TBatchTask& task) { return finalName(task.Output) == name; });
+    };
+    const std::string folder = LiteralFilePath(m_folder);
+    if (m_existing == TExisting::NewName && m_outputFile.empty()) {
+        return m_chosenStem ? ClaimNamedOutputIn(folder, sourceName, suffix, planned)
+                            : ClaimOutputNameIn(folder, sourceName, suffix, planned);
+    }
+    const std::string target = !m_outputFile.empty() ? m_outputFile
+                                                     : PlannedOutputName(folder, sourceName, suffix,
+                                                                         m_chosenStem, planned);
+    // A partial file is another conversion making the same output right now.
+    const bool exists = PathEntryExists(target) || PathEntryExists(target + kPartialOutputSuffix);
+    if (!exists) {
+        if (!ClaimNewFile(target + kPartialOutputSuffix) &&
+            PathEntryExists(target + kPartialOutputSuffix)) {
+            ReportFailure(input, target + ": another conversion is writing this file");
+            return std::nullopt;
+        }
+        return target;
+    }
+    switch (m_existing) {
+    case TExisting::Skip:
+        m_report->Skipped(
+            TReportTask{-1, -1, input, target}, reason::kExists,
+            input + ": skipped: " + target +
+                (PathEntryExists(target) ? " exists" : " is being written by another run"));
+        return std::nullopt;
+    case TExisting::Overwrite: {
+        if (PathEntryExists(target + kPartialOutputSuffix)) {
+            ReportFailure(input, target + ": another conversion is writing this file");
+            return std::nullopt;
+        }
+        std::string replacement = ClaimReplacementName(target);
+        m_replacing.emplace_back(replacement, target);
+        return replacement;
+    }
+    case TExisting::NewName:
+        break;
+    }
+    ReportFailure(input, target + " exists; --overwrite replaces it, --skip-existing keeps it");
+    return std::nullopt;
+}
+
+void TCliSession::dropPlan(const std::string& written) {
+    // The builder gives the claim back only when it failed after asking for the name.
+    ReleaseOutputClaim(written);
+    std::erase_if(m_replacing, [&](const auto& entry) { return entry.first == written; });
+}
+
+std::string TCliSession::finalName(const std::string& written) const {
+    for (const auto& [replacement, target] : m_replacing) {
+        if (replacement == written) {
+            return target;
+        }
+    }
+    return written;
+}
+
+std::optional<std::string> TCliSession::replaceTarget(const std::string& written) {
+    const std::string target = finalName(written);
+    if (target == written) {
+        return std::nullopt;
+    }
+    if (::rename(written.c_str(), target.c_str()) != 0) {
+        const std::string reason = std::strerror(errno);
+        return target + ": cannot be replaced (" + reason + "); the new output is kept as " +
+               written;
+    }
+    return std::nullopt;
+}
+
+bool TCliSession::QueueFile(const TlvFilesRecord& source) {
+    const std::string& file = source.SourceFile;
+    const int failedBefore = m_report->Counts().Failed;
+    const auto output = planOutput(file, file);
+    if (!output) {
+        return m_report->Counts().Failed == failedBefore;
+    }
+    m_pendingOutput = *output;
+    if (const auto failure = m_batch->AddFile(0, source)) {
+        dropPlan(*output);
+        // The probe's messages name the file already.
+        ReportFailure(file,
+                      failure->find(file) == std::string::npos ? file + ": " + *failure : *failure);
+        return false;
+    }
+    return true;
+}
+
+bool TCliSession::QueueDVDTitle(const std::string& caption, const TlvFilesRecord& source,
+                                const std::string& root) {
+    const int failedBefore = m_report->Counts().Failed;
+    const auto output = planOutput(root, caption);
+    if (!output) {
+        return m_report->Counts().Failed == failedBefore;
+    }
+    m_pendingOutput = *output;
+    if (const auto failure = m_batch->AddDVDTitle(0, caption, source, root)) {
+        dropPlan(*output);
+        ReportFailure(root, caption + ": " + *failure);
+        return false;
+    }
     return true;
 }
 
@@ -271,8 +425,8 @@ TlvFilesRecord TCliSession::Source() const {
 
 int RunConvert(const TArguments& arguments) {
     TCliSession session;
-    if (!session.Prepare(arguments)) {
-        return 1;
+    if (const auto status = session.Prepare(arguments)) {
+        return *status;
     }
     if (arguments.Crop) {
         // A crop too large for any file is a usage error: nothing is converted.
@@ -292,10 +446,7 @@ int RunConvert(const TArguments& arguments) {
     for (const std::string& file : arguments.Files) {
         TlvFilesRecord source = session.Source();
         source.SourceFile = file;
-        if (const auto failure = session.Batch().AddFile(0, source)) {
-            // The probe's messages name the file already.
-            session.ReportFailure(
-                file, failure->find(file) == std::string::npos ? file + ": " + *failure : *failure);
+        if (!session.QueueFile(source)) {
             status = 1;
         }
     }
@@ -310,14 +461,17 @@ void TCliSession::ReportFailure(const std::string& input, const std::string& mes
 int TCliSession::Run(int status) {
     const std::vector<TBatchTask>& planned = m_batch->Tasks();
     if (planned.empty()) {
-        return status == 0 ? 1 : status;
+        // Nothing to do is success only when every source was skipped on purpose.
+        const bool allSkipped = m_report->Counts().Skipped > 0 && m_report->Counts().Failed == 0;
+        return status == 0 && !allSkipped ? 1 : status;
     }
     using Clock = std::chrono::steady_clock;
     TEngine& engine = *m_engine;
     TProgressReport& report = *m_report;
     const auto reportTask = [&](int index) {
         const TBatchTask& task = planned[static_cast<std::size_t>(index)];
-        return TReportTask{index, static_cast<int>(planned.size()), task.Source, task.Output};
+        return TReportTask{index, static_cast<int>(planned.size()), task.Source,
+                           finalName(task.Output)};
     };
     TSessionEvents events;
     events.Started = [&](int index) { report.Started(reportTask(index)); };
@@ -329,10 +483,22 @@ int TCliSession::Run(int status) {
         line.Speed = progress.Figures.Speed;
         line.LeftSeconds = progress.Figures.LeftSeconds;
         line.Bytes = progress.Info.CurrentSize;
+        line.PositionSeconds = static_cast<double>(progress.Info.CurrentDuration) / 1e6;
+        const std::int64_t plannedUs = planned[static_cast<std::size_t>(progress.Index)].PlannedUs;
+        const std::int64_t lengthUs = plannedUs > 0 ? plannedUs : progress.Info.TotalDuration;
+        line.DurationSeconds = lengthUs > 0 ? static_cast<double>(lengthUs) / 1e6 : -1;
         report.Progress(reportTask(progress.Index), line);
     };
+    int finished = 0;
     events.TaskEnded = [&](const TTaskReport& ended) {
         if (ended.Outcome == TTaskOutcome::Finished) {
+            const std::string& written = planned[static_cast<std::size_t>(ended.Index)].Output;
+            if (const auto problem = replaceTarget(written)) {
+                report.Failed(reportTask(ended.Index), *problem);
+                error(*problem);
+                return;
+            }
+            ++finished;
             report.Finished(reportTask(ended.Index), ended.ElapsedSeconds, ended.Bytes);
             return;
         }
@@ -340,11 +506,18 @@ int TCliSession::Run(int status) {
         const std::string message = ended.Text.find(ended.End.SourceName) == std::string::npos
                                         ? ended.End.SourceName + ": " + ended.Text
                                         : ended.Text;
-        report.Failed(reportTask(ended.Index), message);
-        error(message);
+        if (ended.Outcome == TTaskOutcome::Failed) {
+            report.Failed(reportTask(ended.Index), message);
+            error(message);
+        } else if (ended.End.Ran) {
+            report.Stopped(reportTask(ended.Index), reason::kSignal, message);
+            error(message);
+        } else {
+            report.Skipped(reportTask(ended.Index), reason::kStopped, message);
+        }
     };
-    events.Ended = [&](const TBatchSummary& summary) {
-        if (summary.Counts.Finished != static_cast<int>(planned.size())) {
+    events.Ended = [&](const TBatchSummary&) {
+        if (finished != static_cast<int>(planned.size())) {
             status = 1;
         }
     };

@@ -3,6 +3,7 @@
 
 #include "CliSession.h"
 #include "ProgressReport.h"
+#include "app/OpticalDrives.h"
 #include "app/Platform.h"
 #include "common/SourceRecord.h"
 #include "common/TextUtil.h"
@@ -10,13 +11,16 @@
 #include "dvd/DVDPlugIn.h"
 #include "session/DVDTitles.h"
 #include "session/FileBatch.h"
+#include "session/OutputNaming.h"
 #include "profiles/Catalogue.h"
 #include "profiles/TrackCapacity.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -173,6 +177,24 @@ std::vector<int> idsOf(const std::optional<TTrackList>& list, const TDVDTitleInf
     return list->All ? allIds(info, audio) : list->Ids;
 }
 
+// The name {label} stands for: the disc's volume label, else the root folder's name.
+std::string discLabel(const std::string& root) {
+    const std::string label(TrimBlanks(ReadVolumeLabel(root)));
+    if (!label.empty()) {
+        return label;
+    }
+    // A folder has no volume label: its name stands in (the folder above VIDEO_TS).
+    std::filesystem::path path = std::filesystem::path(root).lexically_normal();
+    if (!path.has_filename()) {
+        path = path.parent_path();
+    }
+    if (ToLowerAscii(path.filename().string()) == "video_ts") {
+        path = path.parent_path();
+    }
+    const std::string name = path.filename().string();
+    return name.empty() || name == "." || name == ".." ? "DVD" : name;
+}
+
 } // namespace
 
 int RunDVDTitles(const TArguments& arguments) {
@@ -203,8 +225,8 @@ int RunDVDTitles(const TArguments& arguments) {
 
 int RunDVDRip(const TArguments& arguments) {
     TCliSession session;
-    if (!session.Prepare(arguments)) {
-        return 1;
+    if (const auto status = session.Prepare(arguments)) {
+        return *status;
     }
     const std::string& root = arguments.Files.front();
     if (!LoadDVDPlugIn(LibraryFolder(), "kestrel")) {
@@ -234,6 +256,11 @@ int RunDVDRip(const TArguments& arguments) {
                                         std::to_string(info.ChapterCount) + " chapters");
         return 1;
     }
+    const std::string caption =
+        arguments.NameTemplate.empty()
+            ? "DVD Title " + std::to_string(title)
+            : ExpandNameTemplate(arguments.NameTemplate,
+                                 {discLabel(root), title, std::max(from, 1)});
     TlvFilesRecord source = session.Source();
     const TlvFilesRecord titleRow = NewTitleRecord(info, title - 1);
     source.TitleInfo = titleRow.TitleInfo;
@@ -284,16 +311,28 @@ int RunDVDRip(const TArguments& arguments) {
         ChooseTracks(source, audio.empty() ? std::vector<int>{source.AudioStreamId} : audio,
                      subtitles, burnt);
     }
-    const std::string caption = "DVD Title " + std::to_string(title);
     if (const auto problem = CropProblem(source, info.Width, info.Height)) {
         PrintError(caption + ": --crop: " + *problem);
         return 2;
     }
-    if (const auto failure = session.Batch().AddDVDTitle(0, caption, source, root)) {
-        session.ReportFailure(root, caption + ": " + *failure);
-        return 1;
+    if (!source.SplitChapters) {
+        return session.Run(session.QueueDVDTitle(caption, source, root) ? 0 : 1);
     }
-    return session.Run(0);
+    // One output per chapter, each named and skipped or replaced on its own.
+    const int last = to > 0 ? to : std::max(info.ChapterCount, 1);
+    bool queued = true;
+    for (int chapter = std::max(from, 1); chapter <= last; ++chapter) {
+        TlvFilesRecord part = source;
+        part.SplitChapters = false;
+        part.ChapterFrom = chapter;
+        part.ChapterTo = chapter;
+        const bool named = arguments.NameTemplate.find("{chapter}") != std::string::npos;
+        const std::string name =
+            named ? ExpandNameTemplate(arguments.NameTemplate, {discLabel(root), title, chapter})
+                  : ChapterOutputName(caption, chapter);
+        queued = session.QueueDVDTitle(name, part, root) && queued;
+    }
+    return session.Run(queued ? 0 : 1);
 }
 
 } // namespace kestrel::cli

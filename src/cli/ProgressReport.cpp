@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 #include <unistd.h>
 
 namespace kestrel::cli {
@@ -132,13 +133,26 @@ public:
         std::fflush(stderr);
     }
 
-    void Finished(const TReportTask& task, double, std::int64_t) override {
+protected:
+    void tellFinished(const TReportTask& task, double, std::int64_t) override {
         endLine();
         std::printf("%s\n", task.Output.c_str());
         std::fflush(stdout);
     }
 
-    void Failed(const TReportTask&, const std::string&) override { endLine(); }
+    void tellFailed(const TReportTask&, const std::string&) override { endLine(); }
+
+    void tellUnfinished(const TReportTask&, const char* state, const char*,
+                        const std::string& message) override {
+        endLine();
+        // A stopped task's message goes to standard error as an error's does; a skipped one is
+        // no error, so -q leaves it out.
+        if (!m_quiet && std::string_view(state) == "skipped" && !message.empty()) {
+            std::fprintf(stderr, "kestrel-cli: %s\n", message.c_str());
+        }
+    }
+
+    void tellEnded(const TReportCounts&) override { endLine(); }
 
 private:
     void endLine() {
@@ -155,6 +169,10 @@ private:
 
 class TJsonReport : public TProgressReport {
 public:
+    TJsonReport() {
+        write("{\"state\":\"begin\",\"version\":" + std::to_string(kJsonReportVersion) + "}");
+    }
+
     void Started(const TReportTask& task) override { write(head("started", task) + "}"); }
 
     void Progress(const TReportTask& task, const TReportProgress& progress) override {
@@ -163,16 +181,32 @@ public:
               ",\"speed\":" + (progress.Speed >= 0 ? number(progress.Speed, 3) : "null") +
               ",\"elapsed\":" + number(progress.ElapsedSeconds, 3) + ",\"left\":" +
               (progress.LeftSeconds >= 0 ? number(progress.LeftSeconds, 3) : "null") +
-              ",\"bytes\":" + std::to_string(progress.Bytes) + "}");
+              ",\"bytes\":" + std::to_string(progress.Bytes) +
+              ",\"position\":" + number(progress.PositionSeconds, 3) + ",\"duration\":" +
+              (progress.DurationSeconds >= 0 ? number(progress.DurationSeconds, 3) : "null") + "}");
     }
 
-    void Finished(const TReportTask& task, double elapsedSeconds, std::int64_t bytes) override {
+protected:
+    void tellFinished(const TReportTask& task, double elapsedSeconds, std::int64_t bytes) override {
         write(head("finished", task) + ",\"elapsed\":" + number(elapsedSeconds, 3) +
               ",\"bytes\":" + std::to_string(bytes) + "}");
     }
 
-    void Failed(const TReportTask& task, const std::string& message) override {
+    void tellFailed(const TReportTask& task, const std::string& message) override {
         write(head("failed", task) + ",\"message\":" + JsonString(message) + "}");
+    }
+
+    void tellUnfinished(const TReportTask& task, const char* state, const char* reasonCode,
+                        const std::string& message) override {
+        write(head(state, task) + ",\"reason\":" + JsonString(reasonCode) +
+              ",\"message\":" + JsonString(message) + "}");
+    }
+
+    void tellEnded(const TReportCounts& counts) override {
+        write("{\"state\":\"batch\",\"finished\":" + std::to_string(counts.Finished) +
+              ",\"failed\":" + std::to_string(counts.Failed) +
+              ",\"stopped\":" + std::to_string(counts.Stopped) +
+              ",\"skipped\":" + std::to_string(counts.Skipped) + "}");
     }
 
 private:
@@ -190,6 +224,35 @@ private:
 };
 
 } // namespace
+
+void TProgressReport::Finished(const TReportTask& task, double elapsedSeconds, std::int64_t bytes) {
+    ++m_counts.Finished;
+    tellFinished(task, elapsedSeconds, bytes);
+}
+
+void TProgressReport::Failed(const TReportTask& task, const std::string& message) {
+    ++m_counts.Failed;
+    tellFailed(task, message);
+}
+
+void TProgressReport::Stopped(const TReportTask& task, const char* reasonCode,
+                              const std::string& message) {
+    ++m_counts.Stopped;
+    tellUnfinished(task, "stopped", reasonCode, message);
+}
+
+void TProgressReport::Skipped(const TReportTask& task, const char* reasonCode,
+                              const std::string& message) {
+    ++m_counts.Skipped;
+    tellUnfinished(task, "skipped", reasonCode, message);
+}
+
+void TProgressReport::Ended() {
+    if (!m_ended) {
+        m_ended = true;
+        tellEnded(m_counts);
+    }
+}
 
 std::unique_ptr<TProgressReport> MakeTextReport(bool quiet) {
     return std::make_unique<TTextReport>(quiet);

@@ -142,6 +142,9 @@ TBatchBuilder::TBatchBuilder(TEngine& engine, const TProfileStore& store, int pr
       m_messages(messages), m_log(std::move(log)) {}
 
 std::string TBatchBuilder::OutputName(const std::string& sourceName) const {
+    if (m_namer) {
+        return m_namer(sourceName, "." + m_store.FileExt(m_code));
+    }
     std::string name = ClaimOutputNameIn(
         m_folder, sourceName, "." + m_store.FileExt(m_code), [this](const std::string& output) {
             return std::any_of(m_tasks.begin(), m_tasks.end(),

@@ -11,6 +11,7 @@
 #include "profiles/ProfileStore.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -83,6 +84,11 @@ public:
     // A name for the source in the output folder that no file and no queued task has, claimed
     // on disk at once (ClaimOutputNameIn); Queue gives the claim back when it fails.
     std::string OutputName(const std::string& sourceName) const;
+    // Replaces OutputName's rule: given the source's name (a path or a caption) and the suffix,
+    // the claimed name to write to.
+    using TOutputNamer =
+        std::function<std::string(const std::string& sourceName, const std::string& suffix)>;
+    void SetOutputNamer(TOutputNamer namer) { m_namer = std::move(namer); }
 
     const std::vector<TBatchTask>& Tasks() const { return m_tasks; }
     int Code() const { return m_code; }
@@ -99,6 +105,7 @@ private:
     IMessageBoxes& m_messages;
     TBuilderLog m_log;
     ILayerSource* m_layers = nullptr;
+    TOutputNamer m_namer;
     std::vector<TBatchTask> m_tasks;
 };
 

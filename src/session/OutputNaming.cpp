@@ -54,40 +54,49 @@ bool IsShortenedOutputName(const std::string& sourceName, const std::string& out
     return name.compare(0, whole.size(), whole) != 0;
 }
 
-std::string MakeOutputNameIn(const std::string& folder, const std::string& sourceName,
-                             const std::string& suffix,
-                             const std::function<bool(const std::string&)>& taken) {
+namespace {
+
+using TTaken = std::function<bool(const std::string&)>;
+
+// The first candidate that `used` does not refuse: whole + first marker + suffix, then
+// whole + "_(new_N)" + suffix.
+std::string firstCandidate(const std::string& folder, const std::string& whole,
+                           const std::string& firstMarker, const std::string& suffix,
+                           const TTaken& used) {
     std::string base = folder;
     if (base.empty() || base.back() != '/') {
         base += '/';
     }
-    const std::string whole = stem(sourceName);
     // A long stem is cut so that the partial file's name fits too, not only the final one.
     const auto named = [&](const std::string& marker) {
         return base + fittedStem(whole, marker, suffix) + marker + suffix;
     };
-    std::string candidate = named("_(new)");
-    // A link at a free-looking name (one that leads nowhere) would send the output elsewhere;
-    // a name whose partial file exists is being written by another conversion.
-    const auto used = [&](const std::string& name) {
-        return PathEntryExists(name) || PathEntryExists(name + kPartialOutputSuffix) ||
-               (taken && taken(name));
-    };
+    std::string candidate = named(firstMarker);
     for (int n = 1; used(candidate); ++n) {
         candidate = named("_(new_" + std::to_string(n) + ")");
     }
     return candidate;
 }
 
-std::string ClaimOutputNameIn(const std::string& folder, const std::string& sourceName,
-                              const std::string& suffix,
-                              const std::function<bool(const std::string&)>& taken) {
-    std::vector<std::string> lost; // names another program claimed between our look and claim
+// A link at a free-looking name (one that leads nowhere) would send the output elsewhere; a name
+// whose partial file exists is being written by another conversion.
+TTaken usedOnDiskOr(const TTaken& taken) {
+    return [taken](const std::string& name) {
+        return PathEntryExists(name) || PathEntryExists(name + kPartialOutputSuffix) ||
+               (taken && taken(name));
+    };
+}
+
+// Claims the first free name `make` gives, retrying past names another program claimed between
+// the look and the claim.
+std::string claimFirstFree(const std::function<std::string(const TTaken&)>& make,
+                           const TTaken& taken) {
+    std::vector<std::string> lost;
     const auto takenHere = [&](const std::string& name) {
         return std::find(lost.begin(), lost.end(), name) != lost.end() || (taken && taken(name));
     };
     for (;;) {
-        const std::string name = MakeOutputNameIn(folder, sourceName, suffix, takenHere);
+        const std::string name = make(takenHere);
         if (ClaimNewFile(name + kPartialOutputSuffix) ||
             !PathEntryExists(name + kPartialOutputSuffix)) {
             // Claimed, or the folder cannot take the claim: opening the output will say why.
@@ -95,6 +104,95 @@ std::string ClaimOutputNameIn(const std::string& folder, const std::string& sour
         }
         lost.push_back(name);
     }
+}
+
+} // namespace
+
+std::string MakeOutputNameIn(const std::string& folder, const std::string& sourceName,
+                             const std::string& suffix, const TTaken& taken) {
+    return firstCandidate(folder, stem(sourceName), "_(new)", suffix, usedOnDiskOr(taken));
+}
+
+std::string ClaimOutputNameIn(const std::string& folder, const std::string& sourceName,
+                              const std::string& suffix, const TTaken& taken) {
+    return claimFirstFree(
+        [&](const TTaken& here) { return MakeOutputNameIn(folder, sourceName, suffix, here); },
+        taken);
+}
+
+std::string ClaimNamedOutputIn(const std::string& folder, const std::string& chosen,
+                               const std::string& suffix, const TTaken& taken) {
+    return claimFirstFree(
+        [&](const TTaken& here) {
+            return firstCandidate(folder, chosen, "", suffix, usedOnDiskOr(here));
+        },
+        taken);
+}
+
+std::string PlannedOutputName(const std::string& folder, const std::string& sourceName,
+                              const std::string& suffix, bool chosenStem, const TTaken& taken) {
+    const TTaken planned = [&](const std::string& name) { return taken && taken(name); };
+    return chosenStem ? firstCandidate(folder, sourceName, "", suffix, planned)
+                      : firstCandidate(folder, stem(sourceName), "_(new)", suffix, planned);
+}
+
+std::string ClaimReplacementName(const std::string& target) {
+    const std::size_t slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    const std::size_t dot = name.find_last_of('.');
+    const std::string suffix = dot == std::string::npos || dot == 0 ? "" : name.substr(dot);
+    return ClaimNamedOutputIn(folder, "." + stem(name) + "_(replacing)", suffix);
+}
+
+std::optional<std::string> NameTemplateProblem(const std::string& nameTemplate) {
+    if (nameTemplate.empty()) {
+        return "the template is empty";
+    }
+    if (nameTemplate.find('/') != std::string::npos) {
+        return "a name cannot hold '/'";
+    }
+    for (std::size_t i = 0; i < nameTemplate.size(); ++i) {
+        if (nameTemplate[i] == '}') {
+            return "a '}' without its '{' in '" + nameTemplate + "'";
+        }
+        if (nameTemplate[i] != '{') {
+            continue;
+        }
+        const std::size_t close = nameTemplate.find('}', i);
+        if (close == std::string::npos) {
+            return "a '{' without its '}' in '" + nameTemplate + "'";
+        }
+        const std::string field = nameTemplate.substr(i, close - i + 1);
+        if (field != "{label}" && field != "{title}" && field != "{chapter}") {
+            return "unknown field " + field + " (known: {label}, {title}, {chapter})";
+        }
+        i = close;
+    }
+    return std::nullopt;
+}
+
+std::string ExpandNameTemplate(const std::string& nameTemplate, const TNameFields& fields) {
+    const auto twoDigits = [](int number) {
+        return (number >= 0 && number < 10 ? "0" : "") + std::to_string(number);
+    };
+    std::string name;
+    for (std::size_t i = 0; i < nameTemplate.size(); ++i) {
+        const std::size_t close =
+            nameTemplate[i] == '{' ? nameTemplate.find('}', i) : std::string::npos;
+        if (close == std::string::npos) {
+            name += nameTemplate[i];
+            continue;
+        }
+        const std::string field = nameTemplate.substr(i + 1, close - i - 1);
+        std::string value = field == "label"   ? fields.Label
+                            : field == "title" ? twoDigits(fields.Title)
+                                               : twoDigits(fields.Chapter);
+        std::replace(value.begin(), value.end(), '/', '_');
+        name += value;
+        i = close;
+    }
+    return name;
 }
 
 void ReleaseOutputClaim(const std::string& name) {

@@ -28,6 +28,38 @@ std::string ClaimOutputNameIn(const std::string& folder, const std::string& sour
                               const std::string& suffix,
                               const std::function<bool(const std::string&)>& taken = {});
 
+// For a name the user chose (a --name template's text): stem + suffix itself when free, else
+// stem + "_(new_1)" + suffix and so on; the stem is taken whole, dots included. Claimed as
+// ClaimOutputNameIn does.
+std::string ClaimNamedOutputIn(const std::string& folder, const std::string& stem,
+                               const std::string& suffix,
+                               const std::function<bool(const std::string&)>& taken = {});
+
+// The name an output would get if no file were on disk: the first candidate (of the default rule,
+// or of a chosen stem when `chosenStem`) that `taken` does not refuse.
+std::string PlannedOutputName(const std::string& folder, const std::string& sourceName,
+                              const std::string& suffix, bool chosenStem,
+                              const std::function<bool(const std::string&)>& taken = {});
+
+// A hidden name beside `target` to write its replacement to, claimed; renamed over the target
+// once complete, so a failed conversion leaves the old file as it was.
+std::string ClaimReplacementName(const std::string& target);
+
+// The fields a --name template may hold: {label} the disc's volume label, {title} the title's
+// number and {chapter} the first chapter's, both with two digits.
+struct TNameFields {
+    std::string Label;
+    int Title = 0;
+    int Chapter = 0;
+};
+
+// Why a template cannot be expanded (an unknown field, a lone brace, a '/'), or nothing.
+std::optional<std::string> NameTemplateProblem(const std::string& nameTemplate);
+
+// The template with its fields filled in; a '/' in a field becomes '_'. The template must have
+// passed NameTemplateProblem.
+std::string ExpandNameTemplate(const std::string& nameTemplate, const TNameFields& fields);
+
 // Removes the claim of a name whose output was never opened (its empty partial file).
 void ReleaseOutputClaim(const std::string& name);
 

@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <csignal>
 #include <cstdlib>
@@ -305,80 +306,111 @@ TEST_F(CliTest, ProbePrintsTheInformationText) {
     EXPECT_EQ(run("probe '" + m_dir.file("none.mp4") + "'").status, 1);
 }
 
+// The command line's conventions and exit statuses: what is asked for is printed on standard
+// output with status 0; a problem is one line on standard error with 2 (usage) or 1 (a source
+// that cannot be converted).
 struct UsageCase {
     const char* arguments;
     int status;
     const char* message;
 };
 
+void PrintTo(const UsageCase& c, std::ostream* out) {
+    *out << "kestrel-cli " << c.arguments;
+}
+
 class CliUsageTest : public CliTest, public testing::WithParamInterface<UsageCase> {};
 
 TEST_P(CliUsageTest, OneLineAndTheStatus) {
     const test::CliRun result = run(GetParam().arguments);
     EXPECT_EQ(result.status, GetParam().status);
+    if (GetParam().status == 0) {
+        EXPECT_NE(result.out.find(GetParam().message), std::string::npos) << result.out;
+        EXPECT_EQ(result.err, "");
+        return;
+    }
     EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(out())) << "a refused command wrote something";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliUsageTest,
-    testing::Values(UsageCase{"", 2, "no command given"},
-                    UsageCase{"transmogrify", 2, "unknown command 'transmogrify'"},
-                    UsageCase{"convert --fast x.avi", 2, "unknown option '--fast'"},
-                    UsageCase{"convert -p 999 x.avi", 2, "no profile with code '999'"},
-                    UsageCase{"convert -p", 2, "-p needs a value"},
-                    UsageCase{"convert --set novalue x.avi", 2, "--set needs KEY=VALUE"},
-                    UsageCase{"convert --set paraNothing=1 x.avi", 2,
-                              "--set paraNothing: \"1\" no setting of that name is used"},
-                    UsageCase{"convert --set paraFrameRate=2147483647 x.avi", 2,
-                              "--set paraFrameRate: \"2147483647\" is not between 1 and 240"},
-                    UsageCase{"convert --set paraFrameRate=0.001 x.avi", 2,
-                              "--set paraFrameRate: \"0.001\" is not between 1 and 240"},
-                    UsageCase{"convert --set paraVideoBitRate=2147484 x.avi", 2,
-                              "--set paraVideoBitRate: \"2147484\" is not between 1 and 1000000"},
-                    UsageCase{"convert --set paraChannel=9 x.avi", 2,
-                              "--set paraChannel: \"9\" is not between 1 and 8"},
-                    UsageCase{"convert --set paraSampleRate=fast x.avi", 2,
-                              "--set paraSampleRate: \"fast\" is not a whole number"},
-                    UsageCase{"convert --set paraZoom=stretch x.avi", 2,
-                              "--set paraZoom: \"stretch\" is not one of full|lbox|pan|center"},
-                    UsageCase{"convert --set paraVideoSize=640x0 x.avi", 2,
-                              "--set paraVideoSize: \"640x0\" has a side that is not between 16 "
-                              "and 4096"},
-                    UsageCase{"convert --length soon x.avi", 2, "--length needs a number"},
-                    UsageCase{"convert --jobs 0 x.avi", 2, "--jobs needs a number from 1 to 64"},
-                    // The joined forms are read as the separate ones.
-                    UsageCase{"convert --jobs=0 x.avi", 2, "--jobs needs a number from 1 to 64"},
-                    UsageCase{"convert -p999 x.avi", 2, "no profile with code '999'"},
-                    UsageCase{"convert --set=paraChannel=9 x.avi", 2,
-                              "--set paraChannel: \"9\" is not between 1 and 8"},
-                    UsageCase{"dvd rip -t2x /dev/sr0", 2, "-t needs a number, not '2x'"},
-                    UsageCase{"convert -q -v x.avi", 2, "-q and -v exclude each other"},
-                    UsageCase{"convert --jobs many x.avi", 2, "--jobs needs a number"},
-                    UsageCase{"convert --progress=xml x.avi", 2,
-                              "--progress takes json or text, not 'xml'"},
-                    UsageCase{"dvd rip --jobs 2 /dev/sr0", 2, "unknown option '--jobs'"},
-                    UsageCase{"convert", 2, "convert needs at least one file"},
-                    UsageCase{"convert --effects 300,0,255 x.avi", 2, "--effects needs B,C,S,E"},
-                    UsageCase{"convert --effects 300,a,255,0 x.avi", 2, "--effects needs B,C,S,E"},
-                    UsageCase{"convert --effects 300,0,255,0, x.avi", 2, "--effects needs B,C,S,E"},
-                    UsageCase{"convert --effects 600,0,255,0 x.avi", 2,
-                              "--effects: brightness 600 is outside 0 to 512"},
-                    UsageCase{"convert --effects 255,-101,255,0 x.avi", 2,
-                              "--effects: contrast -101 is outside -100 to 100"},
-                    UsageCase{"convert --effects 255,0,255,-300 x.avi", 2,
-                              "--effects: exposure -300 is outside -255 to 512"},
-                    UsageCase{"convert --watermark-pos 1,2 x.avi", 2,
-                              "--watermark-pos and --watermark-opacity need --watermark-image"},
-                    UsageCase{"convert --watermark-image a.png --watermark-pos 1 x.avi", 2,
-                              "--watermark-pos needs X,Y, not '1'"},
-                    UsageCase{"convert --watermark-image a.png --watermark-opacity 256 x.avi", 2,
-                              "--watermark-opacity needs 0 to 255, not '256'"},
-                    UsageCase{"convert --watermark-image /nonexistent/logo.png x.avi", 1,
-                              "Cannot read the watermark image /nonexistent/logo.png: No such "
-                              "file or directory"},
-                    UsageCase{"convert /nonexistent/clip.avi", 1,
-                              "/nonexistent/clip.avi: No such file or directory"}));
+    testing::Values(
+        UsageCase{"--help", 0, "Where values come from:"}, UsageCase{"-h", 0, "Exit status:"},
+        UsageCase{"--version", 0, "kestrel-cli "}, UsageCase{"convert --help", 0, "--defaults"},
+        UsageCase{"dvd rip -p 999 --help", 0, "--name TEMPLATE"},
+        UsageCase{"probe --help", 0, "probe [--json] FILE..."},
+        UsageCase{"", 2, "no command given"},
+        UsageCase{"probe", 2, "probe needs at least one file"},
+        UsageCase{"probe --xml x.avi", 2, "unknown option '--xml'"},
+        UsageCase{"convert --output a.mp4 x.avi y.avi", 2,
+                  "--output names one output, but 2 files are given"},
+        UsageCase{"convert --output=a.mp4 -o out x.avi", 2, "--output and -o exclude each other"},
+        UsageCase{"convert --output out/ x.avi", 2, "--output needs a file name"},
+        UsageCase{"convert --overwrite --skip-existing x.avi", 2,
+                  "--overwrite and --skip-existing exclude each other"},
+        UsageCase{"convert --name '{title}' x.avi", 2, "unknown option '--name'"},
+        UsageCase{"dvd rip --name '{label}-{disc}' /dev/sr0", 2,
+                  "--name: unknown field {disc} (known: {label}, {title}, {chapter})"},
+        UsageCase{"dvd rip --name=a{title /dev/sr0", 2, "--name: a '{' without its '}'"},
+        UsageCase{"dvd rip --name 'a}' /dev/sr0", 2, "--name: a '}' without its '{'"},
+        UsageCase{"dvd rip --name 'a/{title}' /dev/sr0", 2, "--name: a name cannot hold '/'"},
+        UsageCase{"transmogrify", 2, "unknown command 'transmogrify'"},
+        UsageCase{"convert --fast x.avi", 2, "unknown option '--fast'"},
+        UsageCase{"convert -p 999 x.avi", 2, "no profile with code '999'"},
+        UsageCase{"convert -p", 2, "-p needs a value"},
+        UsageCase{"convert --set novalue x.avi", 2, "--set needs KEY=VALUE"},
+        UsageCase{"convert --set paraNothing=1 x.avi", 2,
+                  "--set paraNothing: \"1\" no setting of that name is used"},
+        UsageCase{"convert --set paraFrameRate=2147483647 x.avi", 2,
+                  "--set paraFrameRate: \"2147483647\" is not between 1 and 240"},
+        UsageCase{"convert --set paraFrameRate=0.001 x.avi", 2,
+                  "--set paraFrameRate: \"0.001\" is not between 1 and 240"},
+        UsageCase{"convert --set paraVideoBitRate=2147484 x.avi", 2,
+                  "--set paraVideoBitRate: \"2147484\" is not between 1 and 1000000"},
+        UsageCase{"convert --set paraChannel=9 x.avi", 2,
+                  "--set paraChannel: \"9\" is not between 1 and 8"},
+        UsageCase{"convert --set paraSampleRate=fast x.avi", 2,
+                  "--set paraSampleRate: \"fast\" is not a whole number"},
+        UsageCase{"convert --set paraZoom=stretch x.avi", 2,
+                  "--set paraZoom: \"stretch\" is not one of full|lbox|pan|center"},
+        UsageCase{"convert --set paraVideoSize=640x0 x.avi", 2,
+                  "--set paraVideoSize: \"640x0\" has a side that is not between 16 "
+                  "and 4096"},
+        UsageCase{"convert --length soon x.avi", 2, "--length needs a number"},
+        UsageCase{"convert --jobs 0 x.avi", 2, "--jobs needs a number from 1 to 64"},
+        // The joined forms are read as the separate ones.
+        UsageCase{"convert --jobs=0 x.avi", 2, "--jobs needs a number from 1 to 64"},
+        UsageCase{"convert -p999 x.avi", 2, "no profile with code '999'"},
+        UsageCase{"convert --set=paraChannel=9 x.avi", 2,
+                  "--set paraChannel: \"9\" is not between 1 and 8"},
+        UsageCase{"dvd rip -t2x /dev/sr0", 2, "-t needs a number, not '2x'"},
+        UsageCase{"convert -q -v x.avi", 2, "-q and -v exclude each other"},
+        UsageCase{"convert --jobs many x.avi", 2, "--jobs needs a number"},
+        UsageCase{"convert --progress=xml x.avi", 2, "--progress takes json or text, not 'xml'"},
+        UsageCase{"dvd rip --jobs 2 /dev/sr0", 2, "unknown option '--jobs'"},
+        UsageCase{"convert", 2, "convert needs at least one file"},
+        UsageCase{"convert --effects 300,0,255 x.avi", 2, "--effects needs B,C,S,E"},
+        UsageCase{"convert --effects 300,a,255,0 x.avi", 2, "--effects needs B,C,S,E"},
+        UsageCase{"convert --effects 300,0,255,0, x.avi", 2, "--effects needs B,C,S,E"},
+        UsageCase{"convert --effects 600,0,255,0 x.avi", 2,
+                  "--effects: brightness 600 is outside 0 to 512"},
+        UsageCase{"convert --effects 255,-101,255,0 x.avi", 2,
+                  "--effects: contrast -101 is outside -100 to 100"},
+        UsageCase{"convert --effects 255,0,255,-300 x.avi", 2,
+                  "--effects: exposure -300 is outside -255 to 512"},
+        UsageCase{"convert --watermark-pos 1,2 x.avi", 2,
+                  "--watermark-pos and --watermark-opacity need --watermark-image"},
+        UsageCase{"convert --watermark-image a.png --watermark-pos 1 x.avi", 2,
+                  "--watermark-pos needs X,Y, not '1'"},
+        UsageCase{"convert --watermark-image a.png --watermark-opacity 256 x.avi", 2,
+                  "--watermark-opacity needs 0 to 255, not '256'"},
+        UsageCase{"convert --watermark-image /nonexistent/logo.png x.avi", 1,
+                  "Cannot read the watermark image /nonexistent/logo.png: No such "
+                  "file or directory"},
+        UsageCase{"convert /nonexistent/clip.avi", 1,
+                  "/nonexistent/clip.avi: No such file or directory"}));
 
 TEST_F(CliTest, HelpExplainsEveryOption) {
     const test::CliRun result = run("--help");
@@ -504,6 +536,42 @@ TEST_P(StopSignalTest, CutsCleanlyAndKeepsThePartialFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest, testing::Values(SIGINT, SIGTERM, SIGHUP));
+
+// The JSON report tells the cut task "stopped" and the unstarted one "skipped", each with its
+// reason code, and counts them on the closing line.
+TEST_F(StopSignalTest, JsonTellsStoppedAndSkippedTasks) {
+    const std::string input = longInput();
+    const pid_t child = startCli(m_dir,
+                                 {"convert", "-p", "103", "-o", out(), "--progress=json", "--set",
+                                  "paraVideoSize=1280x720", input, input},
+                                 "run");
+    waitForGrowth(out() + "/long_(new).mp4.part", 50000);
+    ::kill(child, SIGINT);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    std::vector<nlohmann::json> lines;
+    std::istringstream stream(test::ReadFile(m_dir.file("run.out")));
+    for (std::string line; std::getline(stream, line);) {
+        ASSERT_NO_THROW(lines.push_back(nlohmann::json::parse(line))) << line;
+    }
+    ASSERT_GE(lines.size(), 4u);
+    const nlohmann::json& stopped = lines[lines.size() - 3];
+    const nlohmann::json& skipped = lines[lines.size() - 2];
+    EXPECT_EQ(stopped["state"], "stopped") << stopped;
+    EXPECT_EQ(stopped["reason"], "signal");
+    EXPECT_EQ(stopped["task"], 1);
+    EXPECT_NE(stopped["message"].get<std::string>().find("the output is incomplete"),
+              std::string::npos);
+    EXPECT_EQ(skipped["state"], "skipped") << skipped;
+    EXPECT_EQ(skipped["reason"], "stopped");
+    EXPECT_EQ(skipped["task"], 2);
+    EXPECT_EQ(
+        lines.back(),
+        nlohmann::json(
+            {{"state", "batch"}, {"finished", 0}, {"failed", 0}, {"stopped", 1}, {"skipped", 1}}));
+}
 
 // Seconds from a SIGTERM sent once every job's partial file grows to the run's exit.
 double secondsToStop(const test::TempDir& dir, const std::string& input, int jobs,

@@ -16,12 +16,28 @@ using nlohmann::json;
 using test::MediaPath;
 using test::RunCommand;
 
+// Every line of a report, which must open with the format's version and close with the batch's
+// counts, each the number of lines of its state; the lines between, without those two.
 std::vector<json> jsonLines(const std::string& out) {
     std::vector<json> lines;
     std::istringstream stream(out);
     for (std::string line; std::getline(stream, line);) {
         lines.push_back(json::parse(line)); // throws on anything that is not one JSON object
         EXPECT_TRUE(lines.back().is_object()) << line;
+    }
+    if (lines.size() < 2) {
+        ADD_FAILURE() << "no opening and closing lines in " << out;
+        return {};
+    }
+    EXPECT_EQ(lines.front(), json({{"state", "begin"}, {"version", 1}}));
+    const json batch = lines.back();
+    EXPECT_EQ(batch["state"], "batch") << batch;
+    lines.erase(lines.begin());
+    lines.pop_back();
+    for (const char* state : {"finished", "failed", "stopped", "skipped"}) {
+        const auto told = std::count_if(lines.begin(), lines.end(),
+                                        [&](const json& line) { return line["state"] == state; });
+        EXPECT_EQ(batch[state], told) << state;
     }
     return lines;
 }
@@ -97,12 +113,20 @@ TEST_F(ProgressJsonTest, EachTaskStartsProgressesAndEndsOnOneObjectPerLine) {
         EXPECT_EQ(events.front()["state"], "started");
         EXPECT_EQ(events.back()["state"], "finished");
         double percent = 0;
+        double position = 0;
         for (std::size_t i = 1; i + 1 < events.size(); ++i) {
             EXPECT_EQ(events[i]["state"], "progress");
             EXPECT_GE(events[i]["percent"].get<double>(), percent);
             percent = events[i]["percent"].get<double>();
             EXPECT_LE(percent, 100.0);
             EXPECT_GE(events[i]["bytes"].get<long long>(), 0);
+            // Seconds of the 2-second clip: growing, never past its length, and in step with the
+            // percentage.
+            EXPECT_NEAR(events[i]["duration"].get<double>(), 2.0, 0.05) << events[i];
+            EXPECT_GE(events[i]["position"].get<double>(), position);
+            position = events[i]["position"].get<double>();
+            EXPECT_LE(position, 2.05);
+            EXPECT_NEAR(position / 2.0 * 100, percent, 5.0) << events[i];
         }
         std::string output = events.back()["output"];
         if (output.find("\xEF\xBF\xBD") != std::string::npos) {
@@ -167,6 +191,80 @@ TEST_F(ProgressJsonTest, ATaskFailingWhileItConvertsEndsOnAFailedLine) {
     EXPECT_EQ(last["state"], "failed");
     EXPECT_EQ(last["task"], 1);
     EXPECT_NE(last["message"].get<std::string>().find("File too large"), std::string::npos) << last;
+}
+
+// probe --json is one document that says what probe's text says, file by file.
+TEST_F(ProgressJsonTest, ProbeJsonMatchesTheText) {
+    const std::vector<std::string> files = {MediaPath("sample.mp4"), MediaPath("two_audio.mp4"),
+                                            MediaPath("dvd_ntsc.mpg"), MediaPath("audio.mp3")};
+    std::string arguments;
+    for (const std::string& path : files) {
+        arguments += " '" + path + "'";
+    }
+    const test::CliRun text = run("probe" + arguments);
+    const test::CliRun document = run("probe --json" + arguments);
+    ASSERT_EQ(text.status, 0) << text.err;
+    ASSERT_EQ(document.status, 0) << document.err;
+    json parsed;
+    ASSERT_NO_THROW(parsed = json::parse(document.out)) << document.out;
+    ASSERT_TRUE(parsed.is_array());
+    ASSERT_EQ(parsed.size(), files.size());
+
+    // The text's blocks, one per file, split at the blank lines between them.
+    std::vector<std::vector<std::string>> blocks(1);
+    std::istringstream stream(text.out);
+    for (std::string line; std::getline(stream, line);) {
+        if (line.empty()) {
+            blocks.emplace_back();
+        } else {
+            blocks.back().push_back(line);
+        }
+    }
+    ASSERT_EQ(blocks.size(), files.size());
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        SCOPED_TRACE(files[f]);
+        const json& info = parsed[f];
+        std::map<std::string, std::string> fields;
+        std::vector<std::string> streamLines;
+        for (const std::string& line : blocks[f]) {
+            if (line.rfind("Stream #", 0) == 0) {
+                streamLines.push_back(line);
+            } else if (const std::size_t colon = line.find(": "); colon != std::string::npos) {
+                fields.emplace(line.substr(0, colon), line.substr(colon + 2));
+            }
+        }
+        EXPECT_EQ(info["file_name"], fields["File Name"]);
+        EXPECT_EQ(info["format_name"], fields["Format Name"]);
+        EXPECT_EQ(info["format_long_name"], fields["Format Long Name"]);
+        EXPECT_EQ(info["size"].get<long long>(),
+                  static_cast<long long>(std::filesystem::file_size(files[f])));
+        // "Duration: 00:00:02.000", truncated to milliseconds.
+        const std::string& duration = fields["Duration"];
+        ASSERT_EQ(duration.size(), 12u) << duration;
+        const double shown = std::stoi(duration.substr(0, 2)) * 3600 +
+                             std::stoi(duration.substr(3, 2)) * 60 + std::stod(duration.substr(6));
+        EXPECT_NEAR(info["duration"].get<double>(), shown, 0.0011);
+        EXPECT_EQ(info["bit_rate"].get<long long>() / 1000,
+                  std::stoll(fields["Bit Rate"].substr(0, fields["Bit Rate"].find(' '))));
+        ASSERT_EQ(info["streams"].size(), streamLines.size());
+        for (const json& item : info["streams"]) {
+            const std::string& line = streamLines[item["index"].get<std::size_t>()];
+            EXPECT_EQ(line.rfind("Stream #" + std::to_string(item["index"].get<int>()), 0), 0u)
+                << line;
+            EXPECT_NE(line.find(": " + item["description"].get<std::string>()), std::string::npos)
+                << line << "\n"
+                << item;
+            if (!item["language"].is_null()) {
+                EXPECT_NE(line.find("(" + item["language"].get<std::string>() + ")"),
+                          std::string::npos)
+                    << line;
+            }
+        }
+    }
+    // A file that cannot be read is told on standard error; the document stays whole.
+    const test::CliRun missing = run("probe --json '" + file("none.mp4") + "'" + arguments);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NO_THROW(EXPECT_EQ(json::parse(missing.out).size(), files.size()));
 }
 
 TEST_F(ProgressJsonTest, ParallelJobsGiveDistinctValidOutputs) {

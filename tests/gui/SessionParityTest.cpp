@@ -155,12 +155,15 @@ protected:
             TBatchCounts counts;
             for (std::string line; std::getline(lines, line);) {
                 const json event = json::parse(line);
+                const std::string state = event["state"].get<std::string>();
+                if (state == "begin" || state == "batch") {
+                    continue; // the report's opening and closing lines belong to no task
+                }
                 if (event["task"].is_null()) {
                     ADD_FAILURE() << "not queued: " << line;
                     continue;
                 }
                 tasks = event["tasks"].get<int>();
-                const std::string state = event["state"].get<std::string>();
                 if (state == "finished") {
                     side.Ends.push_back({"finished", ""});
                     ++counts.Finished;

@@ -21,13 +21,12 @@ share/kestrel/kestrel-default.ini
 share/applications/kestrel.desktop
 share/metainfo/org.example.kestrel.metainfo.xml
 share/icons/hicolor/scalable/apps/kestrel.svg
-share/man/man1/kestrel.1.gz
 share/man/man1/kestrel-cli.1.gz
 "
 for size in 16 22 24 32 48 64 128 256; do
     expected="$expected share/icons/hicolor/${size}x${size}/apps/kestrel.png"
 done
-[ -n "$gui" ] && expected="$expected bin/kestrel"
+[ -n "$gui" ] && expected="$expected bin/kestrel share/man/man1/kestrel.1.gz"
 for file in $expected; do
     [ -s "$prefix/$file" ] || fail "missing in the install: $file"
 done
@@ -39,6 +38,7 @@ for program in kestrel kestrel-cli; do
     fi
 done
 for page in kestrel kestrel-cli; do
+    [ -f "$prefix/bin/$page" ] || continue
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l \
         "$prefix/share/man/man1/$page.1.gz" 2>&1 >/dev/null || echo "man failed")
     [ -z "$warnings" ] || fail "the $page manual page: $warnings"
@@ -68,6 +68,10 @@ cli="$prefix/bin/kestrel-cli"
 "\$cli" profiles > profiles.txt
 "\$cli" convert -p 103 -o "$work/out" --length 1 clip.mp4 > converted.txt
 "\$cli" probe "\$(cat converted.txt)" > probe.txt
+"\$cli" convert -p 103 -o "$work/out" --length 1 --progress=json clip.mp4 > progress.jsonl
+"\$cli" convert -p 103 --skip-existing --progress=json \\
+    --output "\$(cat converted.txt)" clip.mp4 >> progress.jsonl
+"\$cli" probe --json "\$(cat converted.txt)" > probe.json
 "\$cli" dvd titles "$media/dvd" > titles.txt
 SCRIPT
 if ! env -i PATH=/usr/bin:/bin HOME="$work/home" KESTREL_CONFIG_DIR="$work/home/config" \
@@ -87,6 +91,35 @@ esac
 grep -q "^Stream .*: Video: h264" "$work/probe.txt" 2>/dev/null || fail "the converted file holds no video"
 grep -q "^1" "$work/titles.txt" 2>/dev/null ||
     fail "the installed kestrel-cli listed no DVD title: $(cat "$work/titles.txt" "$work/run.log" 2>/dev/null)"
+
+# Every field the JSON reports carry is described in the manual page, which is made from the
+# program's --help at build time and so names every option it shows.
+manual=$(MANWIDTH=200 man -l "$prefix/share/man/man1/kestrel-cli.1.gz" 2>/dev/null)
+fields=$(python3 -c '
+import json, sys
+keys = set()
+def walk(value):
+    if isinstance(value, dict):
+        for key, item in value.items():
+            if key != "metadata":
+                keys.add(key)
+                walk(item)
+    elif isinstance(value, list):
+        for item in value:
+            walk(item)
+for line in open(sys.argv[1]):
+    walk(json.loads(line))
+walk(json.load(open(sys.argv[2])))
+for line in open(sys.argv[1]):
+    keys.add(json.loads(line)["state"])
+print("\n".join(sorted(keys)))
+' "$work/progress.jsonl" "$work/probe.json" 2>&1) || fail "the JSON reports do not parse: $fields"
+for field in $fields; do
+    echo "$manual" | grep -qw -- "$field" || fail "the manual page does not describe \"$field\""
+done
+for option in $("$prefix/bin/kestrel-cli" --help | grep -o -- '--[a-z-]*' | sort -u); do
+    echo "$manual" | grep -q -- "$option" || fail "the manual page misses $option"
+done
 
 if [ $status -eq 0 ]; then
     echo "installed program complete and working from $prefix"

@@ -33,10 +33,9 @@ expected="
 ./usr/share/icons/hicolor/scalable/apps/kestrel.svg
 ./usr/share/icons/hicolor/16x16/apps/kestrel.png
 ./usr/share/icons/hicolor/256x256/apps/kestrel.png
-./usr/share/man/man1/kestrel.1.gz
 ./usr/share/man/man1/kestrel-cli.1.gz
 "
-[ -n "$gui" ] && expected="$expected ./usr/bin/kestrel"
+[ -n "$gui" ] && expected="$expected ./usr/bin/kestrel ./usr/share/man/man1/kestrel.1.gz"
 for file in $expected; do
     grep -qx "$file" "$out/contents.txt" || fail "the package lacks $file"
 done
@@ -99,7 +98,7 @@ fi
 
 # Debian's own checks: no errors (warnings are shown).
 if command -v lintian > /dev/null; then
-    lintian --fail-on error "$deb" || fail "lintian found errors in the package"
+    lintian --fail-on error,warning "$deb" || fail "lintian found errors or warnings in the package"
 else
     fail "lintian is not installed"
 fi

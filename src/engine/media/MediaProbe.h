@@ -124,6 +124,10 @@ private:
 // The name of a stream's codec as the information text and CodecName show it.
 std::string StreamCodecName(const AVCodecParameters* parameters);
 
+// The codec's description as the information text's stream lines show it ("h264 (High),
+// yuv420p, 320x240, 25 fps" and the like, as the media library words it).
+std::string StreamCodecDescription(const AVCodecParameters* parameters);
+
 // The multi-line information text of an open input (the body of TMediaProbe::GetInfoText).
 std::string MediaInfoText(AVFormatContext* context, std::int64_t fileSize);
 

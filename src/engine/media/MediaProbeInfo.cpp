@@ -84,7 +84,9 @@ std::string rateText(double value, const char* unit) {
     return ", " + FormatFixed(value / 1000, 0) + "k " + unit;
 }
 
-std::string codecDescription(const AVCodecParameters* parameters) {
+} // namespace
+
+std::string StreamCodecDescription(const AVCodecParameters* parameters) {
     AVCodecContext* raw = av().codec.avcodec_alloc_context3(nullptr);
     CodecContextPtr context(raw);
     if (!context || av().codec.avcodec_parameters_to_context(raw, parameters) < 0) {
@@ -94,6 +96,8 @@ std::string codecDescription(const AVCodecParameters* parameters) {
     av().codec.avcodec_string(text.data(), static_cast<int>(text.size()), raw, 0);
     return text.data();
 }
+
+namespace {
 
 void addStream(std::vector<std::string>& lines, const AVFormatContext* context, unsigned index) {
     const AVStream* stream = context->streams[index];
@@ -113,7 +117,7 @@ void addStream(std::vector<std::string>& lines, const AVFormatContext* context, 
         line += StrFormat(", %d/%d", stream->time_base.num / divisor,
                           stream->time_base.den / divisor);
     }
-    line += ": " + codecDescription(parameters);
+    line += ": " + StreamCodecDescription(parameters);
     const AVRational sar = stream->sample_aspect_ratio;
     if (sar.num != 0 && av_cmp_q(sar, parameters->sample_aspect_ratio) != 0) {
         int darNum = 0;
