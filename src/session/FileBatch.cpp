@@ -7,6 +7,7 @@
 #include "RowSource.h"
 #include "TaskEndText.h"
 #include "common/FileAccess.h"
+#include "engine/conversion/SourceAnalysis.h"
 #include "dvd/DVDPlugIn.h"
 
 #include <algorithm>
@@ -34,6 +35,19 @@ ILayerSource& noLayers() {
 }
 
 // A title's pixel shape, from the display aspect its tables give for its frame.
+// Looks at the pictures as the profile's automatic crop and deinterlacing need.
+TPictureFindings lookAtPictures(const std::string& input, const TProfileStore& store, int code) {
+    const TPictureLooks looks = PictureLooks(store, code);
+    TPictureFindings found;
+    if (looks.Bars) {
+        found.Bars = DetectBlackBars(input);
+    }
+    if (looks.Cadence) {
+        found.Cadence = DetectFieldCadence(input);
+    }
+    return found;
+}
+
 TSampleAspect dvdSampleAspect(const TDVDTitleInfo& info) {
     if (info.AspectX <= 0 || info.AspectY <= 0 || info.Width <= 0 || info.Height <= 0) {
         return {};
@@ -138,6 +152,10 @@ std::optional<std::string> TBatchBuilder::AddFile(int row, const TlvFilesRecord&
         return record.SourceFile + ": " + *problem;
     }
 
+    const TPictureFindings found = picture.VideoStreamCount > 0
+                                       ? lookAtPictures(path, m_store, m_code)
+                                       : TPictureFindings{};
+
     TlvFilesRecord source = record;
     TakeProfileZoom(source, m_store, m_code);
     TInputOptions input;
@@ -145,7 +163,8 @@ std::optional<std::string> TBatchBuilder::AddFile(int row, const TlvFilesRecord&
     TOutputOptions output;
     output.FileName = OutputName(source.SourceFile);
     try {
-        BuildOutputOptions(source, m_code, output, picture, input, m_store, m_messages, m_log);
+        BuildOutputOptions(source, m_code, output, picture, input, m_store, m_messages, m_log,
+                           found);
     } catch (const std::exception& failure) {
         ReleaseOutputClaim(output.FileName);
         return std::string(failure.what());
@@ -170,13 +189,15 @@ std::optional<std::string> TBatchBuilder::AddDVDTitle(int row, const std::string
     const TSourcePicture picture{1, info.Width, info.Height, 0, dvdSampleAspect(info)};
     // Sets the plug-in to this title right before its task opens it, in Queue.
     const TRowInput prepared = PrepareRowSource(source, root);
+    const TPictureFindings found = lookAtPictures(prepared.FileName, m_store, m_code);
     TInputOptions input;
     input.FileName = prepared.FileName;
     input.ExtraOptions = prepared.ExtraOptions;
     TOutputOptions output;
     output.FileName = OutputName(caption);
     try {
-        BuildDVDOutputOptions(source, m_code, output, picture, input, m_store, m_messages, m_log);
+        BuildDVDOutputOptions(source, m_code, output, picture, input, m_store, m_messages, m_log,
+                              found);
     } catch (const std::exception& failure) {
         ReleaseOutputClaim(output.FileName);
         return std::string(failure.what());

@@ -40,12 +40,13 @@ protected:
     }
 
     TOutputOptions build(const TSourcePicture& picture, const std::string& zoom = "lbox",
-                         bool dvd = false) {
+                         bool dvd = false, const TPictureFindings& found = {}) {
         TOutputOptions output;
         m_source.Zoom = zoom;
         (dvd ? BuildDVDOutputOptions
              : BuildOutputOptions)(m_source, kCode, output, picture, m_input, m_store, m_messages,
-                                   [this](const std::string& line) { m_log.push_back(line); });
+                                   [this](const std::string& line) { m_log.push_back(line); },
+                                   found);
         return output;
     }
 

@@ -71,6 +71,10 @@ TEST(ShippedProfilesTest, EverySectionHoldsOnlyKnownKeysWithValidIndexes) {
         known.insert(keys.List);
         known.insert(keys.Index);
     }
+    for (const TParameterKeys& keys : kPictureParameters) {
+        known.insert(keys.List);
+        known.insert(keys.Index);
+    }
     known.insert(kH264Extras.begin(), kH264Extras.end());
 
     const TProfileStore store(kFormatFile, "/nonexistent/kestrel.ini");
@@ -109,7 +113,7 @@ TEST(ShippedProfilesTest, ExtensionsMatchTheCatalogueNames) {
 TEST(ShippedProfilesTest, AudioProfilesHaveNoVideoAndVideoProfilesHaveAudio) {
     const TProfileStore store(kFormatFile, "/nonexistent/kestrel.ini");
     for (int code : ProfileCodes()) {
-        const bool audioCategory = code >= 200;
+        const bool audioCategory = code / 100 == 2;
         EXPECT_EQ(store.ChoiceList(code, kVideoEncoder.List).empty(), audioCategory) << code;
         EXPECT_FALSE(store.ChoiceList(code, kAudioEncoder.List).empty()) << code;
     }
@@ -155,6 +159,9 @@ TEST(ShippedProfilesTest, EveryEncoderItemExistsInTheInstalledFfmpeg) {
     ASSERT_TRUE(muxers.count("avi")) << "ffmpeg -muxers gave no usable list";
     // The engine encodes "libfaac" with the built-in AAC encoder that replaced it.
     const auto available = [&](std::string stored) {
+        if (stored == "copy") {
+            return true; // passed through, no encoder
+        }
         if (stored == "libfaac") {
             stored = "aac";
         }

@@ -52,6 +52,21 @@ void TVideoFilter::Build(int width, int height, int format, AVRational sampleAsp
     }
 
     std::vector<std::string> chain;
+    // Before crop and scale, which would mix the fields. One output picture per input picture;
+    // field matching rebuilds the film pictures, whose duplicates decimation drops.
+    switch (p.Deinterlacing) {
+    case TDeinterlacing::Off:
+        break;
+    case TDeinterlacing::Interlaced:
+        chain.push_back("bwdif=mode=send_frame:deint=interlaced");
+        break;
+    case TDeinterlacing::All:
+        chain.push_back("bwdif=mode=send_frame:deint=all");
+        break;
+    case TDeinterlacing::Telecine:
+        chain.push_back("fieldmatch,bwdif=mode=send_frame:deint=interlaced,decimate");
+        break;
+    }
     if (p.Deinterlace) {
         chain.push_back("yadif");
     }
