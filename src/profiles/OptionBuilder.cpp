@@ -121,20 +121,6 @@ void addOption(TOutputOptions& output, const std::string& line) {
     output.ExtraOptions += (output.ExtraOptions.empty() ? "" : "\n") + line;
 }
 
-// The stored choice, or the profile's default when none is stored.
-std::string storedOrDefault(const TProfileStore& store, int code, const TParameterKeys& keys) {
-    if (store.HasChoice(code, keys.Value)) {
-        return store.Choice(code, keys.Value, "");
-    }
-    std::string value;
-    for (const auto& [key, stored] : store.DefaultChoices(code, "")) {
-        if (key == keys.Value) {
-            value = stored;
-        }
-    }
-    return value;
-}
-
 // "Auto" deinterlaces the pictures marked interlaced; NTSC film, whether its fields are repeated
 // by flags or in the pictures, goes back to its own 23.976 pictures unless a rate was chosen.
 void setDeinterlacing(const std::string& mode, TFieldCadence cadence, TOutputOptions& output,
@@ -469,10 +455,24 @@ void build(bool dvd, const TlvFilesRecord& source, int code, TOutputOptions& out
 
 } // namespace
 
+std::string StoredOrDefaultChoice(const TProfileStore& store, int profileCode,
+                                  const TParameterKeys& keys) {
+    if (store.HasChoice(profileCode, keys.Value)) {
+        return store.Choice(profileCode, keys.Value, "");
+    }
+    std::string value;
+    for (const auto& [key, stored] : store.DefaultChoices(profileCode, "")) {
+        if (key == keys.Value) {
+            value = stored; // a later entry of the same key wins
+        }
+    }
+    return value;
+}
+
 TPictureLooks PictureLooks(const TProfileStore& store, int profileCode) {
     TPictureLooks looks;
-    looks.Bars = storedOrDefault(store, profileCode, kCrop) == "auto";
-    looks.Cadence = storedOrDefault(store, profileCode, kDeinterlace) == "auto";
+    looks.Bars = StoredOrDefaultChoice(store, profileCode, kCrop) == "auto";
+    looks.Cadence = StoredOrDefaultChoice(store, profileCode, kDeinterlace) == "auto";
     return looks;
 }
 

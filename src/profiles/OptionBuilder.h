@@ -23,6 +23,10 @@ struct TSourcePicture {
     TSampleAspect Aspect; // of the stored pixels; DVD pictures are never square
 };
 
+// The stored choice of a profile, or its default when none is stored (empty when neither).
+std::string StoredOrDefaultChoice(const TProfileStore& store, int profileCode,
+                                  const profilekeys::TParameterKeys& keys);
+
 // Which looks at the source's pictures the profile's stored choices need before building:
 // the black bars for "Crop: Auto", the field layout for "Deinterlace: Auto".
 struct TPictureLooks {

@@ -4,6 +4,7 @@
 
 #include "DVDTitles.h"
 #include "OutputNaming.h"
+#include "ProfileEncoders.h"
 #include "RowSource.h"
 #include "TaskEndText.h"
 #include "common/FileAccess.h"
@@ -128,6 +129,9 @@ std::string TBatchBuilder::OutputName(const std::string& sourceName) const {
 }
 
 std::optional<std::string> TBatchBuilder::AddFile(int row, const TlvFilesRecord& record) {
+    if (auto missing = MissingEncoderMessage(m_store, m_code)) {
+        return missing;
+    }
     TMediaProbe& probe = m_engine.Probe();
     const std::string path = LiteralFilePath(record.SourceFile);
     if (!probe.LoadFile(path)) {
@@ -175,6 +179,9 @@ std::optional<std::string> TBatchBuilder::AddFile(int row, const TlvFilesRecord&
 std::optional<std::string> TBatchBuilder::AddDVDTitle(int row, const std::string& caption,
                                                       const TlvFilesRecord& record,
                                                       const std::string& root) {
+    if (auto missing = MissingEncoderMessage(m_store, m_code)) {
+        return missing;
+    }
     TDVDTitleInfo info;
     if (!DVDGetTitle(record.TitleIndex, info)) {
         const std::string why = DVDLastMessage();
