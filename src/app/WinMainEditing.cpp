@@ -5,7 +5,6 @@
 #include "editing/WinCrop.h"
 #include "editing/WinTrim.h"
 #include "editing/WinWaterMark.h"
-#include "profiles/OptionBuilder.h"
 #include "ui/SourceList.h"
 
 namespace kestrel {
@@ -20,10 +19,7 @@ void TfrmMain::Crop1Click() {
     m_frmCrop = new TfrmCrop(messages(), this);
     m_frmCrop->SetSource(lvFiles, m_dvdRoot, m_skin);
     m_frmCrop->SetProfileZoom(profileZoom());
-    m_frmCrop->SetProfileAutoCrop(
-        PictureLooks(TProfileStore(m_global->FormatFile(), m_global->SettingsFile()),
-                     profileCode(m_global->SettingsFile()))
-            .Bars);
+    m_frmCrop->SetProfileAutoCrop(profileAutoCrop());
     m_frmCrop->open();
 }
 

@@ -41,4 +41,17 @@ std::optional<std::string> MissingEncoderMessage(const TProfileStore& store, int
            (missing.size() > 1 ? "them." : "it.");
 }
 
+std::set<int> UnavailableProfiles(const TProfileStore& store) {
+    std::set<int> codes;
+    if (!LibraryLoader().IsLibLoaded(TLibraries::LibAVCodec)) {
+        return codes;
+    }
+    for (const int code : ProfileCodes()) {
+        if (MissingEncoderMessage(store, code)) {
+            codes.insert(code);
+        }
+    }
+    return codes;
+}
+
 } // namespace kestrel

@@ -4,6 +4,7 @@
 #include "profiles/ProfileStore.h"
 
 #include <optional>
+#include <set>
 #include <string>
 
 namespace kestrel {
@@ -12,5 +13,8 @@ namespace kestrel {
 // encoders need and the loaded FFmpeg lacks; nothing when they are all there, or when the
 // libraries are not loaded yet (the batch start asks again).
 std::optional<std::string> MissingEncoderMessage(const TProfileStore& store, int profileCode);
+
+// The catalogue's profiles that MissingEncoderMessage refuses.
+std::set<int> UnavailableProfiles(const TProfileStore& store);
 
 } // namespace kestrel

@@ -21,6 +21,8 @@ constexpr int kBarSamples = 10;
 constexpr int kPacketsPerSample = 300;
 // About a minute of NTSC video: enough cadence cycles through titles and studio logos.
 constexpr int kCadenceFrames = 1800;
+// Moving pictures after which a source without a trace of repeated fields is settled.
+constexpr int kSettledFrames = 300;
 
 struct TVideoInput {
     InputFormatPtr Input;
@@ -148,12 +150,17 @@ public:
             return;
         }
         while (av().filter.av_buffersink_get_frame(m_sink, m_out.get()) >= 0) {
-            const AVDictionaryEntry* entry = av().util.av_dict_get(
+            // Still pictures tell nothing: only those the detector could judge count.
+            const AVDictionaryEntry* single = av().util.av_dict_get(
+                m_out->metadata, "lavfi.idet.single.current_frame", nullptr, 0);
+            const AVDictionaryEntry* repeated = av().util.av_dict_get(
                 m_out->metadata, "lavfi.idet.repeated.current_frame", nullptr, 0);
-            if (entry != nullptr && std::strcmp(entry->value, "neither") != 0) {
-                ++m_repeated;
+            if (single != nullptr && std::strcmp(single->value, "undetermined") != 0) {
+                ++m_judged;
+                if (repeated != nullptr && std::strcmp(repeated->value, "neither") != 0) {
+                    ++m_repeated;
+                }
             }
-            ++m_judged;
             av().util.av_frame_unref(m_out.get());
         }
     }
@@ -235,7 +242,12 @@ TFieldCadence DetectFieldCadence(const std::string& fileName) {
         if (fields) {
             fields->Add(frame);
         }
-        return frames >= kCadenceFrames;
+        // Plain video (no repeat flags, hardly a repeated field in many moving pictures) is
+        // settled early; film needs the longer look to tell its cadence from chance.
+        const bool settled = repeatFlags * 50 < frames &&
+                             (!fields || (fields->Judged() >= kSettledFrames &&
+                                          fields->Repeated() * 50 < fields->Judged()));
+        return frames >= kCadenceFrames || (frames >= kSettledFrames && settled);
     });
     if (frames == 0) {
         return TFieldCadence::Unknown;
