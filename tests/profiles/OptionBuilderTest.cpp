@@ -517,6 +517,9 @@ protected:
         choices["paraVideoEncoder"] = encoder;
         choices["paraVideoBitRate"] = "2000";
         choices["paraAudioEncoder"] = "libfaac";
+        // Valid for every encoder here, so each case changes only what it names.
+        choices["paraQuality"] = "22";
+        choices["paraSpeed"] = encoder == "libsvtav1" ? "8" : "medium";
         for (const auto& [key, value] : extra) {
             choices[key] = value;
         }

@@ -96,9 +96,16 @@ bool hasPlainLuma(const AVFrame* frame) {
            descriptor->comp[0].plane == 0 && descriptor->comp[0].step == 1;
 }
 
+// 29.97 pictures a second, or 59.94 fields (what streams with repeat flags give as their
+// rate); an average guessed from the first packets of a program stream may be a little off.
 bool isNtscVideoRate(const AVStream* stream) {
     for (const AVRational rate : {stream->r_frame_rate, stream->avg_frame_rate}) {
-        if (rate.num > 0 && rate.den > 0 && std::fabs(av_q2d(rate) - 30000.0 / 1001) < 0.01) {
+        if (rate.num <= 0 || rate.den <= 0) {
+            continue;
+        }
+        const double perSecond = av_q2d(rate);
+        if (std::fabs(perSecond - 30000.0 / 1001) < 0.3 ||
+            std::fabs(perSecond - 60000.0 / 1001) < 0.01) {
             return true;
         }
     }

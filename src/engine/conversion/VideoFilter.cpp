@@ -36,10 +36,14 @@ void TVideoFilter::Build(int width, int height, int format, AVRational sampleAsp
         graph->scale_sws_opts = av().util.av_strdup(("flags=" + *p.ScalerFlags).c_str());
     }
 
-    const std::string sourceArgs =
+    std::string sourceArgs =
         StrFormat("video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", width, height,
                   format, timeBase.num, timeBase.den, sampleAspect.num != 0 ? sampleAspect.num : 0,
                   sampleAspect.num != 0 ? sampleAspect.den : 1);
+    // Decimation counts pictures in cycles of the video rate it is told.
+    if (p.Deinterlacing == TDeinterlacing::Telecine) {
+        sourceArgs += ":frame_rate=30000/1001";
+    }
     AVFilterContext* source = nullptr;
     AVFilterContext* sink = nullptr;
     if (av().filter.avfilter_graph_create_filter(&source,
