@@ -82,6 +82,8 @@ TEncodingParameterGroups::TEncodingParameterGroups(TProfileStore store, IMessage
     layout->addWidget(buildGroup(tr("Video Options"), "grpbxVideo", true));
     layout->addWidget(buildGroup(tr("Audio Options"), "grpbxAudio", false));
     alignColumns();
+    // Every box exists now: the rule reads them all.
+    connect(box(kQuality), &QComboBox::currentIndexChanged, this, [this] { ApplyEnablingRule(); });
     // Enabled boxes in black; disabled ones in the desktop's grey.
     setStyleSheet(QStringLiteral("QComboBox:enabled { color: black; } "
                                  "QComboBox:disabled { color: %1; }")
@@ -125,10 +127,6 @@ QGroupBox* TEncodingParameterGroups::buildGroup(const QString& title, const char
         grid->addWidget(label, spec.row, column);
         grid->addWidget(combo, spec.row, column + 1);
         m_boxes.push_back({combo, spec.keys, spec.editable, spec.typedDefault, spec.video});
-        if (spec.keys == &kQuality) {
-            connect(combo, &QComboBox::currentIndexChanged, this,
-                    [this] { ApplyEnablingRule(); });
-        }
         if (spec.keys == nullptr) {
             m_zoom = combo;
             combo->addItems({tr("Full screen"), tr("Letterbox"), tr("Pan and Scan")});
@@ -267,9 +265,10 @@ void TEncodingParameterGroups::ApplyEnablingRule() {
     if (box(kAudioBitRate)->count() == 0) {
         box(kAudioBitRate)->setEnabled(false);
     }
-    for (const TParameterKeys& keys : kPictureParameters) {
-        if (box(keys)->count() == 0) {
-            box(keys)->setEnabled(false);
+    // Boxes are found by the address of their keys, so by the named keys.
+    for (const TParameterKeys* keys : {&kQuality, &kSpeed, &kDeinterlace, &kCrop}) {
+        if (box(*keys)->count() == 0) {
+            box(*keys)->setEnabled(false);
         }
     }
     // A rate factor leaves the bit rate to the encoder.
