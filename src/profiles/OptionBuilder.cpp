@@ -138,7 +138,7 @@ void setDeinterlacing(const std::string& mode, TFieldCadence cadence, TOutputOpt
     if (film && output.FrameRate.empty()) {
         output.FrameRate = "24000/1001";
     }
-    if (log && cadence != TFieldCadence::Unknown) {
+    if (log && cadence != TFieldCadence::Unknown && cadence != TFieldCadence::Progressive) {
         log(std::string("Deinterlace: the source is ") + CadenceName(cadence) +
             (film && output.FrameRate == "24000/1001" ? "; it is converted to 23.976 pictures"
                                                       : ""));
@@ -271,10 +271,10 @@ void build(bool dvd, const TlvFilesRecord& source, int code, TOutputOptions& out
     if (!speed.empty()) {
         addOption(output, "preset=" + speed);
     }
-    if (videoEncoder == "libx264" && constantQuality) {
+    if (videoEncoder == "libx264") {
         output.VideoCodec = "libx264";
-    } else if (videoEncoder == "libx264") {
-        output.VideoCodec = "libx264";
+    }
+    if (videoEncoder == "libx264" && !constantQuality) {
         const std::string word = ToLowerAscii(formatWord);
         output.VideoPreset = word == "psp"    ? "libx264-psp"
                              : word == "ipod" ? "libx264-ipod"

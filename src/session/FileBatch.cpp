@@ -8,8 +8,8 @@
 #include "RowSource.h"
 #include "TaskEndText.h"
 #include "common/FileAccess.h"
-#include "engine/conversion/SourceAnalysis.h"
 #include "dvd/DVDPlugIn.h"
+#include "engine/conversion/SourceAnalysis.h"
 
 #include <algorithm>
 
@@ -35,7 +35,6 @@ ILayerSource& noLayers() {
     return none;
 }
 
-// A title's pixel shape, from the display aspect its tables give for its frame.
 // Looks at the pictures as the profile's automatic crop and deinterlacing need.
 TPictureFindings lookAtPictures(const std::string& input, const TProfileStore& store, int code) {
     const TPictureLooks looks = PictureLooks(store, code);
@@ -49,6 +48,7 @@ TPictureFindings lookAtPictures(const std::string& input, const TProfileStore& s
     return found;
 }
 
+// A title's pixel shape, from the display aspect its tables give for its frame.
 TSampleAspect dvdSampleAspect(const TDVDTitleInfo& info) {
     if (info.AspectX <= 0 || info.AspectY <= 0 || info.Width <= 0 || info.Height <= 0) {
         return {};

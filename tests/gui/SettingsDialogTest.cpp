@@ -178,13 +178,13 @@ TEST_F(SettingsDialogTest, TheListOpensDownwardAndHidesOnAPressElsewhereOrDeacti
     auto* memoBox = dialog->findChild<QLineEdit*>("edt1");
     QTest::mouseClick(memoBox, Qt::LeftButton);
     ASSERT_TRUE(list->isVisible());
-    // Three collapsed categories: (3 + 1) rows high, just below the memo, as wide as it.
-    EXPECT_EQ(list->height(), 4 * 20);
+    // Four collapsed categories: (4 + 1) rows high, just below the memo, as wide as it.
+    EXPECT_EQ(list->height(), 5 * 20);
     EXPECT_EQ(list->y(), memoBox->mapTo(dialog, QPoint(0, memoBox->height() - 1)).y());
     EXPECT_EQ(list->width(), memoBox->width());
     dialog->lst1DblClick(1);
     dialog->lst1DblClick(0);
-    EXPECT_EQ(list->height(), 247); // 16 rows: the height stops at 247
+    EXPECT_EQ(list->height(), 247); // 17 rows: the height stops at 247
     // A press on the list's own expander keeps it open; a press on a box hides it.
     QTest::mousePress(list, Qt::LeftButton, {}, QPoint(8, 10));
     EXPECT_TRUE(list->isVisible());
@@ -432,7 +432,7 @@ TEST_F(SettingsDialogTest, APickedProfileBecomesCurrentOnOk) {
     // The main window shows it and takes the dialog's category states.
     EXPECT_EQ(memo(), "MPEG-4 Video (*.mp4)");
     EXPECT_EQ(m_main->ProfileList().CurrentFormatCode(), "102");
-    EXPECT_EQ(m_main->ProfileList().Rows().size(), 13u);
+    EXPECT_EQ(m_main->ProfileList().Rows().size(), 14u);
 }
 
 TEST_F(SettingsDialogTest, ATypedValueSurvivesAProfileSwitchAndOk) {
