@@ -257,7 +257,7 @@ std::optional<int> TCliSession::Prepare(const TArguments& arguments) {
         const std::string chosen = StoredOrDefaultChoice(*m_store, m_code, *keys);
         if (const auto problem = EncoderChoiceProblem(encoder, keys->Value, chosen)) {
             ReportFailure({}, std::string(keys->Value) + " \"" + chosen + "\" " + *problem);
-            return false;
+            return 2;
         }
     }
     m_start = arguments.StartSeconds;
