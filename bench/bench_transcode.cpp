@@ -16,9 +16,13 @@
 //                                                      title and its VOB as a file) against the
 //                                                      ffmpeg CLI, and the frame hook's cost
 //   kestrel-bench-transcode convert-job[-hook] IN OUT  the job through the engine alone
+//   kestrel-bench-transcode modern MEDIA [RUNS]         the DVD title to H.265 and to AV1 at a
+//                                                      constant quality against the ffmpeg CLI
 #ifdef KESTREL_BENCH_EFFECTS
 #include "bench_effects.h"
 #endif
+#include "bench_modern.h"
+#include "bench_runs.h"
 #include "bench_task.h"
 #include "engine/component/Transcoder.h"
 
@@ -37,6 +41,7 @@
 namespace {
 
 using namespace kestrel;
+using namespace kestrel::bench;
 
 // The job: a DVD-style NTSC clip to 320x240 letterboxed H.264 at 1000 kbit/s with AAC at
 // 128 kbit/s in MP4.
@@ -75,54 +80,6 @@ int convertJob(const char* input, const char* output, bool hook) {
         task.ApplyOptionText(kJobOptions, true);
         task.ApplyOption("vf", kKestrelFilters);
     });
-}
-
-struct Run {
-    double seconds;
-    long peakKiB;
-    double cpuSeconds; // user and system, all threads
-};
-
-constexpr char kChildLog[] = "/tmp/kestrel-bench-child.log";
-
-Run runChild(const std::vector<std::string>& arguments) {
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        // Progress lines and messages go to a file of their own, read when a run fails.
-        const int log = ::open(kChildLog, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (log >= 0) {
-            ::dup2(log, STDOUT_FILENO);
-            ::dup2(log, STDERR_FILENO);
-            ::close(log);
-        }
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments) {
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        }
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    ::wait4(child, &status, 0, &usage);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "failed: %s (its output is in %s)\n", arguments.front().c_str(),
-                     kChildLog);
-        std::exit(1);
-    }
-    const auto cpu = [](const timeval& time) {
-        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
-    };
-    return {seconds, usage.ru_maxrss, cpu(usage.ru_utime) + cpu(usage.ru_stime)};
-}
-
-template <class T> T median(std::vector<T> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 int compareHook(const char* self, const char* input, int runs) {
@@ -330,54 +287,6 @@ std::vector<std::string> ffmpegBurnJob(const std::string& input, const std::stri
                          output);
 }
 
-std::string loadAverage() {
-    std::FILE* file = std::fopen("/proc/loadavg", "r");
-    char line[128] = "?";
-    if (file != nullptr) {
-        if (std::fgets(line, sizeof line, file) == nullptr) {
-            line[0] = '\0';
-        }
-        std::fclose(file);
-    }
-    std::string text(line);
-    // The three averages only.
-    std::size_t end = 0;
-    for (int i = 0; i < 3 && end != std::string::npos; ++i) {
-        end = text.find(' ', end + 1);
-    }
-    return text.substr(0, end);
-}
-
-// The figures of one side of a comparison over all its runs.
-struct Side {
-    std::vector<double> seconds;
-    std::vector<long> peakKiB;
-    std::vector<double> cpuSeconds;
-    void add(const Run& run) {
-        seconds.push_back(run.seconds);
-        peakKiB.push_back(run.peakKiB);
-        cpuSeconds.push_back(run.cpuSeconds);
-    }
-};
-
-void printPair(const char* what, int run, const Run& ours, const Run& theirs, double ratio) {
-    std::printf("%s run %d: kestrel %.2f s (cpu %.2f s) %ld KiB, ffmpeg %.2f s (cpu %.2f s) %ld "
-                "KiB, ratio %.3f\n",
-                what, run, ours.seconds, ours.cpuSeconds, ours.peakKiB, theirs.seconds,
-                theirs.cpuSeconds, theirs.peakKiB, ratio);
-    std::fflush(stdout);
-}
-
-void printSummary(const char* what, const Side& ours, const Side& theirs,
-                  const std::vector<double>& ratios) {
-    const long ourPeak = median(ours.peakKiB);
-    const long theirPeak = median(theirs.peakKiB);
-    std::printf("%s: median time ratio %.3f; median cpu kestrel %.2f s, ffmpeg %.2f s; median "
-                "peak memory kestrel %ld KiB, ffmpeg %ld KiB (ratio %.2f)\n",
-                what, median(ratios), median(ours.cpuSeconds), median(theirs.cpuSeconds), ourPeak,
-                theirPeak, static_cast<double>(ourPeak) / static_cast<double>(theirPeak));
-}
-
 // The H.264 job read through the DVD plug-in and as a VOB file, each alternating with the
 // ffmpeg CLI on the VOB, then the engine with and without a do-nothing frame hook.
 int job(const char* self, const char* media, int runs) {
@@ -533,12 +442,16 @@ int main(int argc, char** argv) {
         return compareEffects(argv[0], argv[2], argc == 4 ? std::atoi(argv[3]) : 5);
     }
 #endif
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "modern") == 0) {
+        return ModernJobs(argv[0], argv[2], argc == 4 ? std::atoi(argv[3]) : 5);
+    }
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "compare-dvd") == 0) {
         return compareDvd(argv[0], argv[2], argc == 4 ? std::atoi(argv[3]) : 5);
     }
     std::fprintf(stderr,
-                 "usage: %s job|archive MEDIA [RUNS] | compare|compare-hook|compare-effects INPUT [RUNS] | "
-                 "compare-dvd ROOT [RUNS] | convert|convert-hook|convert-job|convert-job-hook "
+                 "usage: %s job|archive MEDIA [RUNS] | compare|compare-hook|compare-effects INPUT "
+                 "[RUNS] | compare-dvd ROOT [RUNS] | modern MEDIA [RUNS] | "
+                 "convert|convert-hook|convert-job|convert-job-hook "
                  "INPUT OUTPUT\n",
                  argv[0]);
     return 2;

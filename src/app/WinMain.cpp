@@ -19,6 +19,7 @@
 #include "engine/media/LibraryLoader.h"
 #include "player/MediaPlayer.h"
 #include "session/OutputNaming.h"
+#include "session/ProfileEncoders.h"
 #include "ui/FreedesktopSession.h"
 #include "ui/LogindPowerControl.h"
 #include "ui/ProfileListBox.h"
@@ -548,6 +549,8 @@ void TfrmMain::ResizeProfileList() {
 
 void TfrmMain::showProfileList(bool resize) {
     m_profiles.SelectRow(m_profiles.FindRow(m_profiles.CurrentFormatName()));
+    lst1->SetUnavailable(
+        UnavailableProfiles(TProfileStore(m_global->FormatFile(), m_global->SettingsFile())));
     if (resize) {
         ResizeProfileList();
     }
@@ -589,6 +592,7 @@ void TfrmMain::lst1MouseDown(int row, int x) {
         }
         HideProfileList();
         refreshDestinations();
+        warnMissingEncoder(std::stoi(m_profiles.CurrentFormatCode()));
         break;
     case TProfileListModel::TClick::Toggled:
         ResizeProfileList();
@@ -596,6 +600,16 @@ void TfrmMain::lst1MouseDown(int row, int x) {
         break;
     case TProfileListModel::TClick::Nothing:
         break;
+    }
+}
+
+void TfrmMain::warnMissingEncoder(int code) {
+    if (!CCAVC->LibrariesLoaded() && !CCAVC->LoadLibraries(LibraryFolder())) {
+        return; // the batch start tells why the libraries cannot be used
+    }
+    const TProfileStore store(m_global->FormatFile(), m_global->SettingsFile());
+    if (const auto missing = MissingEncoderMessage(store, code)) {
+        messages().Show(*missing, "Warning", TMessageButtons::Ok, TMessageIcon::Warning);
     }
 }
 

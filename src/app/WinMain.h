@@ -187,6 +187,8 @@ private:
     bool hasTitleRows() const;
     // The current profile's "parazoom", which rows convert with unless the user chose theirs.
     std::string profileZoom() const;
+    // Whether the current profile crops black bars by itself.
+    bool profileAutoCrop() const;
     void setDVDColumns();
     void stepChapters(int step);
     QWidget* buildPreviewPanel();
@@ -207,6 +209,8 @@ private:
     void applySkin(int index);
     void Skin1Click(); // opening Tools > Skin
     void ResizeProfileList();
+    // Tells the user when the profile's encoder libraries are not installed.
+    void warnMissingEncoder(int code);
     void showProfileList(bool resize);
     // Shows the list (or hides it when shown) with the stored current profile selected.
     void openProfileList(bool showStoredName);

@@ -19,6 +19,7 @@ void TfrmMain::Crop1Click() {
     m_frmCrop = new TfrmCrop(messages(), this);
     m_frmCrop->SetSource(lvFiles, m_dvdRoot, m_skin);
     m_frmCrop->SetProfileZoom(profileZoom());
+    m_frmCrop->SetProfileAutoCrop(profileAutoCrop());
     m_frmCrop->open();
 }
 

@@ -8,6 +8,7 @@
 #include "common/FileAccess.h"
 #include "common/IniFile.h"
 #include "editing/QtLayerSource.h"
+#include "profiles/OptionBuilder.h"
 #include "session/OutputNaming.h"
 #include "session/RowSource.h"
 #include "ui/SourceList.h"
@@ -38,6 +39,11 @@ int profileCode(const std::string& settingsFile) {
 std::string TfrmMain::profileZoom() const {
     const TProfileStore store(m_global->FormatFile(), m_global->SettingsFile());
     return store.Choice(profileCode(m_global->SettingsFile()), "parazoom", "lbox");
+}
+
+bool TfrmMain::profileAutoCrop() const {
+    const TProfileStore store(m_global->FormatFile(), m_global->SettingsFile());
+    return PictureLooks(store, profileCode(m_global->SettingsFile())).Bars;
 }
 
 TfrmProgress* TfrmMain::ProgressWindow() const {

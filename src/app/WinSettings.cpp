@@ -8,6 +8,7 @@
 #include "WinMain.h"
 #include "common/IniFile.h"
 #include "common/NumberText.h"
+#include "session/ProfileEncoders.h"
 #include "ui/EncodingParameterGroups.h"
 #include "ui/ProfileListBox.h"
 #include "ui/ProfileSelectorEvents.h"
@@ -205,6 +206,8 @@ void TfrmSettings::ResizeProfileList() {
 
 void TfrmSettings::openProfileList(bool resize) {
     m_profiles.SelectRow(m_profiles.FindRow(m_profiles.CurrentFormatName()));
+    const TProfileStore store(GlobalObject()->FormatFile(), settingsFile());
+    lst1->SetUnavailable(UnavailableProfiles(store));
     if (resize) {
         ResizeProfileList();
     }
@@ -243,6 +246,10 @@ void TfrmSettings::lst1MouseDown(int row, int x) {
         if (edt1->text() != name) {
             edt1->setText(name);
             edt1Change();
+        }
+        const TProfileStore store(GlobalObject()->FormatFile(), settingsFile());
+        if (const auto missing = MissingEncoderMessage(store, currentCode())) {
+            m_messages.Show(*missing, "Warning", TMessageButtons::Ok, TMessageIcon::Warning);
         }
         break;
     }

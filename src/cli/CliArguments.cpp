@@ -212,6 +212,7 @@ const char* UsageText() {
            "  --crop T,B,L,R      cut this many source pixels off the top, bottom, left\n"
            "                      and right of the picture (an odd number loses one\n"
            "                      pixel); at least 10 x 10 must be left\n"
+           "  --crop auto         cut off the black bars found in each source\n"
            "  --jobs N            convert: up to N files at once (default 1)\n"
            "  --progress=json     report on standard output as one JSON object per line\n"
            "                      (the manual page describes every field)\n"
@@ -382,7 +383,14 @@ TArguments ParseArguments(const std::vector<std::string>& arguments) {
         } else if (argument == "--length") {
             result.LengthSeconds = seconds(argument, value());
         } else if (argument == "--crop") {
-            result.Crop = cropMargins(value());
+            // "auto": the black bars each source shows, found as the profiles that crop by
+            // themselves find them.
+            const std::string& text = value();
+            if (text == "auto") {
+                result.Sets.emplace_back("paraCrop", "auto");
+            } else {
+                result.Crop = cropMargins(text);
+            }
         } else if (argument == "--progress" || argument.rfind("--progress=", 0) == 0) {
             const std::string format = argument == "--progress"
                                            ? value()

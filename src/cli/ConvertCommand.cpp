@@ -21,6 +21,7 @@
 #include "engine/component/EngineComponent.h"
 #include "engine/media/EngineLogger.h"
 #include "profiles/Catalogue.h"
+#include "profiles/ChoiceRanges.h"
 #include "profiles/OptionBuilder.h"
 #include "session/BatchSession.h"
 #include "session/OutputNaming.h"
@@ -249,6 +250,16 @@ std::optional<int> TCliSession::Prepare(const TArguments& arguments) {
     m_choices = std::make_unique<TSettingsOverride>(settingsFile, m_code, arguments.Sets);
     m_store =
         std::make_unique<TProfileStore>(m_global.FormatFile(), m_choices->path(), settingsFile);
+    // A quality or speed the profile's encoder cannot take is refused before anything runs.
+    const std::string encoder =
+        StoredOrDefaultChoice(*m_store, m_code, profilekeys::kVideoEncoder);
+    for (const profilekeys::TParameterKeys* keys : {&profilekeys::kQuality, &profilekeys::kSpeed}) {
+        const std::string chosen = StoredOrDefaultChoice(*m_store, m_code, *keys);
+        if (const auto problem = EncoderChoiceProblem(encoder, keys->Value, chosen)) {
+            ReportFailure({}, std::string(keys->Value) + " \"" + chosen + "\" " + *problem);
+            return 2;
+        }
+    }
     m_start = arguments.StartSeconds;
     m_length = arguments.LengthSeconds;
     m_jobs = arguments.Jobs;

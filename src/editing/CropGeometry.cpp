@@ -46,6 +46,13 @@ int SourceMargin(int previewValue, int sourceSize, int pictureSize) {
     return static_cast<int>(std::nearbyint(scaled)) / 2 * 2;
 }
 
+int PreviewMargin(int sourceValue, int sourceSize, int pictureSize) {
+    if (sourceSize <= 0 || sourceSize == pictureSize) {
+        return sourceValue;
+    }
+    return static_cast<int>(std::lround(static_cast<double>(sourceValue) * pictureSize / sourceSize));
+}
+
 namespace {
 
 // The new low and high ends of one axis.

@@ -40,6 +40,8 @@ TPixelRect CropRectOf(const TMargins& margins, const TPixelRect& picture);
 // A margin in preview pixels as source pixels: scaled by source size / picture size, rounded to
 // the nearest (halves to even), then made even by dropping an odd pixel.
 int SourceMargin(int previewValue, int sourceSize, int pictureSize);
+// A margin in source pixels as preview pixels, rounded to the nearest.
+int PreviewMargin(int sourceValue, int sourceSize, int pictureSize);
 
 // What part of the rectangle a drag takes hold of.
 enum class TGrip { Move, TopLeft, Top, TopRight, Right, BottomRight, Bottom, BottomLeft, Left };

@@ -5,6 +5,8 @@
 #include "CropPictureArea.h"
 #include "RectTracker.h"
 #include "common/TextUtil.h"
+#include "engine/conversion/SourceAnalysis.h"
+#include "session/RowSource.h"
 #include "common/TimeText.h"
 #include "ui/ChoiceListDelegate.h"
 #include "ui/FrameStepButtons.h"
@@ -153,6 +155,10 @@ TfrmCrop::TfrmCrop(IMessageBoxes& messages, QWidget* parent)
     QPushButton* reset = button(size, "btnReset", tr("Reset"));
     connect(reset, &QPushButton::clicked, this, &TfrmCrop::btnResetClick);
     grid->addWidget(reset, 4, 1);
+    btnDetect = button(size, "btnDetect", tr("Detect"));
+    btnDetect->setToolTip(tr("Find the black bars around the picture"));
+    connect(btnDetect, &QPushButton::clicked, this, &TfrmCrop::btnDetectClick);
+    grid->addWidget(btnDetect, 5, 1);
     connect(spedUp, &QSpinBox::valueChanged, this, [this] { spinChange(TSide::Up); });
     connect(spedDown, &QSpinBox::valueChanged, this, [this] { spinChange(TSide::Down); });
     connect(spedLeft, &QSpinBox::valueChanged, this, [this] { spinChange(TSide::Left); });
@@ -228,6 +234,7 @@ void TfrmCrop::FormShow() {
     for (QSpinBox* box : {spedUp, spedDown, spedLeft, spedRight}) {
         box->setEnabled(false);
     }
+    btnDetect->setEnabled(false);
     m_row = m_list != nullptr ? m_list->SelectedRow() : -1;
     if (m_row < 0) {
         return;
@@ -284,6 +291,10 @@ void TfrmCrop::FormShow() {
         RectTracker->setEnabled(true);
         for (QSpinBox* box : {spedUp, spedDown, spedLeft, spedRight}) {
             box->setEnabled(true);
+        }
+        btnDetect->setEnabled(true);
+        if (m_profileAutoCrop && stored == TMargins{}) {
+            showBars(DetectBlackBars(PrepareRowSource(record, m_dvdRoot).FileName));
         }
     }
     TFileStreamInfo file;
@@ -397,6 +408,34 @@ void TfrmCrop::btnOkClick() {
         }
     }
     accept();
+}
+
+void TfrmCrop::btnDetectClick() {
+    if (!m_open || m_row < 0 || m_sourceWidth <= 0) {
+        return;
+    }
+    const auto bars = DetectBlackBars(PrepareRowSource(m_list->Record(m_row), m_dvdRoot).FileName);
+    if (!bars) {
+        m_messages.Show(tr("The pictures of this source could not be read to find black bars.")
+                            .toStdString(),
+                        "Warning", TMessageButtons::Ok, TMessageIcon::Warning);
+        return;
+    }
+    showBars(bars);
+}
+
+void TfrmCrop::showBars(const std::optional<TBlackBars>& bars) {
+    if (!bars) {
+        return;
+    }
+    m_updating = true;
+    setSpins({PreviewMargin(bars->Top, m_sourceHeight, m_picture.Height),
+              PreviewMargin(bars->Bottom, m_sourceHeight, m_picture.Height),
+              PreviewMargin(bars->Left, m_sourceWidth, m_picture.Width),
+              PreviewMargin(bars->Right, m_sourceWidth, m_picture.Width)});
+    m_updating = false;
+    m_last = spinValues();
+    placeTracker(m_last);
 }
 
 void TfrmCrop::btnCancelClick() {

@@ -2,6 +2,7 @@
 // margins it leaves, with the zoom mode.
 #pragma once
 
+#include "BlackBars.h"
 #include "CropGeometry.h"
 #include "common/MessageBoxes.h"
 #include "ui/RowPlayerPanel.h"
@@ -11,10 +12,12 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 
 class QComboBox;
 class QLabel;
+class QPushButton;
 class QSpinBox;
 class QTimer;
 
@@ -36,12 +39,17 @@ public:
     void SetSource(TSourceList* list, std::string dvdRoot, int skin);
     // The current profile's zoom word, shown for rows whose zoom the user has not chosen.
     void SetProfileZoom(std::string zoom) { m_profileZoom = std::move(zoom); }
+    // Whether the current profile crops black bars by itself: a row without a crop of its own
+    // then opens with the bars found as a starting point.
+    void SetProfileAutoCrop(bool autoCrop) { m_profileAutoCrop = autoCrop; }
 
     // Handlers, public for tests.
     void btnResetClick();
     void btnDefaultClick() { btnResetClick(); }
     void btnOkClick();
     void btnCancelClick();
+    // Finds the source's black bars and shows them as the margins.
+    void btnDetectClick();
     void imgbtnPlayClick();
     void imgbtnpauseClick();
     // One picture forward or back (the keys "." and ","), pausing first.
@@ -71,6 +79,7 @@ private:
     void setSpins(const TMargins& margins);
     TMargins spinValues() const;
     void placeTracker(const TMargins& margins);
+    void showBars(const std::optional<TBlackBars>& bars);
 
     IMessageBoxes& m_messages;
     TSourceList* m_list = nullptr;
@@ -81,6 +90,7 @@ private:
 
     TPixelRect m_picture;
     std::string m_profileZoom;
+    bool m_profileAutoCrop = false;
     int m_shownZoomItem = 0;
     int m_sourceWidth = 0;
     int m_sourceHeight = 0;
@@ -97,6 +107,7 @@ private:
     QSpinBox* spedRight = nullptr;
     TCropPictureArea* imgPreview = nullptr;
     TRectTracker* RectTracker = nullptr;
+    QPushButton* btnDetect = nullptr;
     QLabel* lblSourceName = nullptr;
     QLabel* lblPTS = nullptr;
     QLabel* lblLength = nullptr;

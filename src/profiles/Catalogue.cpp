@@ -32,6 +32,13 @@ constexpr std::array<const char*, 7> kAudioNames{
     "AC-3 Audio Codec (*.ac3)",
 };
 
+constexpr std::array<const char*, 4> kModernNames{
+    "H.265/HEVC Video (*.mkv)",
+    "H.264/AVC Constant Quality Video (*.mp4)",
+    "AV1 Video (*.mkv)",
+    "AV1 + Opus WebM Video (*.webm)",
+};
+
 constexpr std::array<const char*, 1> kArchiveNames{
     "Matroska - original streams, no re-encoding (*.mkv)",
 };
@@ -40,7 +47,7 @@ constexpr std::array<TCatalogueCategory, 5> kCategories{{
     {"Microsoft xbox 360", kXboxNames},
     {"General Video formates", kVideoNames},
     {"General Audio formates", kAudioNames},
-    {"Modern formats", {}},
+    {"Modern formats", kModernNames},
     {"Archive", kArchiveNames},
 }};
 

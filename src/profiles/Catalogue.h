@@ -26,7 +26,7 @@ int ProfileCode(int categoryIndex, int position);
 // The display name of a profile code, or nothing when the catalogue has no such profile.
 std::optional<std::string> ProfileName(int code);
 
-// Every profile code of the catalogue in row order (0..2, 100..109, 200..206).
+// Every profile code of the catalogue in row order (0..2, 100..109, 200..206, 300..303).
 std::vector<int> ProfileCodes();
 
 } // namespace kestrel

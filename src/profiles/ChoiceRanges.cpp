@@ -28,7 +28,7 @@ struct TChoiceRange {
 // Frame rates MP4 and AVI can carry; even frame sizes the encoders take (4096 x 4096 already
 // needs gigabytes of buffers); bit rates up to 1 Gbit/s video and 2 Mbit/s audio; the channel
 // counts and sample rates audio encoders take.
-constexpr std::array<TChoiceRange, 17> kRanges{{
+constexpr std::array<TChoiceRange, 21> kRanges{{
     {kVideoSize.Value, TKind::Size, 16, 4096, nullptr},
     {kVideoBitRate.Value, TKind::WholeNumber, 1, 1000000, nullptr},
     {kFrameRate.Value, TKind::Decimal, 1, 240, nullptr},
@@ -46,6 +46,29 @@ constexpr std::array<TChoiceRange, 17> kRanges{{
     {"paraQscale", TKind::WholeNumber, 0, 69, nullptr},
     {"paraGop", TKind::WholeNumber, 0, 10000, nullptr},
     {"paraCoder", TKind::WholeNumber, -1, 2, nullptr},
+    {kQuality.Value, TKind::Text, 0, 0, nullptr}, // its range is the encoder's
+    {kSpeed.Value, TKind::Text, 0, 0, nullptr},
+    {kDeinterlace.Value, TKind::Word, 0, 0, "off|auto|always"},
+    {kCrop.Value, TKind::Word, 0, 0, "off|auto"},
+}};
+
+// Constant-quality encoders: their rate-factor range and the speed presets they take.
+struct TQualityEncoder {
+    const char* Encoder;
+    int LowestQuality;
+    int HighestQuality;
+    const char* SpeedWords; // "|"-separated, or null for the numbered presets below
+    int FastestSpeed;
+    int SlowestSpeed;
+};
+
+constexpr char kX26xPresets[] =
+    "ultrafast|superfast|veryfast|faster|fast|medium|slow|slower|veryslow|placebo";
+
+constexpr std::array<TQualityEncoder, 3> kQualityEncoders{{
+    {"libx264", 0, 51, kX26xPresets, 0, 0},
+    {"libx265", 0, 51, kX26xPresets, 0, 0},
+    {"libsvtav1", 0, 63, nullptr, 13, 0},
 }};
 
 // What the audio encoders of the profiles take, where they take less than the ranges above.
@@ -181,6 +204,50 @@ std::optional<std::string> StoredChoiceProblem(std::string_view key, std::string
         return std::nullopt;
     }
     return ChoiceValueProblem(key, value);
+}
+
+bool IsQualityEncoder(std::string_view encoder) {
+    return std::any_of(kQualityEncoders.begin(), kQualityEncoders.end(),
+                       [&](const TQualityEncoder& e) { return encoder == e.Encoder; });
+}
+
+std::optional<std::string> EncoderChoiceProblem(std::string_view encoder, std::string_view key,
+                                                std::string_view value) {
+    const bool quality = EqualsNoCase(key, kQuality.Value);
+    if (value.empty() || (quality && value == kBitRateQuality)) {
+        return std::nullopt;
+    }
+    const auto row = std::find_if(kQualityEncoders.begin(), kQualityEncoders.end(),
+                                  [&](const TQualityEncoder& e) { return encoder == e.Encoder; });
+    if (row == kQualityEncoders.end()) {
+        return "is not taken by the video encoder " +
+               (encoder.empty() ? std::string("of this profile") : std::string(encoder));
+    }
+    if (quality) {
+        const auto number = ParseInt32(value);
+        if (!number || !IsInteger(value) || *number < row->LowestQuality ||
+            *number > row->HighestQuality) {
+            return StrFormat("is outside the quality range of %s: %d to %d, or \"%s\"",
+                             row->Encoder, row->LowestQuality, row->HighestQuality,
+                             kBitRateQuality);
+        }
+        return std::nullopt;
+    }
+    if (row->SpeedWords != nullptr) {
+        const std::string padded = "|" + std::string(row->SpeedWords) + "|";
+        if (value.find('|') == std::string_view::npos &&
+            padded.find("|" + std::string(value) + "|") != std::string::npos) {
+            return std::nullopt;
+        }
+        return "is not a speed of " + std::string(row->Encoder) + " (" + row->SpeedWords + ")";
+    }
+    const auto number = ParseInt32(value);
+    if (!number || !IsInteger(value) || *number > row->FastestSpeed ||
+        *number < row->SlowestSpeed) {
+        return StrFormat("is not a speed of %s: %d (slowest) to %d (fastest)", row->Encoder,
+                         row->SlowestSpeed, row->FastestSpeed);
+    }
+    return std::nullopt;
 }
 
 std::vector<std::string> FitAudioToEncoder(std::string_view encoder, std::int32_t& channels,

@@ -22,6 +22,14 @@ std::optional<std::string> ChoiceValueProblem(std::string_view key, std::string_
 // channels, sample rate and volume.
 std::optional<std::string> StoredChoiceProblem(std::string_view key, std::string_view value);
 
+// Whether the video encoder takes a constant quality and a speed preset.
+bool IsQualityEncoder(std::string_view encoder);
+
+// Why a stored "paraQuality" or "paraSpeed" cannot be used with the video encoder, naming the
+// encoder's range, or nothing when it can. Empty and, for the quality, "bit rate" always can.
+std::optional<std::string> EncoderChoiceProblem(std::string_view encoder, std::string_view key,
+                                                std::string_view value);
+
 // Lowers a channel count or moves a sample rate (-1: not chosen) to what the audio encoder takes,
 // with one sentence for each change.
 std::vector<std::string> FitAudioToEncoder(std::string_view encoder, std::int32_t& channels,

@@ -8,7 +8,7 @@
 namespace kestrel {
 namespace {
 
-constexpr std::array<TEncoderName, 27> kVideo{{
+constexpr std::array<TEncoderName, 29> kVideo{{
     {"mpeg-4", "mpeg4"},
     {"xvid", "libxvid"},
     {"h264", "libx264"},
@@ -36,9 +36,11 @@ constexpr std::array<TEncoderName, 27> kVideo{{
     {"mjpeg", "mjpeg"},
     {"svq1", "svq1"},
     {"zlib", "zlib"},
+    {"h265", "libx265"},
+    {"av1", "libsvtav1"},
 }};
 
-constexpr std::array<TEncoderName, 28> kAudio{{
+constexpr std::array<TEncoderName, 30> kAudio{{
     {"mp3", "libmp3lame"},
     {"ogg", "vorbis"},
     {"mp2", "mp2"},
@@ -68,6 +70,8 @@ constexpr std::array<TEncoderName, 28> kAudio{{
     {"adpcm_ima_wav", "adpcm_ima_wav"},
     {"wma1", "wmav1"},
     {"wma2", "wmav2"},
+    {"opus", "libopus"},
+    {"copy", "copy"}, // the source's own audio, passed through
 }};
 
 std::optional<std::string> lookUp(std::span<const TEncoderName> table, std::string_view shown) {

@@ -118,9 +118,37 @@ void setH264Extras(const TProfileStore& store, int code, TOutputOptions& output,
     }
 }
 
+void addOption(TOutputOptions& output, const std::string& line) {
+    output.ExtraOptions += (output.ExtraOptions.empty() ? "" : "\n") + line;
+}
+
+// "Auto" deinterlaces the pictures marked interlaced; NTSC film, whether its fields are repeated
+// by flags or in the pictures, goes back to its own 23.976 pictures unless a rate was chosen.
+void setDeinterlacing(const std::string& mode, TFieldCadence cadence, TOutputOptions& output,
+                      const TBuilderLog& log) {
+    if (mode == "always") {
+        addOption(output, "deint=all");
+        return;
+    }
+    if (mode != "auto") {
+        return;
+    }
+    const bool film =
+        cadence == TFieldCadence::SoftTelecine || cadence == TFieldCadence::HardTelecine;
+    addOption(output, cadence == TFieldCadence::HardTelecine ? "deint=telecine" : "deint=interlaced");
+    if (film && output.FrameRate.empty()) {
+        output.FrameRate = "24000/1001";
+    }
+    if (log && cadence != TFieldCadence::Unknown && cadence != TFieldCadence::Progressive) {
+        log(std::string("Deinterlace: the source is ") + CadenceName(cadence) +
+            (film && output.FrameRate == "24000/1001" ? "; it is converted to 23.976 pictures"
+                                                      : ""));
+    }
+}
+
 void build(bool dvd, const TlvFilesRecord& source, int code, TOutputOptions& output,
            const TSourcePicture& picture, TInputOptions& input, const TProfileStore& store,
-           IMessageBoxes& messages, const TBuilderLog& log) {
+           IMessageBoxes& messages, const TBuilderLog& log, const TPictureFindings& found) {
     // A choice missing from the settings (a damaged or hand-edited file), or a frame rate, channel
     // count or sample rate outside what encoders take, is the profile's own default, so a video
     // profile never turns audio-only because its encoder was not stored. (Bit rates and volumes
@@ -170,6 +198,13 @@ void build(bool dvd, const TlvFilesRecord& source, int code, TOutputOptions& out
         return value;
     };
 
+    // A picture setting the profile does not offer is simply off, not a missing choice.
+    const auto pictureChoice = [&](const TParameterKeys& keys, const char* defaultValue) {
+        if (!store.HasChoice(code, keys.Value) && store.ChoiceList(code, keys.List).empty()) {
+            return std::string(defaultValue);
+        }
+        return choice(keys, defaultValue);
+    };
     const std::string formatWord = store.FormatWord(code);
     if (CopiesStreams(code)) {
         output.Format = formatWord;
@@ -220,8 +255,33 @@ void build(bool dvd, const TlvFilesRecord& source, int code, TOutputOptions& out
     if (videoEncoder == "mpeg2video") {
         output.Target = 3;
     }
+    if (videoEncoder == "libx265" || videoEncoder == "libsvtav1") {
+        output.VideoCodec = videoEncoder;
+    }
+    std::string quality;
+    std::string speed;
+    if (IsQualityEncoder(videoEncoder)) {
+        quality = pictureChoice(kQuality, "");
+        speed = pictureChoice(kSpeed, "");
+        for (const auto& [keys, value] : {std::pair{&kQuality, &quality}, {&kSpeed, &speed}}) {
+            if (const auto problem = EncoderChoiceProblem(videoEncoder, keys->Value, *value)) {
+                throw std::runtime_error(store.SettingsName() + ": " + keys->Value + " \"" +
+                                         *value + "\" " + *problem);
+            }
+        }
+    }
+    // A rate factor leaves the bit rate to the encoder, and the fixed-rate H.264 presets out.
+    const bool constantQuality = !quality.empty() && quality != kBitRateQuality;
+    if (constantQuality) {
+        addOption(output, "crf=" + quality);
+    }
+    if (!speed.empty()) {
+        addOption(output, "preset=" + speed);
+    }
     if (videoEncoder == "libx264") {
         output.VideoCodec = "libx264";
+    }
+    if (videoEncoder == "libx264" && !constantQuality) {
         const std::string word = ToLowerAscii(formatWord);
         output.VideoPreset = word == "psp"    ? "libx264-psp"
                              : word == "ipod" ? "libx264-ipod"
@@ -235,16 +295,16 @@ void build(bool dvd, const TlvFilesRecord& source, int code, TOutputOptions& out
     if (!dvd && picture.VideoStreamCount < 1) {
         output.DisableVideo = true;
     } else {
-        // 6. Video bit rate.
-        const std::string bitRate = choice(kVideoBitRate, "512");
-        if (bitRate != kAsSource && IsInteger(bitRate)) {
+        // 6. Video bit rate (none at a constant quality).
+        const std::string bitRate = constantQuality ? "" : choice(kVideoBitRate, "512");
+        if (!constantQuality && bitRate != kAsSource && IsInteger(bitRate)) {
             const std::int64_t bitsPerSecond = std::int64_t{*ParseInt32(bitRate)} * 1000;
             if (bitsPerSecond > std::numeric_limits<std::int32_t>::max()) {
                 logTooLarge(log, "Video", bitRate);
             } else if (bitsPerSecond > 0) {
                 output.VideoBitrate = static_cast<std::int32_t>(bitsPerSecond);
             }
-        } else if (!dvd) {
+        } else if (!constantQuality && !dvd) {
             output.VideoBitrate = picture.BitRate;
         }
 
@@ -255,10 +315,31 @@ void build(bool dvd, const TlvFilesRecord& source, int code, TOutputOptions& out
             output.FrameRate = frameRate;
         }
 
+        setDeinterlacing(pictureChoice(kDeinterlace, "off"), found.Cadence, output, log);
+
         // 8. Container.
         for (const char* word : kContainerWords) {
             if (ToLowerAscii(formatWord) == word) {
                 output.Format = formatWord;
+            }
+        }
+
+        // The user's crop, else the black bars found when the profile crops automatically.
+        long cT = source.CropTop;
+        long cB = source.CropBottom;
+        long cL = source.CropLeft;
+        long cR = source.CropRight;
+        const bool cropsItself = !store.ChoiceList(code, kCrop.List).empty();
+        if (cT <= 0 && cB <= 0 && cL <= 0 && cR <= 0 && found.Bars && found.Bars->Any() &&
+            pictureChoice(kCrop, "off") == "auto") {
+            cT = found.Bars->Top;
+            cB = found.Bars->Bottom;
+            cL = found.Bars->Left;
+            cR = found.Bars->Right;
+            if (log) {
+                log(StrFormat("Crop: black bars of %ld (top), %ld (bottom), %ld (left) and %ld "
+                              "(right) pixels are cut off",
+                              cT, cB, cL, cR));
             }
         }
 
@@ -298,8 +379,9 @@ void build(bool dvd, const TlvFilesRecord& source, int code, TOutputOptions& out
             }
         }
         if (size == kAsSource) {
-            w = sw;
-            h = sh;
+            // A profile that crops by itself keeps what is left at its own size and shape.
+            w = cropsItself ? sw - std::max(0L, cL) - std::max(0L, cR) : sw;
+            h = cropsItself ? sh - std::max(0L, cT) - std::max(0L, cB) : sh;
         }
 
         // 10. Unset crop fields count as 0.
@@ -311,10 +393,6 @@ void build(bool dvd, const TlvFilesRecord& source, int code, TOutputOptions& out
         }
 
         // 11. Zoom.
-        const long cT = source.CropTop;
-        const long cB = source.CropBottom;
-        const long cL = source.CropLeft;
-        const long cR = source.CropRight;
         std::string zoom = source.Zoom;
         if (const auto problem = ChoiceValueProblem(kParaZoom, zoom)) {
             // An unknown word would leave the chosen frame size unused.
@@ -363,6 +441,9 @@ void build(bool dvd, const TlvFilesRecord& source, int code, TOutputOptions& out
     if (isBlank(audioEncoder)) {
         output.DisableAudio = true;
     }
+    if (audioEncoder == "copy") {
+        return; // the source's audio as it is: nothing to set
+    }
     const std::string channels = choice(kChannel, "2");
     if (channels != kAsSource && IsInteger(channels)) {
         output.AudioChannels = *ParseInt32(channels);
@@ -372,24 +453,48 @@ void build(bool dvd, const TlvFilesRecord& source, int code, TOutputOptions& out
         output.AudioVolume = StrToInt(volume);
     }
     setPositiveInteger(choice(kSampleRate, "44100"), output.AudioSampleRate);
+    if (audioEncoder == "libopus" && output.AudioSampleRate <= 0) {
+        output.AudioSampleRate = 48000; // Opus works at 48 kHz; a 44.1 kHz source is resampled
+    }
     fitAudio(output, log);
     setAudioBitrate(choice(kAudioBitRate, "128"), output, log);
 }
 
 } // namespace
 
+std::string StoredOrDefaultChoice(const TProfileStore& store, int profileCode,
+                                  const TParameterKeys& keys) {
+    if (store.HasChoice(profileCode, keys.Value)) {
+        return store.Choice(profileCode, keys.Value, "");
+    }
+    std::string value;
+    for (const auto& [key, stored] : store.DefaultChoices(profileCode, "")) {
+        if (key == keys.Value) {
+            value = stored; // a later entry of the same key wins
+        }
+    }
+    return value;
+}
+
+TPictureLooks PictureLooks(const TProfileStore& store, int profileCode) {
+    TPictureLooks looks;
+    looks.Bars = StoredOrDefaultChoice(store, profileCode, kCrop) == "auto";
+    looks.Cadence = StoredOrDefaultChoice(store, profileCode, kDeinterlace) == "auto";
+    return looks;
+}
+
 void BuildOutputOptions(const TlvFilesRecord& source, int profileCode, TOutputOptions& output,
                         const TSourcePicture& picture, TInputOptions& input,
                         const TProfileStore& store, IMessageBoxes& messages,
-                        const TBuilderLog& log) {
-    build(false, source, profileCode, output, picture, input, store, messages, log);
+                        const TBuilderLog& log, const TPictureFindings& found) {
+    build(false, source, profileCode, output, picture, input, store, messages, log, found);
 }
 
 void BuildDVDOutputOptions(const TlvFilesRecord& source, int profileCode, TOutputOptions& output,
                            const TSourcePicture& picture, TInputOptions& input,
                            const TProfileStore& store, IMessageBoxes& messages,
-                           const TBuilderLog& log) {
-    build(true, source, profileCode, output, picture, input, store, messages, log);
+                           const TBuilderLog& log, const TPictureFindings& found) {
+    build(true, source, profileCode, output, picture, input, store, messages, log, found);
 }
 
 } // namespace kestrel

@@ -7,6 +7,7 @@
 #include "common/MessageBoxes.h"
 #include "common/SourceRecord.h"
 #include "engine/component/EngineTypes.h"
+#include "common/PictureFindings.h"
 
 #include <functional>
 #include <string>
@@ -22,20 +23,34 @@ struct TSourcePicture {
     TSampleAspect Aspect; // of the stored pixels; DVD pictures are never square
 };
 
+// The stored choice of a profile, or its default when none is stored (empty when neither).
+std::string StoredOrDefaultChoice(const TProfileStore& store, int profileCode,
+                                  const profilekeys::TParameterKeys& keys);
+
+// Which looks at the source's pictures the profile's stored choices need before building:
+// the black bars for "Crop: Auto", the field layout for "Deinterlace: Auto".
+struct TPictureLooks {
+    bool Bars = false;
+    bool Cadence = false;
+};
+TPictureLooks PictureLooks(const TProfileStore& store, int profileCode);
+
 using TBuilderLog = std::function<void(const std::string& line)>;
 
-// Reads both INI files afresh; asks one question through the message boxes when the stored
-// frame size is unusable. A "paraVolume" that is not an integer raises ConvertError.
+// `found` is what looking at the pictures found, as PictureLooks asked. Reads both INI files
+// afresh; asks one question through the message boxes when the stored
+// frame size is unusable. A "paraVolume" that is not an integer raises ConvertError; a quality or
+// speed the video encoder does not take raises std::runtime_error naming its range.
 void BuildOutputOptions(const TlvFilesRecord& source, int profileCode, TOutputOptions& output,
                         const TSourcePicture& picture, TInputOptions& input,
                         const TProfileStore& store, IMessageBoxes& messages,
-                        const TBuilderLog& log = {});
+                        const TBuilderLog& log = {}, const TPictureFindings& found = {});
 
 // The same for a DVD title, whose picture size comes from the title information and whose
 // output crop fields the caller has already filled with the title's crop.
 void BuildDVDOutputOptions(const TlvFilesRecord& source, int profileCode, TOutputOptions& output,
                            const TSourcePicture& picture, TInputOptions& input,
                            const TProfileStore& store, IMessageBoxes& messages,
-                           const TBuilderLog& log = {});
+                           const TBuilderLog& log = {}, const TPictureFindings& found = {});
 
 } // namespace kestrel

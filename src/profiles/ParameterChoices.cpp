@@ -109,6 +109,10 @@ const TShownBox& TShownChoices::Box(const TParameterKeys& keys) const {
            : index == kSampleRate.Index   ? SampleRate
            : index == kAudioEncoder.Index ? AudioEncoder
            : index == kChannel.Index      ? Channel
+           : index == kQuality.Index      ? Quality
+           : index == kSpeed.Index        ? Speed
+           : index == kDeinterlace.Index  ? Deinterlace
+           : index == kCrop.Index         ? Crop
                                           : Volume;
 }
 
@@ -167,6 +171,16 @@ TChoiceWrites ChoiceWrites(const TShownChoices& shown, std::string_view displayN
         if (ToLowerAscii(shown.VideoEncoder.Text) == "h264") {
             const TChoiceWrites extras = H264Extras(store, code);
             out.insert(out.end(), extras.begin(), extras.end());
+        }
+    }
+    for (const TParameterKeys& keys : kPictureParameters) {
+        const TShownBox& box = shown.Box(keys);
+        if (box.ItemCount == 0 || showsNothing(keys)) {
+            continue;
+        }
+        out.emplace_back(keys.Index, std::to_string(box.Index));
+        if (const auto value = PictureParam(keys, box.Text)) {
+            out.emplace_back(keys.Value, *value);
         }
     }
     text(out, kSampleRate);

@@ -52,7 +52,7 @@ struct TShownBox {
     std::string Text;
 };
 
-// Everything the ten boxes show.
+// Everything the boxes show.
 struct TShownChoices {
     TShownBox VideoSize;
     TShownBox VideoBitRate;
@@ -63,6 +63,10 @@ struct TShownChoices {
     TShownBox AudioEncoder;
     TShownBox Channel;
     TShownBox Volume;
+    TShownBox Quality;
+    TShownBox Speed;
+    TShownBox Deinterlace;
+    TShownBox Crop;
     int ZoomIndex = -1;
 
     const TShownBox& Box(const profilekeys::TParameterKeys& keys) const;
@@ -72,7 +76,8 @@ struct TShownChoices {
 using TChoiceWrites = std::vector<std::pair<std::string, std::string>>;
 
 // The keys and values stored for the shown choices, in the order they are written (a key may
-// come twice; the later value wins). A box that has items but shows none keeps its stored keys.
+// come twice; the later value wins). A box that has items but shows none keeps its stored keys;
+// a picture setting's box without items stores nothing.
 // The H.264 extras are read from the profile's definition.
 TChoiceWrites ChoiceWrites(const TShownChoices& shown, std::string_view displayName,
                            const TProfileStore& store, int code);

@@ -63,6 +63,20 @@ std::optional<std::string> VolumeParam(std::string_view item) {
     return std::nullopt;
 }
 
+std::optional<std::string> PictureParam(const TParameterKeys& keys, std::string_view item) {
+    if (item.empty()) {
+        return std::nullopt;
+    }
+    const std::string_view list = keys.List;
+    if (list == kDeinterlace.List || list == kCrop.List) {
+        const std::string word = ToLowerAscii(item);
+        const bool known =
+            word == "off" || word == "auto" || (list == kDeinterlace.List && word == "always");
+        return known ? std::optional<std::string>(word) : std::nullopt;
+    }
+    return std::string(item);
+}
+
 std::optional<std::string> ZoomParam(int index) {
     static constexpr const char* kZoom[] = {"full", "lbox", "pan", "center"};
     if (index < 0 || index > 3) {
@@ -158,6 +172,16 @@ TProfileStore::DefaultChoices(int code, std::string_view displayName) const {
         out.insert(out.end(), extras.begin(), extras.end());
     }
 
+    for (const TParameterKeys& keys : kPictureParameters) {
+        if (ChoiceList(code, keys.List).empty()) {
+            continue;
+        }
+        const Box box = defaultBox(keys);
+        out.emplace_back(keys.Index, std::to_string(box.index));
+        if (const auto value = PictureParam(keys, box.text)) {
+            out.emplace_back(keys.Value, *value);
+        }
+    }
     out.emplace_back(kSampleRate.Value, defaultBox(kSampleRate).text);
     out.emplace_back(kAudioBitRate.Value, defaultBox(kAudioBitRate).text);
     if (const auto channel = ChannelParam(defaultBox(kChannel).text)) {

@@ -44,6 +44,20 @@ inline constexpr std::array<TParameterKeys, 9> kParameters{
     kSampleRate, kAudioEncoder, kChannel,   kVolume,
 };
 
+// Picture settings only some profiles offer: constant quality and encoder speed, deinterlacing
+// and automatic crop. A profile without a list for one stores nothing for it, so the older
+// profiles' stored choices stay exactly as they were.
+inline constexpr TParameterKeys kQuality{"Quality", "iQuality", "paraQuality"};
+inline constexpr TParameterKeys kSpeed{"Speed", "iSpeed", "paraSpeed"};
+inline constexpr TParameterKeys kDeinterlace{"Deinterlace", "iDeinterlace", "paraDeinterlace"};
+inline constexpr TParameterKeys kCrop{"Crop", "iCrop", "paraCrop"};
+
+inline constexpr std::array<TParameterKeys, 4> kPictureParameters{kQuality, kSpeed, kDeinterlace,
+                                                                  kCrop};
+
+// The quality item that leaves the rate to the bit-rate box.
+inline constexpr char kBitRateQuality[] = "bit rate";
+
 // Extra settings of the H.264 encoder, copied from the definition into the user's choices when
 // the video encoder "h264" is chosen.
 inline constexpr std::array<const char*, 7> kH264Extras{
@@ -67,6 +81,12 @@ std::optional<std::string> ChannelParam(std::string_view item);
 // A volume item is a percentage plus one character ("100%"); the 12 listed percentages store
 // p × 256 / 100, anything else stores nothing.
 std::optional<std::string> VolumeParam(std::string_view item);
+
+// What a picture setting's item stores: "Off", "Auto" and "Always" (any case) of the deinterlace
+// and crop lists store their lowercase word, quality and speed items store themselves; an empty
+// or unknown item stores nothing.
+std::optional<std::string> PictureParam(const profilekeys::TParameterKeys& keys,
+                                        std::string_view item);
 
 // Zoom box index 0..3 stores "full", "lbox", "pan", "center"; anything else stores nothing.
 std::optional<std::string> ZoomParam(int index);

@@ -4,10 +4,12 @@
 
 #include "DVDTitles.h"
 #include "OutputNaming.h"
+#include "ProfileEncoders.h"
 #include "RowSource.h"
 #include "TaskEndText.h"
 #include "common/FileAccess.h"
 #include "dvd/DVDPlugIn.h"
+#include "engine/conversion/SourceAnalysis.h"
 #include "profiles/Catalogue.h"
 #include "profiles/TrackCapacity.h"
 
@@ -33,6 +35,19 @@ ILayerSource& noLayers() {
     };
     static TNoLayers none;
     return none;
+}
+
+// Looks at the pictures as the profile's automatic crop and deinterlacing need.
+TPictureFindings lookAtPictures(const std::string& input, const TProfileStore& store, int code) {
+    const TPictureLooks looks = PictureLooks(store, code);
+    TPictureFindings found;
+    if (looks.Bars) {
+        found.Bars = DetectBlackBars(input);
+    }
+    if (looks.Cadence) {
+        found.Cadence = DetectFieldCadence(input);
+    }
+    return found;
 }
 
 // A title's pixel shape, from the display aspect its tables give for its frame.
@@ -158,6 +173,9 @@ std::string TBatchBuilder::OutputName(const std::string& sourceName) const {
 }
 
 std::optional<std::string> TBatchBuilder::AddFile(int row, const TlvFilesRecord& record) {
+    if (auto missing = MissingEncoderMessage(m_store, m_code)) {
+        return missing;
+    }
     TMediaProbe& probe = m_engine.Probe();
     const std::string path = LiteralFilePath(record.SourceFile);
     if (!probe.LoadFile(path)) {
@@ -182,6 +200,10 @@ std::optional<std::string> TBatchBuilder::AddFile(int row, const TlvFilesRecord&
         return record.SourceFile + ": " + *problem;
     }
 
+    const TPictureFindings found = picture.VideoStreamCount > 0
+                                       ? lookAtPictures(path, m_store, m_code)
+                                       : TPictureFindings{};
+
     TlvFilesRecord source = record;
     TakeProfileZoom(source, m_store, m_code);
     if (CopiesStreams(m_code)) {
@@ -194,7 +216,8 @@ std::optional<std::string> TBatchBuilder::AddFile(int row, const TlvFilesRecord&
     TOutputOptions output;
     output.FileName = OutputName(source.SourceFile);
     try {
-        BuildOutputOptions(source, m_code, output, picture, input, m_store, m_messages, m_log);
+        BuildOutputOptions(source, m_code, output, picture, input, m_store, m_messages, m_log,
+                           found);
     } catch (const std::exception& failure) {
         ReleaseOutputClaim(output.FileName);
         return std::string(failure.what());
@@ -208,6 +231,9 @@ std::optional<std::string> TBatchBuilder::AddFile(int row, const TlvFilesRecord&
 std::optional<std::string> TBatchBuilder::AddDVDTitle(int row, const std::string& caption,
                                                       const TlvFilesRecord& record,
                                                       const std::string& root) {
+    if (auto missing = MissingEncoderMessage(m_store, m_code)) {
+        return missing;
+    }
     if (!record.SplitChapters) {
         return addTitle(row, caption, record, root);
     }
@@ -268,13 +294,15 @@ std::optional<std::string> TBatchBuilder::addTitle(int row, const std::string& c
     const TSourcePicture picture{1, info.Width, info.Height, 0, dvdSampleAspect(info)};
     // Sets the plug-in to this title right before its task opens it, in Queue.
     const TRowInput prepared = PrepareRowSource(source, root);
+    const TPictureFindings found = lookAtPictures(prepared.FileName, m_store, m_code);
     TInputOptions input;
     input.FileName = prepared.FileName;
     input.ExtraOptions = prepared.ExtraOptions;
     TOutputOptions output;
     output.FileName = OutputName(caption);
     try {
-        BuildDVDOutputOptions(source, m_code, output, picture, input, m_store, m_messages, m_log);
+        BuildDVDOutputOptions(source, m_code, output, picture, input, m_store, m_messages, m_log,
+                              found);
     } catch (const std::exception& failure) {
         ReleaseOutputClaim(output.FileName);
         return std::string(failure.what());

@@ -31,6 +31,15 @@ struct TBoxSpec {
     int column;
 };
 
+bool isPictureSetting(const TParameterKeys* keys) {
+    for (const TParameterKeys& each : kPictureParameters) {
+        if (keys != nullptr && std::string_view(keys->Index) == each.Index) {
+            return true;
+        }
+    }
+    return false;
+}
+
 const TBoxSpec kBoxSpecs[] = {
     {"cmbVideoSize", "Frame Size:", &kVideoSize, TEditableBox::FrameSize, "320x240", true, 0, 0},
     {"cmbVideoBitRate", "BitRate (Kbps):", &kVideoBitRate, TEditableBox::VideoBitRate, "800", true,
@@ -38,6 +47,14 @@ const TBoxSpec kBoxSpecs[] = {
     {"cmbVideoEncoder", "Encoder:", &kVideoEncoder, std::nullopt, "", true, 1, 0},
     {"cmbFrameRate", "FrameRate (Fps):", &kFrameRate, std::nullopt, "25", true, 1, 1},
     {"cmbZoom", "Zoom:", nullptr, std::nullopt, "", true, 2, 0},
+    {"cmbQuality", QT_TRANSLATE_NOOP("kestrel::TEncodingParameterGroups", "Quality:"), &kQuality,
+     std::nullopt, "", true, 2, 1},
+    {"cmbSpeed", QT_TRANSLATE_NOOP("kestrel::TEncodingParameterGroups", "Speed:"), &kSpeed,
+     std::nullopt, "", true, 3, 0},
+    {"cmbDeinterlace", QT_TRANSLATE_NOOP("kestrel::TEncodingParameterGroups", "Deinterlace:"),
+     &kDeinterlace, std::nullopt, "", true, 3, 1},
+    {"cmbCrop", QT_TRANSLATE_NOOP("kestrel::TEncodingParameterGroups", "Crop:"), &kCrop,
+     std::nullopt, "", true, 4, 0},
     {"cmbSamplerate", "SampleRate (Hz):", &kSampleRate, TEditableBox::SampleRate, "44100", false, 0,
      0},
     {"cmbAudioBitRate", "BitRate (Kbps):", &kAudioBitRate, TEditableBox::AudioBitRate, "96", false,
@@ -65,6 +82,8 @@ TEncodingParameterGroups::TEncodingParameterGroups(TProfileStore store, IMessage
     layout->addWidget(buildGroup(tr("Video Options"), "grpbxVideo", true));
     layout->addWidget(buildGroup(tr("Audio Options"), "grpbxAudio", false));
     alignColumns();
+    // Every box exists now: the rule reads them all.
+    connect(box(kQuality), &QComboBox::currentIndexChanged, this, [this] { ApplyEnablingRule(); });
     // Enabled boxes in black; disabled ones in the desktop's grey.
     setStyleSheet(QStringLiteral("QComboBox:enabled { color: black; } "
                                  "QComboBox:disabled { color: %1; }")
@@ -174,7 +193,11 @@ void TEncodingParameterGroups::ShowStoredChoices(int code) {
         if (entry.keys == nullptr) {
             continue;
         }
-        const int index = m_store.ChoiceInt(code, entry.keys->Index, 0);
+        // A picture setting never stored starts at the profile's own default, so a settings
+        // file from before the setting existed does not show "bit rate" or "Off".
+        const int index = m_store.ChoiceInt(
+            code, entry.keys->Index,
+            isPictureSetting(entry.keys) ? m_store.DefinitionInt(code, entry.keys->Index, 0) : 0);
         if (index < 0 && *entry.typedDefault != '\0') {
             const QString value =
                 QString::fromStdString(m_store.Choice(code, entry.keys->Value, entry.typedDefault));
@@ -241,6 +264,18 @@ void TEncodingParameterGroups::ApplyEnablingRule() {
     }
     if (box(kAudioBitRate)->count() == 0) {
         box(kAudioBitRate)->setEnabled(false);
+    }
+    // Boxes are found by the address of their keys, so by the named keys.
+    for (const TParameterKeys* keys : {&kQuality, &kSpeed, &kDeinterlace, &kCrop}) {
+        if (box(*keys)->count() == 0) {
+            box(*keys)->setEnabled(false);
+        }
+    }
+    // A rate factor leaves the bit rate to the encoder.
+    const QComboBox* quality = box(kQuality);
+    if (quality->count() > 0 && quality->currentIndex() >= 0 &&
+        quality->currentText() != QLatin1String(kBitRateQuality)) {
+        box(kVideoBitRate)->setEnabled(false);
     }
 }
 

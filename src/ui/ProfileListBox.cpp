@@ -154,10 +154,17 @@ int TProfileListBox::rowAt(QPoint point) const {
     return point.y() >= 0 && row < static_cast<int>(m_model.Rows().size()) ? row : -1;
 }
 
+void TProfileListBox::SetUnavailable(std::set<int> codes) {
+    if (codes != m_unavailable) {
+        m_unavailable = std::move(codes);
+        update();
+    }
+}
+
 void TProfileListBox::paintCategoryIcon(QPainter& painter, int category, QRect area) const {
     static const QColor kColours[] = {QColor(16, 124, 16), QColor(40, 90, 180),
-                                      QColor(190, 100, 20)};
-    const QColor colour = kColours[category % 3];
+                                      QColor(190, 100, 20), QColor(150, 40, 140)};
+    const QColor colour = kColours[category % 4];
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(colour.darker(130));
@@ -167,7 +174,7 @@ void TProfileListBox::paintCategoryIcon(QPainter& painter, int category, QRect a
         painter.setPen(QPen(Qt::white, 2));
         painter.drawLine(area.left() + 6, area.top() + 6, area.right() - 6, area.bottom() - 6);
         painter.drawLine(area.right() - 6, area.top() + 6, area.left() + 6, area.bottom() - 6);
-    } else if (category == 1) { // video: a film frame with a play mark
+    } else if (category == 1 || category == 3) { // video: a film frame with a play mark
         painter.drawRoundedRect(area.adjusted(1, 3, -1, -3), 2, 2);
         painter.setBrush(Qt::white);
         const QPointF play[] = {{area.left() + 7.0, area.top() + 6.0},
@@ -221,11 +228,15 @@ void TProfileListBox::paintEvent(QPaintEvent*) {
                              QString::fromStdString(item.Text));
             painter.setFont(font());
         } else {
-            painter.setPen(i == m_model.SelectedRow() ? QColor(Qt::black) : QColor(0, 0, 128));
+            const bool unavailable = m_unavailable.count(item.Code) > 0;
+            painter.setPen(unavailable                      ? QColor(128, 128, 128)
+                           : i == m_model.SelectedRow() ? QColor(Qt::black)
+                                                        : QColor(0, 0, 128));
+            const QString text = QString::fromStdString(item.Text) +
+                                 (unavailable ? tr(" (unavailable)") : QString());
             painter.drawText(QRect(inner.left() + 25, inner.top(), inner.width() - 25, kRow),
                              Qt::AlignVCenter | Qt::AlignLeft,
-                             fontMetrics().elidedText(QString::fromStdString(item.Text),
-                                                      Qt::ElideRight, inner.width() - 25));
+                             fontMetrics().elidedText(text, Qt::ElideRight, inner.width() - 25));
         }
     }
     painter.setPen(QColor(122, 160, 218));

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <set>
+
 class QScrollBar;
 
 namespace kestrel {
@@ -25,6 +27,8 @@ public:
     // After the rows or the size changed: scroll range, selected row in view, repaint.
     void Refresh();
     int FirstVisibleRow() const { return m_firstVisible; }
+    // Profiles that cannot convert with the installed libraries: drawn grey and marked.
+    void SetUnavailable(std::set<int> codes);
 
 signals:
     void rowPressed(int row, int x);
@@ -54,6 +58,7 @@ private:
 
     TProfileListModel& m_model;
     int m_firstVisible = 0; // scrolled rows
+    std::set<int> m_unavailable;
     QScrollBar* m_bar;
 };
 

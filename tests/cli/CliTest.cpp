@@ -294,9 +294,10 @@ TEST_F(CliTest, ProfilesMarkTheCurrentOne) {
     ASSERT_EQ(result.status, 0);
     EXPECT_NE(result.out.find("1\tMicrosoft Xbox AVI Video (*.avi)\t*\n"), std::string::npos);
     EXPECT_NE(result.out.find("206\tAC-3 Audio Codec (*.ac3)\n"), std::string::npos);
+    EXPECT_NE(result.out.find("300\tH.265/HEVC Video (*.mkv)\n"), std::string::npos);
     EXPECT_NE(result.out.find("400\tMatroska - original streams, no re-encoding (*.mkv)\n"),
               std::string::npos);
-    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 21);
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 25);
 }
 
 TEST_F(CliTest, ProbePrintsTheInformationText) {

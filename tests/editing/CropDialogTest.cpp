@@ -246,6 +246,38 @@ TEST_F(CropDialogTest, TheProfilesZoomIsShownUntilTheUserPicksOne) {
     EXPECT_EQ(zoom(dialog)->currentText(), QStringLiteral("Letterbox"));
 }
 
+TEST_F(CropDialogTest, AProfileThatCropsByItselfOpensWithTheBarsAndDetectFindsThemAgain) {
+    // 720x576 with bars of 72 rows: the picture is drawn 314x251 (by height), so the bars show
+    // as 31 or 32 preview rows and store 72 source rows again.
+    addFiles({test::MakeClip(m_dir, "letterbox.mkv",
+                             "testsrc2=size=720x432:rate=25:duration=2",
+                             "-vf pad=720:576:0:72:black -c:v libx264 -qp 0")});
+    IniFile(m_dir.file("config/kestrel.ini")).writeString("settings", "FormatCode", "300");
+    {
+        TfrmCrop& dialog = openCrop();
+        ASSERT_TRUE(dialog.SourceOpen()) << ::testing::PrintToString(m_messages.Texts);
+        const TMargins shown = spins(dialog);
+        EXPECT_EQ(shown.Left, 0);
+        EXPECT_EQ(shown.Right, 0);
+        EXPECT_NEAR(shown.Up, 31, 1);
+        EXPECT_NEAR(shown.Down, 31, 1);
+        dialog.btnOkClick();
+    }
+    EXPECT_NEAR(list().Record(0).CropTop, 72, 2);
+    EXPECT_NEAR(list().Record(0).CropBottom, 72, 2);
+
+    // Detect after a reset shows them again; an older profile opens with the row's own crop.
+    IniFile(m_dir.file("config/kestrel.ini")).writeString("settings", "FormatCode", "102");
+    TfrmCrop& dialog = openCrop();
+    ASSERT_TRUE(dialog.SourceOpen());
+    dialog.btnResetClick();
+    EXPECT_EQ(spins(dialog), TMargins{});
+    dialog.btnDetectClick();
+    EXPECT_NEAR(spins(dialog).Up, 31, 1);
+    EXPECT_EQ(spins(dialog).Left, 0);
+    dialog.btnCancelClick();
+}
+
 // How many pixels of the first picture are clearly red.
 int redPixels(const std::string& path) {
     const std::string rgb = test::RunCommand("ffmpeg -v error -i '" + path +

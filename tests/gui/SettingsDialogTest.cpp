@@ -184,7 +184,7 @@ TEST_F(SettingsDialogTest, TheListOpensDownwardAndHidesOnAPressElsewhereOrDeacti
     EXPECT_EQ(list->width(), memoBox->width());
     dialog->lst1DblClick(1);
     dialog->lst1DblClick(0);
-    EXPECT_EQ(list->height(), 247); // 16 rows: the height stops at 247
+    EXPECT_EQ(list->height(), 247); // 17 rows: the height stops at 247
     // A press on the list's own expander keeps it open; a press on a box hides it.
     QTest::mousePress(list, Qt::LeftButton, {}, QPoint(8, 10));
     EXPECT_TRUE(list->isVisible());
@@ -672,6 +672,36 @@ TEST_F(SettingsDialogTest, TheNextConversionUsesWhatOkStored) {
 
 // Pictures of the dialog for looking at: a video and an audio profile in two skins, and the
 // profile list open.
+TEST_F(SettingsDialogTest, AModernProfileOffersQualitySpeedDeinterlaceAndCrop) {
+    TfrmSettings* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    pick(dialog, 300);
+    EXPECT_EQ(box(dialog, "cmbQuality")->currentText(), "22");
+    EXPECT_EQ(box(dialog, "cmbSpeed")->currentText(), "medium");
+    EXPECT_EQ(box(dialog, "cmbDeinterlace")->currentText(), "Auto");
+    EXPECT_EQ(box(dialog, "cmbCrop")->currentText(), "Auto");
+    // A rate factor leaves the bit rate to the encoder; "bit rate" gives the box back.
+    EXPECT_FALSE(box(dialog, "cmbVideoBitRate")->isEnabled());
+    box(dialog, "cmbQuality")->setCurrentIndex(0);
+    EXPECT_TRUE(box(dialog, "cmbVideoBitRate")->isEnabled());
+    box(dialog, "cmbDeinterlace")->setCurrentIndex(2);
+    dialog->btnOkClick();
+    EXPECT_EQ(choice(300, "paraQuality"), "bit rate");
+    EXPECT_EQ(choice(300, "paraDeinterlace"), "always");
+    EXPECT_EQ(choice(300, "paraCrop"), "auto");
+
+    // An older video profile: deinterlacing off, no quality, speed or crop to choose.
+    dialog = open();
+    pick(dialog, 102);
+    EXPECT_EQ(box(dialog, "cmbDeinterlace")->currentText(), "Off");
+    for (const char* name : {"cmbQuality", "cmbSpeed", "cmbCrop"}) {
+        EXPECT_EQ(box(dialog, name)->count(), 0) << name;
+        EXPECT_FALSE(box(dialog, name)->isEnabled()) << name;
+    }
+    EXPECT_TRUE(box(dialog, "cmbVideoBitRate")->isEnabled());
+    dialog->btnCancelClick();
+}
+
 TEST_F(SettingsDialogTest, Screenshots) {
     const QString folder = QStringLiteral(KESTREL_SCREENSHOT_DIR);
     QDir().mkpath(folder);
@@ -685,6 +715,9 @@ TEST_F(SettingsDialogTest, Screenshots) {
         pick(dialog, 200);
         EXPECT_TRUE(
             dialog->grab().save(folder + QStringLiteral("/settings-audio-skin%1.png").arg(skin)));
+        pick(dialog, 300);
+        EXPECT_TRUE(
+            dialog->grab().save(folder + QStringLiteral("/settings-modern-skin%1.png").arg(skin)));
         dialog->ProfileList().DoubleClick(0);
         dialog->imgbtn1Click();
         QApplication::processEvents();

@@ -40,12 +40,13 @@ protected:
     }
 
     TOutputOptions build(const TSourcePicture& picture, const std::string& zoom = "lbox",
-                         bool dvd = false) {
+                         bool dvd = false, const TPictureFindings& found = {}) {
         TOutputOptions output;
         m_source.Zoom = zoom;
         (dvd ? BuildDVDOutputOptions
              : BuildOutputOptions)(m_source, kCode, output, picture, m_input, m_store, m_messages,
-                                   [this](const std::string& line) { m_log.push_back(line); });
+                                   [this](const std::string& line) { m_log.push_back(line); },
+                                   found);
         return output;
     }
 
@@ -499,6 +500,176 @@ TEST_F(OptionBuilderTest, BitRatesTooLargeFor32BitsAreIgnoredWithALogLine) {
                 << m_log.back();
         }
     }
+}
+
+} // namespace
+} // namespace kestrel
+
+namespace kestrel {
+namespace {
+
+// The constant-quality settings: rate factor and preset as encoder options, deinterlacing by
+// what the pictures showed, automatic crop, and the source's own size and shape kept.
+class PictureSettingsTest : public OptionBuilderTest {
+protected:
+    void modern(const std::string& encoder, const std::map<std::string, std::string>& extra) {
+        auto choices = videoChoices("as source");
+        choices["paraVideoEncoder"] = encoder;
+        choices["paraVideoBitRate"] = "2000";
+        choices["paraAudioEncoder"] = "libfaac";
+        // Valid for every encoder here, so each case changes only what it names.
+        choices["paraQuality"] = "22";
+        choices["paraSpeed"] = encoder == "libsvtav1" ? "8" : "medium";
+        for (const auto& [key, value] : extra) {
+            choices[key] = value;
+        }
+        profile("Quality=bit rate,22\nCrop=Off,Auto\nDeinterlace=Off,Auto,Always\n", choices);
+    }
+
+    static std::vector<std::string> lines(const std::string& text) {
+        std::vector<std::string> out;
+        std::size_t from = 0;
+        while (from < text.size()) {
+            const std::size_t end = std::min(text.find('\n', from), text.size());
+            out.push_back(text.substr(from, end - from));
+            from = end + 1;
+        }
+        return out;
+    }
+
+    const TSourcePicture m_wide{1, 720, 480, 5000000, {32, 27}};
+};
+
+TEST_F(PictureSettingsTest, QualityAndSpeedBecomeEncoderOptions) {
+    struct Case {
+        const char* encoder;
+        const char* quality;
+        const char* speed;
+        std::vector<std::string> options;
+        std::int32_t bitrate;
+    };
+    const Case cases[] = {
+        {"libx265", "22", "medium", {"crf=22", "preset=medium"}, -1},
+        {"libsvtav1", "32", "8", {"crf=32", "preset=8"}, -1},
+        // x264 at a rate factor: none of the fixed-rate presets and extras.
+        {"libx264", "18", "slow", {"crf=18", "preset=slow"}, -1},
+        // "bit rate": the bit-rate box decides, the speed still applies.
+        {"libx265", "bit rate", "fast", {"preset=fast"}, 2000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.encoder) + " " + c.quality);
+        modern(c.encoder, {{"paraQuality", c.quality}, {"paraSpeed", c.speed}});
+        const TOutputOptions output = build(m_wide, "full");
+        EXPECT_EQ(output.VideoCodec, c.encoder);
+        EXPECT_EQ(output.VideoPreset, "");
+        EXPECT_EQ(lines(output.ExtraOptions), c.options);
+        EXPECT_EQ(output.VideoBitrate, c.bitrate);
+    }
+}
+
+TEST_F(PictureSettingsTest, QualityOrSpeedOutsideTheEncoderRangeIsRefusedWithTheRange) {
+    struct Case {
+        const char* encoder;
+        const char* key;
+        const char* value;
+        const char* range;
+    };
+    const Case cases[] = {
+        {"libx265", "paraQuality", "52", "0 to 51"},
+        {"libsvtav1", "paraQuality", "64", "0 to 63"},
+        {"libsvtav1", "paraSpeed", "medium", "0 (slowest) to 13 (fastest)"},
+        {"libx264", "paraSpeed", "9", "ultrafast|superfast"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.encoder) + " " + c.key);
+        modern(c.encoder, {{c.key, c.value}});
+        try {
+            build(m_wide, "full");
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error& error) {
+            EXPECT_NE(std::string(error.what()).find(c.range), std::string::npos)
+                << error.what();
+        }
+    }
+}
+
+TEST_F(PictureSettingsTest, DeinterlacingFollowsWhatThePicturesShowed) {
+    struct Case {
+        const char* mode;
+        TFieldCadence cadence;
+        const char* option; // "" for none
+        const char* frameRate;
+    };
+    const Case cases[] = {
+        {"off", TFieldCadence::HardTelecine, "", ""},
+        {"always", TFieldCadence::Progressive, "deint=all", ""},
+        {"auto", TFieldCadence::Interlaced, "deint=interlaced", ""},
+        {"auto", TFieldCadence::Progressive, "deint=interlaced", ""},
+        {"auto", TFieldCadence::SoftTelecine, "deint=interlaced", "24000/1001"},
+        {"auto", TFieldCadence::HardTelecine, "deint=telecine", "24000/1001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + CadenceName(c.cadence));
+        modern("libx265", {{"paraDeinterlace", c.mode}, {"paraFrameRate", "as source"}});
+        TPictureFindings found;
+        found.Cadence = c.cadence;
+        const TOutputOptions output = build(m_wide, "full", false, found);
+        const auto all = lines(output.ExtraOptions);
+        EXPECT_EQ(std::count(all.begin(), all.end(), std::string(c.option)), *c.option ? 1 : 0);
+        EXPECT_EQ(output.FrameRate, c.frameRate);
+    }
+    // A rate the user chose stays.
+    modern("libx265", {{"paraDeinterlace", "auto"}, {"paraFrameRate", "25"}});
+    TPictureFindings film;
+    film.Cadence = TFieldCadence::HardTelecine;
+    EXPECT_EQ(build(m_wide, "full", false, film).FrameRate, "25");
+}
+
+TEST_F(PictureSettingsTest, AutoCropCutsTheBarsAndKeepsThePixelShape) {
+    TPictureFindings found;
+    found.Bars = TBlackBars{60, 60, 0, 0};
+    modern("libx265", {{"paraCrop", "auto"}});
+    const TOutputOptions cropped = build(m_wide, "full", false, found);
+    EXPECT_EQ(cropped.CropTop, 60);
+    EXPECT_EQ(cropped.CropBottom, 60);
+    EXPECT_EQ(cropped.FrameSize, "720x360");
+    EXPECT_EQ(cropped.AspectRatio, "64:27"); // 720 x 32/27 : 360
+
+    // The user's own crop wins; "off" ignores the bars.
+    m_source.CropLeft = 8;
+    m_source.CropRight = 8;
+    EXPECT_EQ(build(m_wide, "full", false, found).FrameSize, "704x480");
+    m_source.CropLeft = m_source.CropRight = 0;
+    modern("libx265", {{"paraCrop", "off"}});
+    EXPECT_EQ(build(m_wide, "full", false, found).FrameSize, "720x480");
+}
+
+TEST_F(PictureSettingsTest, ProfilesWithoutTheSettingsAreUnchanged) {
+    // A profile that lists none of them gets no rate factor, no deinterlacing and no crop,
+    // whatever the pictures showed, and nothing is said about them.
+    auto choices = videoChoices("320x240");
+    choices["paraVideoEncoder"] = "libx264";
+    profile("Format=mp4\n", choices);
+    TPictureFindings found;
+    found.Bars = TBlackBars{60, 60, 0, 0};
+    found.Cadence = TFieldCadence::HardTelecine;
+    const TOutputOptions output = build(m_dvdPicture, "lbox", false, found);
+    EXPECT_EQ(output.VideoPreset, "libx264-mp4");
+    EXPECT_EQ(output.ExtraOptions.find("crf="), std::string::npos);
+    EXPECT_EQ(output.ExtraOptions.find("deint="), std::string::npos);
+    EXPECT_EQ(output.FrameRate, "25");
+    EXPECT_EQ(output.VideoFilters.find("crop=0:60"), std::string::npos);
+    EXPECT_TRUE(m_log.empty()) << m_log.front();
+}
+
+TEST_F(PictureSettingsTest, AudioCopyAndOpus) {
+    modern("libx265", {{"paraAudioEncoder", "copy"}});
+    const TOutputOptions copied = build(m_wide, "full");
+    EXPECT_EQ(copied.AudioCodec, "copy");
+    EXPECT_EQ(copied.AudioChannels, -1);
+    EXPECT_EQ(copied.AudioBitrate, -1);
+    modern("libx265", {{"paraAudioEncoder", "libopus"}, {"paraSampleRate", "as source"}});
+    EXPECT_EQ(build(m_wide, "full").AudioSampleRate, 48000);
 }
 
 } // namespace

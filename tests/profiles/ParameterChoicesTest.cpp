@@ -192,6 +192,21 @@ TEST_F(ChoiceWritesTest, TypedValuesEmptyBoxesAndBoxesShowingNothing) {
     EXPECT_EQ(values.count("paraVolume"), 0u);
 }
 
+TEST_F(ChoiceWritesTest, PictureSettingsAreStoredOnlyWhereTheProfileListsThem) {
+    m_shown.Quality = {9, 4, "22"};
+    m_shown.Speed = {5, 3, "medium"};
+    m_shown.Deinterlace = {3, 1, "Auto"};
+    m_shown.Crop = {2, -1, ""}; // items, none shown: its stored keys stay
+    const auto values = last();
+    EXPECT_EQ(values.at("iQuality"), "4");
+    EXPECT_EQ(values.at("paraQuality"), "22");
+    EXPECT_EQ(values.at("paraSpeed"), "medium");
+    EXPECT_EQ(values.at("iDeinterlace"), "1");
+    EXPECT_EQ(values.at("paraDeinterlace"), "auto");
+    EXPECT_EQ(values.count("iCrop"), 0u);
+    EXPECT_EQ(values.count("paraCrop"), 0u);
+}
+
 TEST_F(ChoiceWritesTest, VideoEncoderTable) {
     const std::pair<const char*, const char*> table[] = {
         {"mpeg-4", "mpeg4"},

@@ -86,11 +86,13 @@ TEST(EncoderNamesTest, ShownNamesAreLowercasedBeforeTheLookUp) {
 
 TEST(CatalogueTest, CodesAndNames) {
     const std::vector<int> codes = ProfileCodes();
-    ASSERT_EQ(codes.size(), 21u);
+    ASSERT_EQ(codes.size(), 25u);
     EXPECT_EQ(codes.front(), 0);
     EXPECT_EQ(codes[3], 100);
     EXPECT_EQ(codes[12], 109);
     EXPECT_EQ(codes[19], 206);
+    EXPECT_EQ(codes[20], 300);
+    EXPECT_EQ(codes[23], 303);
     EXPECT_EQ(codes.back(), 400);
     EXPECT_EQ(ProfileName(400), "Matroska - original streams, no re-encoding (*.mkv)");
     EXPECT_TRUE(CopiesStreams(400));
@@ -100,7 +102,8 @@ TEST(CatalogueTest, CodesAndNames) {
     EXPECT_EQ(ProfileName(206), "AC-3 Audio Codec (*.ac3)");
     EXPECT_EQ(ProfileName(3), std::nullopt);
     EXPECT_EQ(ProfileName(110), std::nullopt);
-    EXPECT_EQ(ProfileName(300), std::nullopt);
+    EXPECT_EQ(ProfileName(300), "H.265/HEVC Video (*.mkv)");
+    EXPECT_EQ(ProfileName(304), std::nullopt);
     EXPECT_EQ(ProfileName(-1), std::nullopt);
     EXPECT_STREQ(Catalogue()[1].Text, "General Video formates");
     EXPECT_EQ(FormatSection(102), "formatInfo102");

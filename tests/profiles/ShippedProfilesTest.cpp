@@ -71,6 +71,10 @@ TEST(ShippedProfilesTest, EverySectionHoldsOnlyKnownKeysWithValidIndexes) {
         known.insert(keys.List);
         known.insert(keys.Index);
     }
+    for (const TParameterKeys& keys : kPictureParameters) {
+        known.insert(keys.List);
+        known.insert(keys.Index);
+    }
     known.insert(kH264Extras.begin(), kH264Extras.end());
 
     const TProfileStore store(kFormatFile, "/nonexistent/kestrel.ini");
@@ -158,6 +162,9 @@ TEST(ShippedProfilesTest, EveryEncoderItemExistsInTheInstalledFfmpeg) {
     ASSERT_TRUE(muxers.count("avi")) << "ffmpeg -muxers gave no usable list";
     // The engine encodes "libfaac" with the built-in AAC encoder that replaced it.
     const auto available = [&](std::string stored) {
+        if (stored == "copy") {
+            return true; // passed through, no encoder
+        }
         if (stored == "libfaac") {
             stored = "aac";
         }

@@ -303,6 +303,7 @@ void TPlanner::prepareStream(TPlan& plan, TPlannedOutput& output) {
                                    : parameters->sample_aspect_ratio;
         TVideoFilterSetup setup;
         setup.Deinterlace = p.Deinterlace;
+        setup.Deinterlacing = p.Deinterlacing;
         setup.CropLeft = p.CropLeft;
         setup.CropRight = p.CropRight;
         setup.CropTop = p.CropTop;

@@ -36,10 +36,14 @@ void TVideoFilter::Build(int width, int height, int format, AVRational sampleAsp
         graph->scale_sws_opts = av().util.av_strdup(("flags=" + *p.ScalerFlags).c_str());
     }
 
-    const std::string sourceArgs =
+    std::string sourceArgs =
         StrFormat("video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", width, height,
                   format, timeBase.num, timeBase.den, sampleAspect.num != 0 ? sampleAspect.num : 0,
                   sampleAspect.num != 0 ? sampleAspect.den : 1);
+    // Decimation counts pictures in cycles of the video rate it is told.
+    if (p.Deinterlacing == TDeinterlacing::Telecine) {
+        sourceArgs += ":frame_rate=30000/1001";
+    }
     AVFilterContext* source = nullptr;
     AVFilterContext* sink = nullptr;
     if (av().filter.avfilter_graph_create_filter(&source,
@@ -52,6 +56,21 @@ void TVideoFilter::Build(int width, int height, int format, AVRational sampleAsp
     }
 
     std::vector<std::string> chain;
+    // Before crop and scale, which would mix the fields. One output picture per input picture;
+    // field matching rebuilds the film pictures, whose duplicates decimation drops.
+    switch (p.Deinterlacing) {
+    case TDeinterlacing::Off:
+        break;
+    case TDeinterlacing::Interlaced:
+        chain.push_back("bwdif=mode=send_frame:deint=interlaced");
+        break;
+    case TDeinterlacing::All:
+        chain.push_back("bwdif=mode=send_frame:deint=all");
+        break;
+    case TDeinterlacing::Telecine:
+        chain.push_back("fieldmatch,bwdif=mode=send_frame:deint=interlaced,decimate");
+        break;
+    }
     if (p.Deinterlace) {
         chain.push_back("yadif");
     }

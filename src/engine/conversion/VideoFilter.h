@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/media/FFmpegPtr.h"
+#include "engine/options/TranscoderSettings.h"
 
 #include <functional>
 #include <optional>
@@ -12,6 +13,7 @@ namespace kestrel {
 // What the graph does besides fitting the picture to the encoder.
 struct TVideoFilterSetup {
     bool Deinterlace = false;
+    TDeinterlacing Deinterlacing = TDeinterlacing::Off;
     int CropLeft = 0;
     int CropRight = 0;
     int CropTop = 0;

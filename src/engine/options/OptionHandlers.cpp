@@ -198,6 +198,24 @@ void Bitrate(IOptionTask& task, const TOptionRow& row, const std::string& value)
     ApplyBitrate(task, std::string(row.Name), row.Media, value);
 }
 
+// "deint=interlaced|all|telecine|off".
+void Deinterlacing(IOptionTask& task, const TOptionRow&, const std::string& value) {
+    static constexpr std::pair<const char*, TDeinterlacing> kWords[] = {
+        {"off", TDeinterlacing::Off},
+        {"interlaced", TDeinterlacing::Interlaced},
+        {"all", TDeinterlacing::All},
+        {"telecine", TDeinterlacing::Telecine},
+    };
+    for (const auto& [word, mode] : kWords) {
+        if (value == word) {
+            task.Settings().Deinterlacing = mode;
+            return;
+        }
+    }
+    throw EngineException("Unknown deinterlacing \"" + value +
+                          "\" (off, interlaced, all or telecine)");
+}
+
 void FrameRate(IOptionTask& task, const TOptionRow&, const std::string& value) {
     if (value.empty()) {
         return;

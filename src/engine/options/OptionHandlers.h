@@ -26,6 +26,7 @@ void Metadata(IOptionTask& task, const TOptionRow& row, const std::string& value
 void InputTsScale(IOptionTask& task, const TOptionRow& row, const std::string& value);
 void Target(IOptionTask& task, const TOptionRow& row, const std::string& value);
 void Bitrate(IOptionTask& task, const TOptionRow& row, const std::string& value);
+void Deinterlacing(IOptionTask& task, const TOptionRow& row, const std::string& value);
 void FrameRate(IOptionTask& task, const TOptionRow& row, const std::string& value);
 void FrameSize(IOptionTask& task, const TOptionRow& row, const std::string& value);
 void Aspect(IOptionTask& task, const TOptionRow& row, const std::string& value);

@@ -105,6 +105,7 @@ constexpr auto kRows = std::to_array<TOptionRow>({
     row("intra", Flag, &P::IntraOnly),
     row("sameq", Flag, &P::SameQuality),
     row("deinterlace", Flag, &P::Deinterlace),
+    own("deint", rows::Deinterlacing),
     row("psnr", Flag, &P::DoPsnr),
     row("force_fps", Flag, &P::ForceFps),
     row("isync", Flag, &P::InputSync),

@@ -50,6 +50,10 @@ struct TKindSettings {
 };
 
 // Values after Initialize; Part of a task, read and written on the thread that configures it.
+// Motion-adaptive deinterlacing: of the pictures the decoder marks as interlaced, of every
+// picture, or of NTSC film with its repeated fields taken out again (back to 23.976 pictures).
+enum class TDeinterlacing { Off, Interlaced, All, Telecine };
+
 struct TPendingSettings {
     // Video.
     int FrameWidth = 0; // 0 × 0: not set
@@ -67,6 +71,7 @@ struct TPendingSettings {
     bool IntraOnly = false;
     bool SameQuality = false;
     bool Deinterlace = false;
+    TDeinterlacing Deinterlacing = TDeinterlacing::Off;
     int Pass = 0; // 0: single pass
     std::string PassLogFileName;
     bool DoPsnr = false;
