@@ -104,10 +104,6 @@ QWidget* TfrmMain::buildDVDGroup(QWidget* parent) {
     grid->addWidget(cmbAudioLanguage, 0, 1);
     grid->addWidget(labelled(tr("Subtitle:"), cmbSubtitle, tr("Subtitle")), 0, 2);
     grid->addWidget(cmbSubtitle, 0, 3);
-    btnTracks = new QPushButton(tr("Choose tracks..."), suiGroupBox3);
-    btnTracks->setObjectName(QStringLiteral("btnTracks"));
-    connect(btnTracks, &QPushButton::clicked, this, &TfrmMain::ChooseTracks1Click);
-    grid->addWidget(btnTracks, 0, 4);
 
     edtFrom = chapterField(suiGroupBox3, "edtFrom");
     edtTo = chapterField(suiGroupBox3, "edtTo");
@@ -141,10 +137,18 @@ QWidget* TfrmMain::buildDVDGroup(QWidget* parent) {
     startBelow->setAccessibleName(tr("Start converting"));
     connect(startBelow, &QPushButton::clicked, this, &TfrmMain::btnStartClick);
     grid->addWidget(startBelow, 1, 4);
+    auto* tracks = new QHBoxLayout;
+    btnTracks = new QPushButton(tr("Choose tracks..."), suiGroupBox3);
+    btnTracks->setObjectName(QStringLiteral("btnTracks"));
+    connect(btnTracks, &QPushButton::clicked, this, &TfrmMain::ChooseTracks1Click);
+    tracks->addWidget(btnTracks);
     ckSplitChapters = new QCheckBox(tr("Split into chapters"), suiGroupBox3);
     ckSplitChapters->setObjectName(QStringLiteral("ckSplitChapters"));
     connect(ckSplitChapters, &QCheckBox::toggled, this, &TfrmMain::ckSplitChaptersClick);
-    grid->addWidget(ckSplitChapters, 2, 0, 1, 2);
+    tracks->addSpacing(12);
+    tracks->addWidget(ckSplitChapters);
+    tracks->addStretch(1);
+    grid->addLayout(tracks, 2, 0, 1, 5);
     // What the selected row keeps in the current profile's container.
     lblTracks = new QLabel(suiGroupBox3);
     lblTracks->setObjectName(QStringLiteral("lblTracks"));

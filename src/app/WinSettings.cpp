@@ -287,6 +287,9 @@ void TfrmSettings::showProfileKind() {
     lblCopiesStreams->setVisible(copies);
     m_groups->setEnabled(!copies);
     btnDefault->setEnabled(!copies);
+    // The note takes its room at once, not only at the next layout pass.
+    layout()->activate();
+    resize(width(), std::max(height(), sizeHint().height()));
 }
 
 void TfrmSettings::HideProfileList() {

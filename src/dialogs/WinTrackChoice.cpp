@@ -46,7 +46,6 @@ QTreeWidget* trackList(QWidget* parent, const char* name, const QStringList& hea
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setHeaderLabels(headers);
     list->header()->setSectionsClickable(false);
-    list->header()->setStretchLastSection(false);
     list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     return list;
 }
@@ -56,6 +55,23 @@ QTreeWidgetItem* line(QTreeWidget* list, int id, const QStringList& texts) {
     item->setData(0, kIdRole, id);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
     return item;
+}
+
+// A title has at most a handful of streams: the list shows them all, without scroll bars.
+void fitLines(QTreeWidget* list) {
+    list->ensurePolished();
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    int width = 0;
+    for (int column = 0; column < list->columnCount(); ++column) {
+        list->resizeColumnToContents(column);
+        width += list->columnWidth(column);
+    }
+    const int rows = std::max(list->topLevelItemCount(), 1);
+    const int frame = 2 * list->frameWidth();
+    list->setMinimumWidth(width + frame);
+    list->setFixedHeight(list->header()->sizeHint().height() + rows * list->sizeHintForRow(0) +
+                         frame);
 }
 
 bool has(const std::vector<int>& ids, int id) {
@@ -151,10 +167,7 @@ TfrmTrackChoice::TfrmTrackChoice(const TlvFilesRecord& row, const QString& capti
     connect(lstAudio, &QTreeWidget::itemChanged, this, &TfrmTrackChoice::audioChanged);
     connect(lstSubtitles, &QTreeWidget::itemChanged, this, &TfrmTrackChoice::subtitleChanged);
     for (QTreeWidget* list : {lstAudio, lstSubtitles}) {
-        // As tall as its lines: a title has at most a handful.
-        const int rows = std::max(list->topLevelItemCount(), 1);
-        list->setFixedHeight(list->header()->sizeHint().height() + rows * list->sizeHintForRow(0) +
-                             2 * list->frameWidth());
+        fitLines(list);
     }
     showLimits();
 }
