@@ -153,6 +153,8 @@ QWidget* TfrmMain::buildDVDGroup(QWidget* parent) {
     lblTracks = new QLabel(suiGroupBox3);
     lblTracks->setObjectName(QStringLiteral("lblTracks"));
     lblTracks->setWordWrap(true);
+    // Room for a note of two lines, so the list above does not jump as notes change.
+    lblTracks->setMinimumHeight(2 * lblTracks->fontMetrics().lineSpacing());
     grid->addWidget(lblTracks, 3, 0, 1, 5);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
@@ -257,9 +259,10 @@ void TfrmMain::OpenDVDRoot(const std::string& root) {
                          QString::fromStdString(texts.FrameSize),
                          QString::fromStdString(texts.VideoFormat), QString()});
     }
-    // The disc's main feature is the row the user most likely came for.
+    // The disc's main feature is the row the user most likely came for; it is marked when
+    // there are others to tell it from.
     const int feature = MainFeature(titles);
-    m_mainTitle = listing.Titles[static_cast<std::size_t>(feature)].Index;
+    m_mainTitle = titles.size() > 1 ? listing.Titles[static_cast<std::size_t>(feature)].Index : -1;
     refreshTrackNotes();
     lvFiles->SelectRow(feature);
     lvFilesClick();
