@@ -205,6 +205,7 @@ void TfrmMain::buildMenus() {
     connect(m_editGoverned[0], &QAction::triggered, this, &TfrmMain::Crop1Click);
     connect(m_editGoverned[1], &QAction::triggered, this, &TfrmMain::Trim1Click);
     connect(m_editGoverned[2], &QAction::triggered, this, &TfrmMain::WaterMark1Click);
+    Edit2->setToolTipsVisible(true); // why an item is off
     Edit2->addSeparator();
     const auto editItem = [this](const char* name, const QString& caption,
                                  void (TfrmMain::*handler)()) {
@@ -228,6 +229,8 @@ void TfrmMain::buildMenus() {
     connect(m_popupGoverned[0], &QAction::triggered, this, &TfrmMain::Crop2Click);
     connect(m_popupGoverned[1], &QAction::triggered, this, &TfrmMain::Trim2Click);
     connect(m_popupGoverned[2], &QAction::triggered, this, &TfrmMain::WaterMark2Click);
+    buildTrackItems(suiPopupMenu1);
+    suiPopupMenu1->setToolTipsVisible(true);
     suiPopupMenu1->addSeparator();
     connect(item(suiPopupMenu1, "Add2", tr("Add")), &QAction::triggered, this,
             &TfrmMain::BtnAddDVDClick);
@@ -593,6 +596,7 @@ void TfrmMain::lst1MouseDown(int row, int x) {
         HideProfileList();
         refreshDestinations();
         warnMissingEncoder(std::stoi(m_profiles.CurrentFormatCode()));
+        refreshTrackNotes(); // another container may hold more or fewer tracks
         break;
     case TProfileListModel::TClick::Toggled:
         ResizeProfileList();
@@ -651,6 +655,7 @@ void TfrmMain::FillProfileList() {
             .readString(settings::kSection, settings::kFormatCode, settings::kFormatCodeDefault));
     edt1->setText(QString::fromStdString(m_profiles.CurrentFormatName()));
     refreshDestinations(); // the profile's extension may have changed
+    refreshTrackNotes();
 }
 
 void TfrmMain::btnBrowsClick() {

@@ -8,6 +8,7 @@
 #include "DesktopSession.h"
 #include "PowerControl.h"
 #include "common/MessageBoxes.h"
+#include "dialogs/WinTrackChoice.h"
 #include "engine/component/EngineComponent.h"
 #include "player/PlayerTypes.h"
 #include "profiles/ProfileListModel.h"
@@ -115,6 +116,8 @@ public:
     void WaterMark1Click();
     void WaterMark2Click() { WaterMark1Click(); }
     TfrmWaterMark* WaterMarkDialog() const { return m_frmWaterMark; }
+    // Why the picture edits are off while the current profile copies the original streams.
+    static QString CopiedStreamsNote();
     TSourceList* SourceList() const { return lvFiles; }
 
     // The DVD: the "&Add DVD" menu below its button (also the context menu's "Add").
@@ -140,6 +143,13 @@ public:
     void btnDownClick();
     void btnUp1Click();
     void btnDown1Click();
+    // The selected title row's tracks (the DVD group's button and the context menu): shows a
+    // new track dialog and applies its choice once accepted.
+    void ChooseTracks1Click();
+    TfrmTrackChoice* TrackDialog() const { return m_frmTracks; }
+    // One file per chapter for the selected title row: the DVD group's box, the context menu.
+    void ckSplitChaptersClick(bool split);
+    void SplitChapters2Click(bool split);
     TEngine& Engine() { return *CCAVC; }
     TBatchRun& BatchRun() { return *m_run; }
     TfrmProgress* ProgressWindow() const;
@@ -191,6 +201,22 @@ private:
     bool profileAutoCrop() const;
     void setDVDColumns();
     void stepChapters(int step);
+    int currentProfileCode() const;
+    // The DVD group's lists, split box and note for the row, without choosing anything.
+    void showTrackChoices(int row);
+    // After the row's tracks or split changed: the group and every row's note follow.
+    void tracksChosen(int row);
+    // What the current profile's container holds, and what each title row keeps in it (the
+    // rows' tooltips, the main feature marked, the DVD group's note).
+    TTrackLimits trackLimits() const;
+    QString trackNote(const TlvFilesRecord& record, const TTrackLimits& limits) const;
+    void refreshTrackNotes();
+    void buildTrackItems(QMenu* menu);
+    void showTrackItems(); // enables the context menu's track items for the selected row
+    // Crop (with its zoom), effects and watermarks need a re-encoded picture: with a profile
+    // that copies the streams the items are off and say why, and the commands show it.
+    void governPictureEdits(QAction* crop, QAction* effects);
+    bool refusePictureEdits();
     QWidget* buildPreviewPanel();
     void connectPanelCommands(); // the menu items of the panel's dialogs
     void shutdownPreview();
@@ -249,6 +275,7 @@ private:
     TfrmCrop* m_frmCrop = nullptr;
     TfrmTrim* m_frmTrim = nullptr;
     TfrmWaterMark* m_frmWaterMark = nullptr;
+    TfrmTrackChoice* m_frmTracks = nullptr;
 
     QMenu* m_skinMenu = nullptr;
     QList<QAction*> m_skinItems;
@@ -276,9 +303,15 @@ private:
     QComboBox* cmbSubtitle = nullptr;
     QLineEdit* edtFrom = nullptr;
     QLineEdit* edtTo = nullptr;
+    QPushButton* btnTracks = nullptr;
+    QCheckBox* ckSplitChapters = nullptr;
+    QLabel* lblTracks = nullptr;
+    QAction* ChooseTracks2 = nullptr;
+    QAction* SplitChapters2 = nullptr;
     QMenu* suiPopupMenuAddDVD = nullptr;
     QMenu* m_driveMenu = nullptr;
     std::string m_dvdRoot;         // DVDRoot
+    int m_mainTitle = -1;          // the title index of the disc's main feature
     bool m_showingChoices = false; // the lists are being filled, not chosen in
     QPlainTextEdit* mmoLog = nullptr;
     TProfileListBox* lst1 = nullptr;

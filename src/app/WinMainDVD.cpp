@@ -10,6 +10,7 @@
 #include "ui/ChoiceListDelegate.h"
 #include "ui/SourceList.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QToolButton>
 
 namespace kestrel {
@@ -43,10 +45,36 @@ QLineEdit* chapterField(QWidget* parent, const char* name) {
     return result;
 }
 
+// The lists' own items in the user's language; stream items are the disc's.
+QString itemText(const std::string& item) {
+    if (item == kAllAudioTracksItem) {
+        return TfrmMain::tr("All audio tracks");
+    }
+    if (item == kAllSubtitlesItem) {
+        return TfrmMain::tr("All subtitles, as tracks");
+    }
+    static const QRegularExpression set(QStringLiteral("^(\\d+) of (\\d+) tracks$"));
+    if (const QRegularExpressionMatch match = set.match(QString::fromStdString(item));
+        match.hasMatch()) {
+        return TfrmMain::tr("%1 of %2 tracks").arg(match.captured(1), match.captured(2));
+    }
+    return QString::fromStdString(item);
+}
+
+// Refilled only when the items differ: a choice can add or remove the item of a chosen set,
+// and a list cleared under the user's pick would lose it.
 void fillList(QComboBox* box, const std::vector<std::string>& items) {
-    box->clear();
-    for (const std::string& text : items) {
-        box->addItem(QString::fromStdString(text));
+    QStringList texts;
+    for (const std::string& item : items) {
+        texts.push_back(itemText(item));
+    }
+    QStringList shown;
+    for (int i = 0; i < box->count(); ++i) {
+        shown.push_back(box->itemText(i));
+    }
+    if (texts != shown) {
+        box->clear();
+        box->addItems(texts);
     }
 }
 
@@ -109,6 +137,25 @@ QWidget* TfrmMain::buildDVDGroup(QWidget* parent) {
     startBelow->setAccessibleName(tr("Start converting"));
     connect(startBelow, &QPushButton::clicked, this, &TfrmMain::btnStartClick);
     grid->addWidget(startBelow, 1, 4);
+    auto* tracks = new QHBoxLayout;
+    btnTracks = new QPushButton(tr("Choose tracks..."), suiGroupBox3);
+    btnTracks->setObjectName(QStringLiteral("btnTracks"));
+    connect(btnTracks, &QPushButton::clicked, this, &TfrmMain::ChooseTracks1Click);
+    tracks->addWidget(btnTracks);
+    ckSplitChapters = new QCheckBox(tr("Split into chapters"), suiGroupBox3);
+    ckSplitChapters->setObjectName(QStringLiteral("ckSplitChapters"));
+    connect(ckSplitChapters, &QCheckBox::toggled, this, &TfrmMain::ckSplitChaptersClick);
+    tracks->addSpacing(12);
+    tracks->addWidget(ckSplitChapters);
+    tracks->addStretch(1);
+    grid->addLayout(tracks, 2, 0, 1, 5);
+    // What the selected row keeps in the current profile's container.
+    lblTracks = new QLabel(suiGroupBox3);
+    lblTracks->setObjectName(QStringLiteral("lblTracks"));
+    lblTracks->setWordWrap(true);
+    // Room for a note of two lines, so the list above does not jump as notes change.
+    lblTracks->setMinimumHeight(2 * lblTracks->fontMetrics().lineSpacing());
+    grid->addWidget(lblTracks, 3, 0, 1, 5);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     suiGroupBox3->setEnabled(false);
@@ -195,16 +242,29 @@ void TfrmMain::OpenDVDRoot(const std::string& root) {
     lvFiles->clear();
     m_dvdRoot = root;
     setDVDColumns();
+    // New rows keep what the profile keeps by default, as far as its container holds it.
+    const int code = currentProfileCode();
+    const TTrackCapacity capacity = trackLimits().Capacity;
+    std::vector<TDVDTitleInfo> titles;
     for (const TListedTitle& title : listing.Titles) {
         const TTitleRowTexts texts = TitleRowTexts(title.Info);
-        const TlvFilesRecord record = NewTitleRecord(title.Info, title.Index);
+        std::string dropped;
+        const TlvFilesRecord record =
+            FitTracks(NewTitleRecord(title.Info, title.Index, KeepsAllTracksByDefault(code)),
+                      capacity.AudioTracks, capacity.SubtitleTracks, dropped);
+        titles.push_back(title.Info);
         lvFiles->AddRow(record, QString::fromStdString(TitleCaption(title.Index)),
                         {QString::fromStdString(texts.Duration),
                          QString::fromStdString(TrimLengthText(record)),
                          QString::fromStdString(texts.FrameSize),
                          QString::fromStdString(texts.VideoFormat), QString()});
     }
-    lvFiles->SelectRow(0);
+    // The disc's main feature is the row the user most likely came for; it is marked when
+    // there are others to tell it from.
+    const int feature = MainFeature(titles);
+    m_mainTitle = titles.size() > 1 ? listing.Titles[static_cast<std::size_t>(feature)].Index : -1;
+    refreshTrackNotes();
+    lvFiles->SelectRow(feature);
     lvFilesClick();
     setRunning(false);
 }
@@ -237,26 +297,37 @@ void TfrmMain::lvFilesClick() {
     if (row < 0) {
         return;
     }
+    showTrackChoices(row);
+    const TlvFilesRecord& record = lvFiles->Record(row);
+    edtFrom->setText(QString::number(record.ChapterFrom));
+    edtTo->setText(QString::number(record.ChapterTo));
+    suiGroupBox3->setTitle(lvFiles->Caption(row));
+}
+
+void TfrmMain::showTrackChoices(int row) {
     const TlvFilesRecord& record = lvFiles->Record(row);
     m_showingChoices = true;
-    fillList(cmbAudioLanguage, AudioItems(record.TitleInfo));
+    fillList(cmbAudioLanguage, AudioItems(record));
     cmbAudioLanguage->setEnabled(record.TitleInfo.AudioCount > 0);
     if (record.TitleInfo.AudioCount > 0) {
         cmbAudioLanguage->setCurrentIndex(ShownAudioItem(record));
     }
-    fillList(cmbSubtitle, SubtitleItems(record.TitleInfo));
+    fillList(cmbSubtitle, SubtitleItems(record));
     cmbSubtitle->setEnabled(true);
     cmbSubtitle->setCurrentIndex(ShownSubtitleItem(record));
+    const bool title = IsDVDTitleRow(record);
+    btnTracks->setEnabled(title);
+    ckSplitChapters->setEnabled(title);
+    ckSplitChapters->setChecked(record.SplitChapters);
     m_showingChoices = false;
-    edtFrom->setText(QString::number(record.ChapterFrom));
-    edtTo->setText(QString::number(record.ChapterTo));
-    suiGroupBox3->setTitle(lvFiles->Caption(row));
+    lblTracks->setText(title ? trackNote(record, trackLimits()) : QString());
 }
 
 void TfrmMain::cmbAudioLanguageChange(int item) {
     const int row = lvFiles->SelectedRow();
     if (!m_showingChoices && row >= 0) {
         ChooseAudio(lvFiles->Record(row), item);
+        tracksChosen(row);
     }
 }
 
@@ -264,6 +335,7 @@ void TfrmMain::cmbSubtitleChange(int item) {
     const int row = lvFiles->SelectedRow();
     if (!m_showingChoices && row >= 0) {
         ChooseSubtitle(lvFiles->Record(row), item);
+        tracksChosen(row);
     }
 }
 

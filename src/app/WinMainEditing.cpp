@@ -5,12 +5,39 @@
 #include "editing/WinCrop.h"
 #include "editing/WinTrim.h"
 #include "editing/WinWaterMark.h"
+#include "profiles/Catalogue.h"
 #include "ui/SourceList.h"
+
+#include <QAction>
 
 namespace kestrel {
 
+QString TfrmMain::CopiedStreamsNote() {
+    return tr("This profile copies the original streams without re-encoding; crop, zoom, effects "
+              "and watermarks cannot apply.");
+}
+
+void TfrmMain::governPictureEdits(QAction* crop, QAction* effects) {
+    const bool copies = CopiesStreams(currentProfileCode());
+    for (QAction* action : {crop, effects}) {
+        if (copies) {
+            action->setEnabled(false);
+        }
+        action->setToolTip(copies ? CopiedStreamsNote() : QString());
+    }
+}
+
+bool TfrmMain::refusePictureEdits() {
+    if (!CopiesStreams(currentProfileCode())) {
+        return false;
+    }
+    messages().Show(CopiedStreamsNote().toStdString(), "Message", TMessageButtons::Ok,
+                    TMessageIcon::Information);
+    return true;
+}
+
 void TfrmMain::Crop1Click() {
-    if (lvFiles->SelectedRow() < 0) {
+    if (lvFiles->SelectedRow() < 0 || refusePictureEdits()) {
         return;
     }
     // One player may have a file open at a time.
@@ -36,7 +63,7 @@ void TfrmMain::Trim1Click() {
 }
 
 void TfrmMain::WaterMark1Click() {
-    if (lvFiles->SelectedRow() < 0 || m_run->Running()) {
+    if (lvFiles->SelectedRow() < 0 || m_run->Running() || refusePictureEdits()) {
         return;
     }
     imgbtnStopClick();

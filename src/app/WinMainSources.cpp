@@ -9,6 +9,7 @@
 #include "common/IniFile.h"
 #include "editing/QtLayerSource.h"
 #include "profiles/OptionBuilder.h"
+#include "profiles/Catalogue.h"
 #include "session/OutputNaming.h"
 #include "session/RowSource.h"
 #include "ui/SourceList.h"
@@ -35,6 +36,10 @@ int profileCode(const std::string& settingsFile) {
 }
 
 } // namespace
+
+int TfrmMain::currentProfileCode() const {
+    return profileCode(m_global->SettingsFile());
+}
 
 std::string TfrmMain::profileZoom() const {
     const TProfileStore store(m_global->FormatFile(), m_global->SettingsFile());
@@ -193,6 +198,7 @@ void TfrmMain::Edit2Click() {
     }
     // Records may not change while a batch draws from them.
     m_editGoverned[2]->setEnabled(enabled && !m_run->Running());
+    governPictureEdits(m_editGoverned[0], m_editGoverned[2]);
 }
 
 void TfrmMain::suiPopupMenu1Popup() {
@@ -201,6 +207,8 @@ void TfrmMain::suiPopupMenu1Popup() {
         action->setEnabled(enabled);
     }
     m_popupGoverned[2]->setEnabled(enabled && !m_run->Running());
+    governPictureEdits(m_popupGoverned[0], m_popupGoverned[2]);
+    showTrackItems();
 }
 
 void TfrmMain::lvFilesMouseDown(const QPoint& position) {
@@ -298,7 +306,10 @@ void TfrmMain::btnStartClick() {
         edDirectory->setText(QString::fromStdString(folder));
     }
     const TProfileStore store(m_global->FormatFile(), m_global->SettingsFile());
-    TBatchBuilder builder(*CCAVC, store, profileCode(m_global->SettingsFile()), folder, messages());
+    const int code = profileCode(m_global->SettingsFile());
+    // Copied pictures are never decoded, so the progress window has none to show.
+    CCAVC->SetPreviewBitmap(!CopiesStreams(code));
+    TBatchBuilder builder(*CCAVC, store, code, folder, messages());
     TQtLayerSource layers;
     builder.SetLayerSource(&layers);
     std::string failures;

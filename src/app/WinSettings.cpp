@@ -9,6 +9,7 @@
 #include "common/IniFile.h"
 #include "common/NumberText.h"
 #include "session/ProfileEncoders.h"
+#include "profiles/Catalogue.h"
 #include "ui/EncodingParameterGroups.h"
 #include "ui/ProfileListBox.h"
 #include "ui/ProfileSelectorEvents.h"
@@ -76,6 +77,16 @@ TfrmSettings::TfrmSettings(TfrmMain& owner, IMessageBoxes& messages, std::functi
     connect(imgbtn1, &QToolButton::clicked, this, &TfrmSettings::imgbtn1Click);
     selector->addWidget(edt1, 1);
     layout->addLayout(selector);
+
+    lblCopiesStreams = new QLabel(
+        tr("This profile copies the original video, audio and subtitle streams without "
+           "re-encoding, so it has nothing to set. Crop, zoom, effects and watermarks cannot "
+           "apply to its rows."),
+        this);
+    lblCopiesStreams->setObjectName(QStringLiteral("lblCopiesStreams"));
+    lblCopiesStreams->setWordWrap(true);
+    lblCopiesStreams->hide();
+    layout->addWidget(lblCopiesStreams);
 
     m_groups = new TEncodingParameterGroups(
         TProfileStore(GlobalObject()->FormatFile(), settingsFile()), messages,
@@ -148,6 +159,7 @@ void TfrmSettings::FormShow() {
         code);
     m_groups->LoadChoiceLists(currentCode());
     m_groups->ShowStoredChoices(currentCode());
+    showProfileKind();
     // The dialog opens on its first parameter box, not on the selector.
     if (focusWidget() == nullptr || focusWidget() == edt1) {
         for (QWidget* next = m_groups->nextInFocusChain(); next != m_groups && next != this;
@@ -274,6 +286,17 @@ void TfrmSettings::edt1Change() {
     // The stored choices with their typed values: a value typed earlier must show, or OK
     // would store the empty text in its place.
     m_groups->ShowStoredChoices(currentCode());
+    showProfileKind();
+}
+
+void TfrmSettings::showProfileKind() {
+    const bool copies = CopiesStreams(currentCode());
+    lblCopiesStreams->setVisible(copies);
+    m_groups->setEnabled(!copies);
+    btnDefault->setEnabled(!copies);
+    // The note takes its room at once, not only at the next layout pass.
+    layout()->activate();
+    resize(width(), std::max(height(), sizeHint().height()));
 }
 
 void TfrmSettings::HideProfileList() {

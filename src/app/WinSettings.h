@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -53,6 +54,8 @@ private:
     void ResizeProfileList();
     void openProfileList(bool resize);
     int currentCode() const;
+    // A profile that copies the original streams has nothing to set, and says so.
+    void showProfileKind();
 
     TfrmMain& m_owner;
     IMessageBoxes& m_messages;
@@ -61,6 +64,7 @@ private:
     QLineEdit* edt1 = nullptr;
     QToolButton* imgbtn1 = nullptr;
     TProfileListBox* lst1 = nullptr;
+    QLabel* lblCopiesStreams = nullptr;
     QPushButton* btnDefault = nullptr;
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;

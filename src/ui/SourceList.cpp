@@ -169,8 +169,11 @@ void TSourceList::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
             cell.setLeft(box.right() + 4);
             cell.adjust(3, 0, -3, 0);
         }
+        // A cell given a font of its own (a marked row) is drawn in it.
+        const QVariant font = item->data(column, Qt::FontRole);
+        painter->setFont(font.isValid() ? font.value<QFont>() : option.font);
         const QString text =
-            option.fontMetrics.elidedText(item->text(column), Qt::ElideRight, cell.width());
+            painter->fontMetrics().elidedText(item->text(column), Qt::ElideRight, cell.width());
         painter->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
     }
     if (selected) {

@@ -209,9 +209,11 @@ TEST_F(DVDWindowTest, TitleRowsAndTheFirstRowsChoices) {
         EXPECT_EQ(list().SelectedRow(), 0);
         EXPECT_TRUE(group()->isEnabled());
         EXPECT_EQ(group()->title(), QStringLiteral("DVD Title 1"));
-        EXPECT_EQ(items(audio()), (QStringList{"128  English", "129  German"}));
+        EXPECT_EQ(items(audio()),
+                  (QStringList{"128  English", "129  German", "All audio tracks"}));
         EXPECT_EQ(audio()->currentIndex(), 0);
-        EXPECT_EQ(items(subtitles()), (QStringList{"32  French", "Default"}));
+        EXPECT_EQ(items(subtitles()),
+                  (QStringList{"32  French", "Default", "All subtitles, as tracks"}));
         EXPECT_EQ(subtitles()->currentText(), QStringLiteral("Default"));
         EXPECT_EQ(list().Record(0).SubtitleStreamId, 0);
         EXPECT_EQ(field("edtFrom"), QStringLiteral("1"));

@@ -155,8 +155,8 @@ TEST_F(SourceListTest, MenusEnableTheirItemsForASelectedRow) {
     list().SelectRow(0);
     for (const char* menu : {"Edit2", "suiPopupMenu1"}) {
         for (const auto& [name, enabled] : enabledItems(menu)) {
-            if (name == "Add2") {
-                continue; // adds a disc, not governed
+            if (name == "Add2" || name == "ChooseTracks2" || name == "SplitChapters2") {
+                continue; // adds a disc, not governed; title rows only
             }
             EXPECT_TRUE(enabled) << menu << " " << name;
         }
