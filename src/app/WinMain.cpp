@@ -81,16 +81,20 @@ TfrmMain::TfrmMain(TMainWindowServices services, QWidget* parent)
     if (!m_services.OpenFolder) {
         m_services.OpenFolder = [this](const std::string& folder) {
             if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)))) {
-                messages().Show("No program could be found to open the folder " + folder + ".",
-                                "Warning", TMessageButtons::Ok, TMessageIcon::Warning);
+                ShowText(messages(),
+                         tr("No program could be found to open the folder %1.")
+                             .arg(QString::fromStdString(folder)),
+                         tr("Warning"));
             }
         };
     }
     if (!m_services.OpenUrl) {
         m_services.OpenUrl = [this](const std::string& url) {
             if (!QDesktopServices::openUrl(QUrl(QString::fromStdString(url)))) {
-                messages().Show("No web browser could be found to open " + url + ".", "Warning",
-                                TMessageButtons::Ok, TMessageIcon::Warning);
+                ShowText(messages(),
+                         tr("No web browser could be found to open %1.")
+                             .arg(QString::fromStdString(url)),
+                         tr("Warning"));
             }
         };
     }
@@ -395,7 +399,7 @@ void TfrmMain::FormCreate() {
     QApplication::setApplicationName(QString::fromStdString(m_global->ProductName()));
     if (!m_global->InstallDefaultSettings()) {
         mmoLog->appendPlainText(
-            QString::fromStdString("Unable to write to " + m_global->SettingsFile()));
+            tr("Unable to write to %1").arg(QString::fromStdString(m_global->SettingsFile())));
     }
     const int skin =
         IniFile(m_global->SettingsFile())
@@ -691,8 +695,8 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    if (messages().Show("Do you really want to exit?", "Warning", TMessageButtons::YesNo,
-                        TMessageIcon::Question) != TMessageResult::Yes) {
+    if (ShowText(messages(), tr("Do you really want to exit?"), tr("Warning"),
+                 TMessageButtons::YesNo, TMessageIcon::Question) != TMessageResult::Yes) {
         event->ignore();
         return;
     }

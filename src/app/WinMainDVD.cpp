@@ -8,6 +8,8 @@
 #include "session/DVDTitles.h"
 #include "session/RowSource.h"
 #include "ui/ChoiceListDelegate.h"
+#include "ui/CoreTexts.h"
+#include "ui/QtMessageBoxes.h"
 #include "ui/SourceList.h"
 
 #include <QComboBox>
@@ -46,7 +48,7 @@ QLineEdit* chapterField(QWidget* parent, const char* name) {
 void fillList(QComboBox* box, const std::vector<std::string>& items) {
     box->clear();
     for (const std::string& text : items) {
-        box->addItem(QString::fromStdString(text));
+        box->addItem(CoreText(text));
     }
 }
 
@@ -179,8 +181,7 @@ void TfrmMain::AddDVDFolder1Click() {
 
 void TfrmMain::OpenDVDRoot(const std::string& root) {
     if (m_run->Running()) {
-        messages().Show("The list cannot change while a batch runs.", "Warning",
-                        TMessageButtons::Ok, TMessageIcon::Warning);
+        ShowText(messages(), tr("The list cannot change while a batch runs."), tr("Warning"));
         return;
     }
     const TDVDListing listing = ListDVDTitles(root, LibraryFolder());
@@ -198,7 +199,7 @@ void TfrmMain::OpenDVDRoot(const std::string& root) {
     for (const TListedTitle& title : listing.Titles) {
         const TTitleRowTexts texts = TitleRowTexts(title.Info);
         const TlvFilesRecord record = NewTitleRecord(title.Info, title.Index);
-        lvFiles->AddRow(record, QString::fromStdString(TitleCaption(title.Index)),
+        lvFiles->AddRow(record, CoreText(TitleCaption(title.Index)),
                         {QString::fromStdString(texts.Duration),
                          QString::fromStdString(TrimLengthText(record)),
                          QString::fromStdString(texts.FrameSize),

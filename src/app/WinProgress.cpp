@@ -2,6 +2,8 @@
 // resume, cancel, a snapshot button and what to do after the batch.
 #include "WinProgress.h"
 
+#include "ui/CoreTexts.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -154,9 +156,9 @@ void TfrmProgress::ShowProgress(const TProgressTexts& texts) {
     if (texts.Percent) {
         progbarFile->setValue(*texts.Percent);
     }
-    lblTime->setText(QString::fromStdString(texts.Time));
-    lblLength->setText(QString::fromStdString(texts.Length));
-    lblSize->setText(QString::fromStdString(texts.Size));
+    lblTime->setText(CoreText(texts.Time));
+    lblLength->setText(CoreText(texts.Length));
+    lblSize->setText(CoreText(texts.Size));
     lblProgress->setText(QString::fromStdString(texts.Progress));
     lblOutput->setText(QString::fromStdString(texts.File));
 }

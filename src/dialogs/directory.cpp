@@ -133,9 +133,11 @@ void TfmDirectory::btnOkClick() {
     }
     if (IsOnOpticalMedia(path.toStdString())) {
         m_result.clear();
-        m_messages.Show("Output folder cannot be located in CD-ROM.Please select another folder.",
-                        QApplication::applicationName().toStdString(), TMessageButtons::Ok,
-                        TMessageIcon::Information);
+        m_messages.Show(
+            tr("Output folder cannot be located in CD-ROM.Please select another folder.")
+                .toStdString(),
+            QApplication::applicationName().toStdString(), TMessageButtons::Ok,
+            TMessageIcon::Information);
         return;
     }
     m_result = path;

@@ -309,7 +309,8 @@ void TfrmCrop::FormShow() {
 bool TfrmCrop::openSource() {
     std::string error;
     if (!m_panel.OpenRow(m_list->Record(m_row), m_dvdRoot, error)) {
-        m_messages.Show(error, "Warning", TMessageButtons::Ok, TMessageIcon::Warning);
+        m_messages.Show(error, tr("Warning").toStdString(), TMessageButtons::Ok,
+                        TMessageIcon::Warning);
         return false;
     }
     return true;

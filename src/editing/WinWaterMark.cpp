@@ -4,6 +4,7 @@
 #include "LayerView.h"
 #include "common/TextUtil.h"
 #include "ui/ColorBox.h"
+#include "ui/CoreTexts.h"
 #include "ui/FrameStepButtons.h"
 #include "ui/SeekSlider.h"
 #include "ui/Skins.h"
@@ -230,7 +231,7 @@ QWidget* TfrmWaterMark::buildWatermarkPage() {
     layout->addLayout(bars);
 
     layout->addWidget(new QLabel(
-        tr("Set the period of time when a watermark will be \r\nshow in the video"), page));
+        tr("Set the period of time when a watermark will be \nshow in the video"), page));
     trcRange = named(new TTrackBar2(page), "trcRange");
     connect(trcRange, &TTrackBar2::Changed, this, &TfrmWaterMark::trcRangeChange);
     layout->addWidget(trcRange);
@@ -413,8 +414,11 @@ void TfrmWaterMark::loadImages() {
         std::string reason;
         if (!m_layerSource.LoadImage(row.ImageFile, picture, reason)) {
             m_unreadable.insert(row.ImageFile);
-            m_messages.Show("Cannot read the watermark image " + row.ImageFile + ": " + reason,
-                            "Warning", TMessageButtons::Ok, TMessageIcon::Warning);
+            m_messages.Show(tr("Cannot read the watermark image %1: %2")
+                                .arg(QString::fromStdString(row.ImageFile), CoreText(reason))
+                                .toStdString(),
+                            tr("Warning").toStdString(), TMessageButtons::Ok,
+                            TMessageIcon::Warning);
         } else if (row.ImageWidth <= 0 || row.ImageHeight <= 0) {
             row.ImageWidth = picture.Width;
             row.ImageHeight = picture.Height;
