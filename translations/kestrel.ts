@@ -670,6 +670,29 @@ The correct value:%1</source>
         <source>No DVD is open for this title.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Preview</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>kestrel::TSourceList</name>
+    <message>
+        <source>Source files</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>kestrel::TfmDirectory</name>
@@ -691,6 +714,10 @@ The correct value:%1</source>
     </message>
     <message>
         <source>Output folder cannot be located in CD-ROM.Please select another folder.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Folders</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1193,6 +1220,14 @@ The correct value:%1</source>
         <source>None of the checked sources could be converted:</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Show the output formats</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;%1&lt;/b&gt;%2&lt;br&gt;DVD ripper and media converter.&lt;br&gt;&lt;a href=&quot;%3&quot;&gt;%3&lt;/a&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>kestrel::TfrmPreference</name>
@@ -1210,10 +1245,6 @@ The correct value:%1</source>
     </message>
     <message>
         <source>&amp;Brows</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;Open</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -1286,6 +1317,10 @@ The correct value:%1</source>
     </message>
     <message>
         <source>Warning</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>O&amp;pen</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1411,6 +1446,14 @@ The correct value:%1</source>
     </message>
     <message>
         <source>Time:    %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>End</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1603,6 +1646,26 @@ The correct value:%1</source>
     <message>
         <source>Set the period of time when a watermark will be 
 show in the video</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Watermark layers</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Start one second earlier</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Start one second later</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>End one second earlier</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>End one second later</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

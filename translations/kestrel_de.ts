@@ -583,7 +583,7 @@ Der richtige Wert: %1</translation>
     </message>
     <message>
         <source>Pan and Scan</source>
-        <translation>Pan &amp; Scan</translation>
+        <translation>Pan-and-Scan</translation>
     </message>
     <message>
         <source>Warning</source>
@@ -672,6 +672,29 @@ Der richtige Wert: %1</translation>
         <source>No DVD is open for this title.</source>
         <translation>Für diesen Titel ist keine DVD geöffnet.</translation>
     </message>
+    <message>
+        <source>Preview</source>
+        <translation>Vorschau</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Abspielen</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+</context>
+<context>
+    <name>kestrel::TSourceList</name>
+    <message>
+        <source>Source files</source>
+        <translation>Quelldateien</translation>
+    </message>
 </context>
 <context>
     <name>kestrel::TfmDirectory</name>
@@ -694,6 +717,10 @@ Der richtige Wert: %1</translation>
     <message>
         <source>Output folder cannot be located in CD-ROM.Please select another folder.</source>
         <translation>Der Ausgabeordner darf nicht auf einer CD-ROM liegen. Bitte wählen Sie einen anderen Ordner.</translation>
+    </message>
+    <message>
+        <source>Folders</source>
+        <translation>Ordner</translation>
     </message>
 </context>
 <context>
@@ -731,7 +758,7 @@ Der richtige Wert: %1</translation>
     </message>
     <message>
         <source>Pan and Scan</source>
-        <translation>Pan &amp; Scan</translation>
+        <translation>Pan-and-Scan</translation>
     </message>
     <message>
         <source>Center</source>
@@ -1195,6 +1222,14 @@ Der richtige Wert: %1</translation>
         <source>None of the checked sources could be converted:</source>
         <translation>Keine der markierten Quellen ließ sich umwandeln:</translation>
     </message>
+    <message>
+        <source>Show the output formats</source>
+        <translation>Ausgabeformate zeigen</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;%1&lt;/b&gt;%2&lt;br&gt;DVD ripper and media converter.&lt;br&gt;&lt;a href=&quot;%3&quot;&gt;%3&lt;/a&gt;</source>
+        <translation>&lt;b&gt;%1&lt;/b&gt;%2&lt;br&gt;DVD-Ripper und Medienkonverter.&lt;br&gt;&lt;a href=&quot;%3&quot;&gt;%3&lt;/a&gt;</translation>
+    </message>
 </context>
 <context>
     <name>kestrel::TfrmPreference</name>
@@ -1213,10 +1248,6 @@ Der richtige Wert: %1</translation>
     <message>
         <source>&amp;Brows</source>
         <translation>&amp;Durchsuchen</translation>
-    </message>
-    <message>
-        <source>&amp;Open</source>
-        <translation>Ö&amp;ffnen</translation>
     </message>
     <message>
         <source>Snapshot size:</source>
@@ -1289,6 +1320,10 @@ Der richtige Wert: %1</translation>
     <message>
         <source>Warning</source>
         <translation>Warnung</translation>
+    </message>
+    <message>
+        <source>O&amp;pen</source>
+        <translation>Ö&amp;ffnen</translation>
     </message>
 </context>
 <context>
@@ -1414,6 +1449,14 @@ Der richtige Wert: %1</translation>
     <message>
         <source>Time:    %1</source>
         <translation>Zeit:    %1</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Anfang</translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation>Ende</translation>
     </message>
 </context>
 <context>
@@ -1607,6 +1650,26 @@ Der richtige Wert: %1</translation>
 show in the video</source>
         <translation>Legen Sie den Zeitraum fest, in dem ein Wasserzeichen
 im Video erscheint</translation>
+    </message>
+    <message>
+        <source>Watermark layers</source>
+        <translation>Wasserzeichenebenen</translation>
+    </message>
+    <message>
+        <source>Start one second earlier</source>
+        <translation>Anfang eine Sekunde früher</translation>
+    </message>
+    <message>
+        <source>Start one second later</source>
+        <translation>Anfang eine Sekunde später</translation>
+    </message>
+    <message>
+        <source>End one second earlier</source>
+        <translation>Ende eine Sekunde früher</translation>
+    </message>
+    <message>
+        <source>End one second later</source>
+        <translation>Ende eine Sekunde später</translation>
     </message>
 </context>
 </TS>

@@ -7,33 +7,33 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include <memory>
-
 namespace kestrel {
 
-namespace {
-
-// A loaded translator is installed and then owned by the application.
-bool install(QCoreApplication& application, const QLocale& locale, const QString& name,
-             const QString& folder) {
-    auto translator = std::make_unique<QTranslator>();
-    if (!translator->load(locale, name, QStringLiteral("_"), folder)) {
-        return false;
+std::vector<std::unique_ptr<QTranslator>> LoadTranslations(const QString& folder,
+                                                           const QLocale& locale) {
+    std::vector<std::unique_ptr<QTranslator>> loaded;
+    const std::pair<QString, QString> files[] = {
+        {QStringLiteral("qtbase"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)},
+        {QStringLiteral("kestrel"), folder},
+    };
+    for (const auto& [name, place] : files) {
+        auto translator = std::make_unique<QTranslator>();
+        if (translator->load(locale, name, QStringLiteral("_"), place)) {
+            loaded.push_back(std::move(translator));
+        }
     }
-    translator->setParent(&application);
-    QCoreApplication::installTranslator(translator.release());
-    return true;
+    return loaded;
 }
-
-} // namespace
 
 bool InstallTranslations(QCoreApplication& application, const QString& folder,
                          const QLocale& locale) {
-    // Qt's own texts (the buttons of message boxes, the file dialog) follow the same locale;
-    // without them a German window would answer "Yes" and "No".
-    install(application, locale, QStringLiteral("qtbase"),
-            QLibraryInfo::path(QLibraryInfo::TranslationsPath));
-    return install(application, locale, QStringLiteral("kestrel"), folder);
+    bool ours = false;
+    for (std::unique_ptr<QTranslator>& translator : LoadTranslations(folder, locale)) {
+        ours = translator->filePath().startsWith(folder);
+        translator->setParent(&application);
+        QCoreApplication::installTranslator(translator.release());
+    }
+    return ours;
 }
 
 QString TranslationFolder() {

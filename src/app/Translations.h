@@ -4,14 +4,22 @@
 #include <QLocale>
 #include <QString>
 
+#include <memory>
+#include <vector>
+
 class QCoreApplication;
+class QTranslator;
 
 namespace kestrel {
 
-// Loads kestrel_<language>.qm from the folder and Qt's own translations for the locale's UI
-// languages (from LANGUAGE, LC_ALL, LC_MESSAGES and LANG for the system locale) and installs
-// them into the application, which keeps them. False when no translation of ours matched: the
-// texts stay English.
+// Qt's own translation (the buttons of message boxes, the file dialog) and ours, kestrel_<lang>.qm
+// from the folder, for the locale's UI languages (for the system locale: LANGUAGE, LC_ALL,
+// LC_MESSAGES, LANG). Ours comes last and is missing when no file matched.
+std::vector<std::unique_ptr<QTranslator>> LoadTranslations(const QString& folder,
+                                                           const QLocale& locale);
+
+// Loads them and installs them into the application, which keeps them. False when no
+// translation of ours matched: the texts stay English.
 bool InstallTranslations(QCoreApplication& application, const QString& folder,
                          const QLocale& locale = QLocale::system());
 

@@ -348,8 +348,10 @@ QWidget* TfrmMain::buildLowerGroup() {
     auto* group = new QGroupBox(this);
     group->setObjectName(QStringLiteral("grpbxOutput"));
     auto* layout = new QGridLayout(group);
-    layout->addWidget(new QLabel(tr("Output Format:"), group), 0, 0);
+    auto* formatLabel = new QLabel(tr("Output Format:"), group);
+    layout->addWidget(formatLabel, 0, 0);
     edt1 = new QLineEdit(group);
+    formatLabel->setBuddy(edt1);
     edt1->setObjectName(QStringLiteral("edt1"));
     edt1->setReadOnly(true);
     edt1->setMinimumWidth(316);
@@ -357,6 +359,7 @@ QWidget* TfrmMain::buildLowerGroup() {
     edt1->installEventFilter(this);
     imgbtn1 = new QToolButton(edt1);
     imgbtn1->setObjectName(QStringLiteral("imgbtn1"));
+    imgbtn1->setAccessibleName(tr("Show the output formats"));
     imgbtn1->setArrowType(Qt::DownArrow);
     imgbtn1->setAutoRaise(true);
     imgbtn1->setFixedSize(17, 18);
@@ -368,8 +371,10 @@ QWidget* TfrmMain::buildLowerGroup() {
     cbOutputFormat->setObjectName(QStringLiteral("cbOutputFormat"));
     cbOutputFormat->hide();
 
-    layout->addWidget(new QLabel(tr("Output Folder:"), group), 1, 0);
+    auto* folderLabel = new QLabel(tr("Output Folder:"), group);
+    layout->addWidget(folderLabel, 1, 0);
     edDirectory = new QLineEdit(group);
+    folderLabel->setBuddy(edDirectory);
     edDirectory->setObjectName(QStringLiteral("edDirectory"));
     edDirectory->setReadOnly(true);
     connect(edDirectory, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -535,11 +540,10 @@ void TfrmMain::About1Click() {
     QMessageBox about(this);
     about.setWindowTitle(tr("About"));
     about.setTextFormat(Qt::RichText);
-    about.setText(
-        QStringLiteral("<b>%1</b>%2<br>DVD ripper and media converter.<br><a href=\"%3\">%3</a>")
-            .arg(QString::fromStdString(m_global->ProductName()),
-                 QString::fromStdString(m_global->ProductVersion()),
-                 QString::fromStdString(m_global->WebSiteUrl())));
+    about.setText(tr("<b>%1</b>%2<br>DVD ripper and media converter.<br><a href=\"%3\">%3</a>")
+                      .arg(QString::fromStdString(m_global->ProductName()),
+                           QString::fromStdString(m_global->ProductVersion()),
+                           QString::fromStdString(m_global->WebSiteUrl())));
     about.setStandardButtons(QMessageBox::Ok);
     about.exec();
 }

@@ -78,6 +78,7 @@ TfrmProgress::TfrmProgress(TProgressActions actions, QWidget* owner)
     auto* buttons = new QHBoxLayout;
     imgbtnSnap = new QToolButton(this);
     imgbtnSnap->setObjectName(QStringLiteral("imgbtnSnap"));
+    imgbtnSnap->setAccessibleName(tr("Save snapshot picture"));
     imgbtnSnap->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     imgbtnSnap->setToolTip(tr("Save snapshot picture"));
     btnPause = new QPushButton(tr("Pause"), this);

@@ -59,7 +59,7 @@ TfrmPreference::TfrmPreference(IMessageBoxes& messages,
     edtSnapDirectory->setStyleSheet(QStringLiteral("background: palette(light);"));
     grid->addWidget(edtSnapDirectory, 1, 0, 1, 3);
     QPushButton* brows = button(snapshot, "btnBrows", tr("&Brows"));
-    QPushButton* open = button(snapshot, "btnOpen", tr("&Open"));
+    QPushButton* open = button(snapshot, "btnOpen", tr("O&pen"));
     connect(brows, &QPushButton::clicked, this, &TfrmPreference::btnBrowsClick);
     connect(open, &QPushButton::clicked, this, &TfrmPreference::btnOpenClick);
     grid->addWidget(brows, 1, 3);

@@ -32,6 +32,8 @@ TfmDirectory::TfmDirectory(IMessageBoxes& messages, QWidget* parent)
     m_model->setRootPath(QDir::rootPath());
     stview_selectdir = new QTreeView(this);
     stview_selectdir->setObjectName(QStringLiteral("stview_selectdir"));
+    // A tree takes no name from a label: it gets one of its own.
+    stview_selectdir->setAccessibleName(tr("Folders"));
     stview_selectdir->setModel(m_model);
     stview_selectdir->setRootIndex(m_model->index(QDir::rootPath()));
     for (int column = 1; column < m_model->columnCount(); ++column) {

@@ -80,8 +80,10 @@ TfrmTrim::TfrmTrim(IMessageBoxes& messages, QWidget* parent)
     auto* marks = new QHBoxLayout;
     QPushButton* setStart = button(this, "btnSetStart", tr("<- &Set Start"));
     edtStart = readOnlyEdit(this, "edtStart");
+    edtStart->setAccessibleName(tr("Start"));
     QPushButton* setEnd = button(this, "btnSetEnd", tr("Set &End ->"));
     edtTrimLength = readOnlyEdit(this, "edtTrimLength");
+    edtTrimLength->setAccessibleName(tr("End"));
     QPushButton* reset = button(this, "btnDefault", tr("&Reset"));
     connect(setStart, &QPushButton::clicked, this, &TfrmTrim::btnSetStartClick);
     connect(setEnd, &QPushButton::clicked, this, &TfrmTrim::btnSetEndClick);

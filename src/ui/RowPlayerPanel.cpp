@@ -44,6 +44,10 @@ TRowPlayerPanel::TRowPlayerPanel(const TParts& parts, QWidget* host) : QWidget(h
     m_seekBar->setObjectName(QStringLiteral("trcPreview"));
     m_play = transportButton(this, parts.Play, QStyle::SP_MediaPlay, tr("play"));
     m_pause = transportButton(this, parts.Pause, QStyle::SP_MediaPause, tr("pause"));
+    m_video->setAccessibleName(tr("Preview"));
+    m_seekBar->setAccessibleName(tr("Position"));
+    m_play->setAccessibleName(tr("Play"));
+    m_pause->setAccessibleName(tr("Pause"));
     // The step keys belong to the host's window.
     m_frameStep = new TFrameStepButtons(parts.StepPrefix, host);
 
