@@ -1503,11 +1503,11 @@ Der richtige Wert: %1</translation>
     </message>
     <message>
         <source>Up</source>
-        <translation>Oben</translation>
+        <translation>Nach oben</translation>
     </message>
     <message>
         <source>Down</source>
-        <translation>Unten</translation>
+        <translation>Nach unten</translation>
     </message>
     <message>
         <source>Font:</source>

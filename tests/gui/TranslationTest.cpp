@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -213,6 +214,8 @@ TEST_F(GermanWindowsTest, WindowsAndDialogsSpeakGerman) {
         ASSERT_NE(button, nullptr) << name;
         EXPECT_EQ(button->text().toStdString(), text) << name;
     }
+    QDir().mkpath(QStringLiteral(KESTREL_SCREENSHOT_DIR));
+    EXPECT_TRUE(main.grab().save(QStringLiteral(KESTREL_SCREENSHOT_DIR "/main-de.png")));
     // The exit question, asked in German.
     main.close();
     ASSERT_FALSE(m_messages.Texts.empty());
@@ -225,12 +228,17 @@ TEST_F(GermanWindowsTest, WindowsAndDialogsSpeakGerman) {
     EXPECT_EQ(trim.windowTitle().toStdString(), "Kürzen");
     TfrmWaterMark watermark(m_messages);
     EXPECT_EQ(watermark.windowTitle().toStdString(), "Wasserzeichen");
+    watermark.resize(786, 605);
+    EXPECT_TRUE(watermark.grab().save(QStringLiteral(KESTREL_SCREENSHOT_DIR "/watermark-de.png")));
     TfrmPreference preference(
         m_messages, [](const std::string& folder) { return folder; }, [](const std::string&) {});
     EXPECT_EQ(preference.windowTitle().toStdString(), "Voreinstellungen");
     const auto* group = preference.findChild<QGroupBox*>();
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->title().toStdString(), "Standbild");
+    preference.resize(480, 390);
+    EXPECT_TRUE(
+        preference.grab().save(QStringLiteral(KESTREL_SCREENSHOT_DIR "/preference-de.png")));
 }
 
 // The Qt-free layers' texts: whole forms, the values inside them, and texts of no known form.
