@@ -802,6 +802,10 @@ The correct value:%1</source>
         <source>Warning</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1.%2 Second</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>kestrel::TfrmFileInfo</name>

@@ -804,6 +804,10 @@ Der richtige Wert: %1</translation>
         <source>Warning</source>
         <translation>Warnung</translation>
     </message>
+    <message>
+        <source>%1.%2 Second</source>
+        <translation>%1,%2 Sekunden</translation>
+    </message>
 </context>
 <context>
     <name>kestrel::TfrmFileInfo</name>

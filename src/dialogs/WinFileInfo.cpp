@@ -5,6 +5,7 @@
 #include "engine/media/EngineException.h"
 #include "engine/media/MediaProbe.h"
 #include "session/RowSource.h"
+#include "ui/CoreTexts.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -175,7 +176,7 @@ void TfrmFileInfo::ShowSource(const TlvFilesRecord* row, const std::string& dvdR
     }
     TFileStreamInfo file;
     probe.GetFileStreamInfo(file);
-    lblFileLength->setText(QString::fromStdString(SecondsText(file.Duration)));
+    lblFileLength->setText(CoreText(SecondsText(file.Duration)));
     edtFormat->setText(QString::fromStdString(probe.GetFormatName()));
 
     const int videoStream = probe.FirstVideoStream();
