@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabBar>
@@ -83,6 +84,20 @@ std::vector<std::string> problems(QWidget* window, const QString& shared = QStri
     if (auto* main = qobject_cast<QMainWindow*>(window)) {
         for (const QAction* menu : main->menuBar()->actions()) {
             note(menu->text());
+            // Inside an open menu its items' letters are what count.
+            std::map<QChar, QStringList> items;
+            for (const QAction* item : menu->menu()->actions()) {
+                if (item->isVisible() && !altLetter(item->text()).isNull()) {
+                    items[altLetter(item->text())].push_back(item->text());
+                }
+            }
+            for (const auto& [letter, texts] : items) {
+                if (texts.size() > 1) {
+                    found.push_back(menu->text().toStdString() + " menu: Alt+" +
+                                    QString(letter).toStdString() + " for " +
+                                    texts.join(QStringLiteral(", ")).toStdString());
+                }
+            }
         }
     }
     for (QWidget* control : window->findChildren<QWidget*>()) {
