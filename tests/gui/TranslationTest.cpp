@@ -1,12 +1,18 @@
 // The German translation: chosen from the user's locale, complete, current with the sources, and
 // what the windows and the Qt-free layers' messages show with it.
+#include "app/OpticalDrives.h"
 #include "app/Translations.h"
 #include "app/WinMain.h"
 #include "app/WinSettings.h"
+#include "common/IniFile.h"
 #include "dialogs/WinPreference.h"
 #include "editing/WinCrop.h"
 #include "editing/WinTrim.h"
 #include "editing/WinWaterMark.h"
+#include "profiles/ParameterChoices.h"
+#include "session/DVDTitles.h"
+#include "session/ProgressText.h"
+#include "session/TaskEndText.h"
 #include "support/TestSupport.h"
 #include "ui/CoreTexts.h"
 
@@ -269,6 +275,54 @@ TEST(CoreTextTest, FormsAndTheirValuesAreTranslated) {
     };
     for (const auto& [english, shown] : cases) {
         EXPECT_EQ(CoreText(english).toStdString(), shown) << english;
+    }
+}
+
+// The texts as the Qt-free layers make them today: a changed English text that no form matches
+// any more would reach German users in English.
+TEST(CoreTextTest, TheQtFreeLayersTextsAllHaveAForm) {
+    const ScopedGerman german;
+    TTaskEnd failed;
+    failed.Failed = true;
+    failed.Ran = true;
+    failed.OutputKept = true;
+    failed.Percent = 40;
+    failed.Error = "Engine libraries are not loaded.";
+    failed.Output = "/o/a.mp4";
+    TTaskEnd cancelled;
+    cancelled.Ran = true;
+    cancelled.OutputKept = true;
+    cancelled.Percent = 23;
+    cancelled.Output = "/o/b.mp4";
+    TTaskEnd stopped;
+    stopped.Ran = true;
+    TTaskEnd skipped;
+    TProgressInfo info;
+    info.CurrentDuration = 90000000;
+    info.TotalDuration = 240000000;
+    info.CurrentSize = 123000;
+    const TProgressTexts progress = MakeProgressTexts(info, -1, 2, 3, "a.mp4");
+    const std::string texts[] = {
+        TaskEndText(failed),
+        TaskEndText(cancelled),
+        TaskEndText(stopped),
+        TaskEndText(skipped),
+        TitleCaption(0),
+        TitleSourceName(1, "/media/disc"),
+        progress.Time,
+        progress.Length,
+        progress.Size,
+        CheckLeavingText(TEditableBox::FrameSize, "321x240").Message,
+        CheckLeavingText(TEditableBox::FrameSize, "big").Message,
+        kNotNumericalMessage,
+        kCorrectionCaption,
+        IniWriteError("/x/kestrel.ini").what(),
+        DVDRootProblem("").value_or("no problem"),
+    };
+    for (const std::string& text : texts) {
+        const QString shown = CoreText(text);
+        EXPECT_NE(shown.toStdString(), text);
+        EXPECT_FALSE(shown.contains(QLatin1String("the output"))) << shown.toStdString();
     }
 }
 
