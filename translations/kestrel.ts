@@ -587,6 +587,22 @@ The correct value:%1</source>
         <source>Warning</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Quality:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Speed:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Deinterlace:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Crop:</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>kestrel::TFrameStepButtons</name>
@@ -646,6 +662,13 @@ The correct value:%1</source>
     </message>
     <message>
         <source>This system cannot power off.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>kestrel::TProfileListBox</name>
+    <message>
+        <source> (unavailable)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -804,6 +827,18 @@ The correct value:%1</source>
     </message>
     <message>
         <source>%1.%2 Second</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Detect</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Find the black bars around the picture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The pictures of this source could not be read to find black bars.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -1,5 +1,4 @@
-<?xml version="1.0" encoding="utf-8"?>
-<!DOCTYPE TS>
+<?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="de_DE" sourcelanguage="en">
 <context>
     <name>CoreTexts</name>
@@ -46,11 +45,11 @@
         <translation>Keine DVD-Titel gefunden. Vielleicht ist es keine gültige DVD.</translation>
     </message>
     <message>
-        <source>Can&apos;t find a DVD Disk!</source>
+        <source>Can't find a DVD Disk!</source>
         <translation>Keine DVD gefunden!</translation>
     </message>
     <message>
-        <source>%1. Users who may read the drive are in the group &quot;%2&quot;.</source>
+        <source>%1. Users who may read the drive are in the group "%2".</source>
         <translation>%1. Benutzer, die das Laufwerk lesen dürfen, sind in der Gruppe „%2“.</translation>
     </message>
     <message>
@@ -70,7 +69,7 @@
         <translation>Der Pfad %1 ist kein gültiger Ordner.</translation>
     </message>
     <message>
-        <source>You login as %1 .You don&apos;t have permission to write to directory:%2</source>
+        <source>You login as %1 .You don't have permission to write to directory:%2</source>
         <translation>Sie sind als %1 angemeldet. Sie haben keine Schreibrechte für den Ordner %2</translation>
     </message>
     <message>
@@ -164,11 +163,11 @@ Der richtige Wert: %1</translation>
         <translation>Die Audio-Bitrate ist kein gültiger Wert!</translation>
     </message>
     <message>
-        <source>&apos;%1&apos; is not a valid integer value</source>
+        <source>'%1' is not a valid integer value</source>
         <translation>„%1“ ist keine gültige ganze Zahl</translation>
     </message>
     <message>
-        <source>&apos;%1&apos; is not a valid floating point value</source>
+        <source>'%1' is not a valid floating point value</source>
         <translation>„%1“ ist keine gültige Dezimalzahl</translation>
     </message>
     <message>
@@ -176,7 +175,7 @@ Der richtige Wert: %1</translation>
         <translation>Das Wasserzeichenbild %1 kann nicht gelesen werden: %2</translation>
     </message>
     <message>
-        <source>Cannot draw the watermark text &quot;%1&quot;: %2</source>
+        <source>Cannot draw the watermark text "%1": %2</source>
         <translation>Der Wasserzeichentext „%1“ kann nicht gezeichnet werden: %2</translation>
     </message>
     <message>
@@ -373,8 +372,8 @@ Der richtige Wert: %1</translation>
         <translation>AAC-Audiodateien (*.aac)</translation>
     </message>
     <message>
-        <source>Monkey&apos;s Audio files (*.ape)</source>
-        <translation>Monkey&apos;s-Audio-Dateien (*.ape)</translation>
+        <source>Monkey's Audio files (*.ape)</source>
+        <translation>Monkey's-Audio-Dateien (*.ape)</translation>
     </message>
     <message>
         <source>Ogg Vorbis Audio files (*.ogg)</source>
@@ -589,6 +588,22 @@ Der richtige Wert: %1</translation>
         <source>Warning</source>
         <translation>Warnung</translation>
     </message>
+    <message>
+        <source>Quality:</source>
+        <translation>Qualität:</translation>
+    </message>
+    <message>
+        <source>Speed:</source>
+        <translation>Geschwindigkeit:</translation>
+    </message>
+    <message>
+        <source>Deinterlace:</source>
+        <translation>Deinterlacing:</translation>
+    </message>
+    <message>
+        <source>Crop:</source>
+        <translation>Zuschnitt:</translation>
+    </message>
 </context>
 <context>
     <name>kestrel::TFrameStepButtons</name>
@@ -635,11 +650,11 @@ Der richtige Wert: %1</translation>
 <context>
     <name>kestrel::TLogindPowerControl</name>
     <message>
-        <source>The system&apos;s login manager cannot be reached: </source>
+        <source>The system's login manager cannot be reached: </source>
         <translation>Die Anmeldeverwaltung des Systems ist nicht erreichbar: </translation>
     </message>
     <message>
-        <source>The system&apos;s login manager did not answer: </source>
+        <source>The system's login manager did not answer: </source>
         <translation>Die Anmeldeverwaltung des Systems hat nicht geantwortet: </translation>
     </message>
     <message>
@@ -649,6 +664,13 @@ Der richtige Wert: %1</translation>
     <message>
         <source>This system cannot power off.</source>
         <translation>Dieses System kann sich nicht ausschalten.</translation>
+    </message>
+</context>
+<context>
+    <name>kestrel::TProfileListBox</name>
+    <message>
+        <source> (unavailable)</source>
+        <translation> (nicht verfügbar)</translation>
     </message>
 </context>
 <context>
@@ -807,6 +829,18 @@ Der richtige Wert: %1</translation>
     <message>
         <source>%1.%2 Second</source>
         <translation>%1,%2 Sekunden</translation>
+    </message>
+    <message>
+        <source>Detect</source>
+        <translation>Erkennen</translation>
+    </message>
+    <message>
+        <source>Find the black bars around the picture</source>
+        <translation>Die schwarzen Balken um das Bild finden</translation>
+    </message>
+    <message>
+        <source>The pictures of this source could not be read to find black bars.</source>
+        <translation>Die Bilder dieser Quelle ließen sich nicht lesen, um schwarze Balken zu finden.</translation>
     </message>
 </context>
 <context>
@@ -1231,8 +1265,8 @@ Der richtige Wert: %1</translation>
         <translation>Ausgabeformate zeigen</translation>
     </message>
     <message>
-        <source>&lt;b&gt;%1&lt;/b&gt;%2&lt;br&gt;DVD ripper and media converter.&lt;br&gt;&lt;a href=&quot;%3&quot;&gt;%3&lt;/a&gt;</source>
-        <translation>&lt;b&gt;%1&lt;/b&gt;%2&lt;br&gt;DVD-Ripper und Medienkonverter.&lt;br&gt;&lt;a href=&quot;%3&quot;&gt;%3&lt;/a&gt;</translation>
+        <source>&lt;b&gt;%1&lt;/b&gt;%2&lt;br&gt;DVD ripper and media converter.&lt;br&gt;&lt;a href="%3"&gt;%3&lt;/a&gt;</source>
+        <translation>&lt;b&gt;%1&lt;/b&gt;%2&lt;br&gt;DVD-Ripper und Medienkonverter.&lt;br&gt;&lt;a href="%3"&gt;%3&lt;/a&gt;</translation>
     </message>
 </context>
 <context>
