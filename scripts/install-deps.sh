@@ -8,6 +8,9 @@ ninja-build
 g++
 pkg-config
 qt6-base-dev
+qt6-tools-dev
+qt6-l10n-tools
+qt6-translations-l10n
 libgl-dev
 libavcodec-dev
 libavformat-dev
@@ -28,6 +31,7 @@ parallel
 xvfb
 dbus-daemon
 xdotool
+openbox
 imagemagick
 librsvg2-bin
 desktop-file-utils

@@ -5,6 +5,8 @@
 #include "GlobalUnit.h"
 #include "WinProgress.h"
 #include "common/Picture.h"
+#include "ui/CoreTexts.h"
+#include "ui/QtMessageBoxes.h"
 #include "ui/Skins.h"
 #include "ui/SnapshotWriter.h"
 #include "ui/SourceList.h"
@@ -66,7 +68,7 @@ void TBatchRun::Start(std::vector<TBatchTask> tasks) {
 
     TfrmProgress& window = progressWindow();
     window.setStyleSheet(SkinStyleSheet(m_host.Skin ? m_host.Skin() : 0));
-    std::string reason = "Powering off is not available here.";
+    std::string reason = tr("Powering off is not available here.").toStdString();
     const bool canPowerOff = m_host.Power != nullptr && m_host.Power->CanPowerOff(reason);
     window.SetShutDownAvailable(canPowerOff, QString::fromStdString(reason));
     window.open();
@@ -121,8 +123,7 @@ void TBatchRun::taskProgress(const TSessionProgress& progress) {
     }
     if (m_progress != nullptr) {
         m_progress->ShowProgress(progress.Texts);
-        m_progress->ShowSpeed(QString::fromStdString(progress.SpeedText),
-                              QString::fromStdString(progress.TimeLeftText));
+        m_progress->ShowSpeed(CoreText(progress.SpeedText), CoreText(progress.TimeLeftText));
     }
 }
 
@@ -149,14 +150,12 @@ void TBatchRun::taskEnded(const TTaskReport& report) {
     const int row = m_session.Tasks()[static_cast<std::size_t>(report.Index)].Row;
     switch (report.Outcome) {
     case TTaskOutcome::Failed:
-        m_list.SetText(row, m_list.ProgressColumn(), QStringLiteral("Error"),
-                       QString::fromStdString(report.Text));
+        m_list.SetText(row, m_list.ProgressColumn(), tr("Error"), CoreText(report.Text));
         break;
     case TTaskOutcome::Stopped:
         // A task that never started keeps its row as it was.
         if (report.End.OutputKept) {
-            m_list.SetText(row, m_list.ProgressColumn(), QStringLiteral("Cancelled"),
-                           QString::fromStdString(report.Text));
+            m_list.SetText(row, m_list.ProgressColumn(), tr("Cancelled"), CoreText(report.Text));
         }
         break;
     case TTaskOutcome::Finished:
@@ -185,8 +184,9 @@ void TBatchRun::batchEnded(const TBatchSummary& summary) {
         std::string error;
         if (m_progress->ShutDownAfter() && m_host.Power != nullptr &&
             !m_host.Power->PowerOff(error)) {
-            m_host.Messages->Show("The computer could not be powered off: " + error, "Warning",
-                                  TMessageButtons::Ok, TMessageIcon::Warning);
+            ShowText(*m_host.Messages,
+                     tr("The computer could not be powered off: %1").arg(CoreText(error)),
+                     tr("Warning"));
         }
     }
     if (m_host.Ended) {

@@ -61,7 +61,7 @@ QPixmap TfrmCover::coverPicture() {
     line.setBold(false);
     painter.setFont(line);
     painter.drawText(QRect(0, 190, 420, 24), Qt::AlignCenter,
-                     QStringLiteral("DVD ripper and media converter") +
+                     tr("DVD ripper and media converter") +
                          QString::fromStdString(TGlobalObject::GetVersionText()));
     return picture;
 }

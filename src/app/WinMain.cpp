@@ -81,16 +81,20 @@ TfrmMain::TfrmMain(TMainWindowServices services, QWidget* parent)
     if (!m_services.OpenFolder) {
         m_services.OpenFolder = [this](const std::string& folder) {
             if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)))) {
-                messages().Show("No program could be found to open the folder " + folder + ".",
-                                "Warning", TMessageButtons::Ok, TMessageIcon::Warning);
+                ShowText(messages(),
+                         tr("No program could be found to open the folder %1.")
+                             .arg(QString::fromStdString(folder)),
+                         tr("Warning"));
             }
         };
     }
     if (!m_services.OpenUrl) {
         m_services.OpenUrl = [this](const std::string& url) {
             if (!QDesktopServices::openUrl(QUrl(QString::fromStdString(url)))) {
-                messages().Show("No web browser could be found to open " + url + ".", "Warning",
-                                TMessageButtons::Ok, TMessageIcon::Warning);
+                ShowText(messages(),
+                         tr("No web browser could be found to open %1.")
+                             .arg(QString::fromStdString(url)),
+                         tr("Warning"));
             }
         };
     }
@@ -347,8 +351,10 @@ QWidget* TfrmMain::buildLowerGroup() {
     auto* group = new QGroupBox(this);
     group->setObjectName(QStringLiteral("grpbxOutput"));
     auto* layout = new QGridLayout(group);
-    layout->addWidget(new QLabel(tr("Output Format:"), group), 0, 0);
+    auto* formatLabel = new QLabel(tr("Output Format:"), group);
+    layout->addWidget(formatLabel, 0, 0);
     edt1 = new QLineEdit(group);
+    formatLabel->setBuddy(edt1);
     edt1->setObjectName(QStringLiteral("edt1"));
     edt1->setReadOnly(true);
     edt1->setMinimumWidth(316);
@@ -356,6 +362,7 @@ QWidget* TfrmMain::buildLowerGroup() {
     edt1->installEventFilter(this);
     imgbtn1 = new QToolButton(edt1);
     imgbtn1->setObjectName(QStringLiteral("imgbtn1"));
+    imgbtn1->setAccessibleName(tr("Show the output formats"));
     imgbtn1->setArrowType(Qt::DownArrow);
     imgbtn1->setAutoRaise(true);
     imgbtn1->setFixedSize(17, 18);
@@ -367,8 +374,10 @@ QWidget* TfrmMain::buildLowerGroup() {
     cbOutputFormat->setObjectName(QStringLiteral("cbOutputFormat"));
     cbOutputFormat->hide();
 
-    layout->addWidget(new QLabel(tr("Output Folder:"), group), 1, 0);
+    auto* folderLabel = new QLabel(tr("Output Folder:"), group);
+    layout->addWidget(folderLabel, 1, 0);
     edDirectory = new QLineEdit(group);
+    folderLabel->setBuddy(edDirectory);
     edDirectory->setObjectName(QStringLiteral("edDirectory"));
     edDirectory->setReadOnly(true);
     connect(edDirectory, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -398,7 +407,7 @@ void TfrmMain::FormCreate() {
     QApplication::setApplicationName(QString::fromStdString(m_global->ProductName()));
     if (!m_global->InstallDefaultSettings()) {
         mmoLog->appendPlainText(
-            QString::fromStdString("Unable to write to " + m_global->SettingsFile()));
+            tr("Unable to write to %1").arg(QString::fromStdString(m_global->SettingsFile())));
     }
     const int skin =
         IniFile(m_global->SettingsFile())
@@ -534,11 +543,10 @@ void TfrmMain::About1Click() {
     QMessageBox about(this);
     about.setWindowTitle(tr("About"));
     about.setTextFormat(Qt::RichText);
-    about.setText(
-        QStringLiteral("<b>%1</b>%2<br>DVD ripper and media converter.<br><a href=\"%3\">%3</a>")
-            .arg(QString::fromStdString(m_global->ProductName()),
-                 QString::fromStdString(m_global->ProductVersion()),
-                 QString::fromStdString(m_global->WebSiteUrl())));
+    about.setText(tr("<b>%1</b>%2<br>DVD ripper and media converter.<br><a href=\"%3\">%3</a>")
+                      .arg(QString::fromStdString(m_global->ProductName()),
+                           QString::fromStdString(m_global->ProductVersion()),
+                           QString::fromStdString(m_global->WebSiteUrl())));
     about.setStandardButtons(QMessageBox::Ok);
     about.exec();
 }
@@ -696,8 +704,8 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    if (messages().Show("Do you really want to exit?", "Warning", TMessageButtons::YesNo,
-                        TMessageIcon::Question) != TMessageResult::Yes) {
+    if (ShowText(messages(), tr("Do you really want to exit?"), tr("Warning"),
+                 TMessageButtons::YesNo, TMessageIcon::Question) != TMessageResult::Yes) {
         event->ignore();
         return;
     }

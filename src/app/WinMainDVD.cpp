@@ -8,6 +8,8 @@
 #include "session/DVDTitles.h"
 #include "session/RowSource.h"
 #include "ui/ChoiceListDelegate.h"
+#include "ui/CoreTexts.h"
+#include "ui/QtMessageBoxes.h"
 #include "ui/SourceList.h"
 
 #include <QCheckBox>
@@ -58,7 +60,7 @@ QString itemText(const std::string& item) {
         match.hasMatch()) {
         return TfrmMain::tr("%1 of %2 tracks").arg(match.captured(1), match.captured(2));
     }
-    return QString::fromStdString(item);
+    return CoreText(item);
 }
 
 // Refilled only when the items differ: a choice can add or remove the item of a chosen set,
@@ -226,8 +228,7 @@ void TfrmMain::AddDVDFolder1Click() {
 
 void TfrmMain::OpenDVDRoot(const std::string& root) {
     if (m_run->Running()) {
-        messages().Show("The list cannot change while a batch runs.", "Warning",
-                        TMessageButtons::Ok, TMessageIcon::Warning);
+        ShowText(messages(), tr("The list cannot change while a batch runs."), tr("Warning"));
         return;
     }
     const TDVDListing listing = ListDVDTitles(root, LibraryFolder());
@@ -253,7 +254,7 @@ void TfrmMain::OpenDVDRoot(const std::string& root) {
             FitTracks(NewTitleRecord(title.Info, title.Index, KeepsAllTracksByDefault(code)),
                       capacity.AudioTracks, capacity.SubtitleTracks, dropped);
         titles.push_back(title.Info);
-        lvFiles->AddRow(record, QString::fromStdString(TitleCaption(title.Index)),
+        lvFiles->AddRow(record, CoreText(TitleCaption(title.Index)),
                         {QString::fromStdString(texts.Duration),
                          QString::fromStdString(TrimLengthText(record)),
                          QString::fromStdString(texts.FrameSize),

@@ -9,7 +9,9 @@
 #include "dialogs/WinFileInfo.h"
 #include "dialogs/WinPreference.h"
 #include "player/MediaPlayer.h"
+#include "ui/CoreTexts.h"
 #include "ui/FrameStepButtons.h"
+#include "ui/QtMessageBoxes.h"
 #include "ui/RowPlayerPanel.h"
 #include "ui/SeekSlider.h"
 #include "ui/Skins.h"
@@ -179,7 +181,7 @@ void TfrmMain::openPreviewRow(int row) {
     m_previewRow = QPersistentModelIndex(lvFiles->model()->index(row, 0));
     if (!opened) {
         showPreviewStopped();
-        messages().Show(reason, "Warning", TMessageButtons::Ok, TMessageIcon::Warning);
+        ShowText(messages(), CoreText(reason), tr("Warning"));
         return;
     }
     showPreviewButtons();

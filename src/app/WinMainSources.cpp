@@ -10,8 +10,11 @@
 #include "editing/QtLayerSource.h"
 #include "profiles/OptionBuilder.h"
 #include "profiles/Catalogue.h"
+#include "session/DVDTitles.h"
 #include "session/OutputNaming.h"
 #include "session/RowSource.h"
+#include "ui/CoreTexts.h"
+#include "ui/QtMessageBoxes.h"
 #include "ui/SourceList.h"
 
 #include <QAction>
@@ -59,7 +62,7 @@ bool TfrmMain::loadEngineLibraries() {
     if (CCAVC->LibrariesLoaded() || CCAVC->LoadLibraries(LibraryFolder())) {
         return true;
     }
-    messages().Show(CCAVC->LastError(), "Warning", TMessageButtons::Ok, TMessageIcon::Warning);
+    ShowText(messages(), CoreText(CCAVC->LastError()), tr("Warning"));
     return false;
 }
 
@@ -76,12 +79,12 @@ void TfrmMain::AddFiles(const std::vector<std::string>& names) {
     }
     if (m_run->Running() && hasTitleRows()) {
         // The running tasks know their title rows by index.
-        messages().Show("Files cannot replace the DVD titles while a batch runs.", "Warning",
-                        TMessageButtons::Ok, TMessageIcon::Warning);
+        ShowText(messages(), tr("Files cannot replace the DVD titles while a batch runs."),
+                 tr("Warning"));
         return;
     }
     const std::string zoom = profileZoom();
-    std::string failures;
+    QString failures;
     bool added = false;
     for (std::size_t k = 0; k < names.size(); ++k) {
         const std::string& name = names[k];
@@ -101,7 +104,9 @@ void TfrmMain::AddFiles(const std::vector<std::string>& names) {
             // The probe's message usually names the file already.
             const std::string reason = probe.LastError();
             failures +=
-                "\n" + (reason.find(name) == std::string::npos ? name + ": " + reason : reason);
+                QLatin1Char('\n') + (reason.find(name) == std::string::npos
+                                         ? QStringLiteral("%1: %2").arg(caption, CoreText(reason))
+                                         : CoreText(reason));
             continue;
         }
         TFileStreamInfo info;
@@ -130,9 +135,9 @@ void TfrmMain::AddFiles(const std::vector<std::string>& names) {
         lvFiles->SelectRow(0);
         setRunning(m_run->Running());
     }
-    if (!failures.empty()) {
-        messages().Show("These files could not be opened and were not added:" + failures, "Warning",
-                        TMessageButtons::Ok, TMessageIcon::Warning);
+    if (!failures.isEmpty()) {
+        ShowText(messages(), tr("These files could not be opened and were not added:") + failures,
+                 tr("Warning"));
     }
     if (m_playAfterAdd && added) {
         m_playAfterAdd = false; // play pressed on the empty list
@@ -289,8 +294,7 @@ void TfrmMain::btnStartClick() {
         }
     }
     if (rows.empty()) {
-        messages().Show("Please select a file by clicking the check box!", "Warning",
-                        TMessageButtons::Ok, TMessageIcon::Warning);
+        ShowText(messages(), tr("Please select a file by clicking the check box!"), tr("Warning"));
         return;
     }
     if (!loadEngineLibraries()) {
@@ -312,22 +316,23 @@ void TfrmMain::btnStartClick() {
     TBatchBuilder builder(*CCAVC, store, code, folder, messages());
     TQtLayerSource layers;
     builder.SetLayerSource(&layers);
-    std::string failures;
+    QString failures;
     for (int row : rows) {
         const TlvFilesRecord& record = lvFiles->Record(row);
         const auto failure =
             IsDVDTitleRow(record)
-                ? builder.AddDVDTitle(row, lvFiles->Caption(row).toStdString(), record, m_dvdRoot)
+                // Named in English whatever the list shows, as kestrel-cli names the title.
+                ? builder.AddDVDTitle(row, TitleCaption(record.TitleIndex), record, m_dvdRoot)
                 : builder.AddFile(row, record);
         if (failure) {
-            lvFiles->SetText(row, lvFiles->ProgressColumn(), QStringLiteral("Error"),
-                             QString::fromStdString(*failure));
-            failures += "\n" + lvFiles->Caption(row).toStdString() + ": " + *failure;
+            lvFiles->SetText(row, lvFiles->ProgressColumn(), tr("Error"), CoreText(*failure));
+            failures += QLatin1Char('\n') +
+                        QStringLiteral("%1: %2").arg(lvFiles->Caption(row), CoreText(*failure));
         }
     }
     if (builder.Tasks().empty()) {
-        messages().Show("None of the checked sources could be converted:" + failures, "Warning",
-                        TMessageButtons::Ok, TMessageIcon::Warning);
+        ShowText(messages(), tr("None of the checked sources could be converted:") + failures,
+                 tr("Warning"));
     } else {
         imgbtnStopClick(); // the preview does not play on while a batch converts
         m_run->Start(builder.Tasks());

@@ -2,6 +2,8 @@
 // resume, cancel, a snapshot button and what to do after the batch.
 #include "WinProgress.h"
 
+#include "ui/CoreTexts.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -76,6 +78,7 @@ TfrmProgress::TfrmProgress(TProgressActions actions, QWidget* owner)
     auto* buttons = new QHBoxLayout;
     imgbtnSnap = new QToolButton(this);
     imgbtnSnap->setObjectName(QStringLiteral("imgbtnSnap"));
+    imgbtnSnap->setAccessibleName(tr("Save snapshot picture"));
     imgbtnSnap->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     imgbtnSnap->setToolTip(tr("Save snapshot picture"));
     btnPause = new QPushButton(tr("Pause"), this);
@@ -154,9 +157,9 @@ void TfrmProgress::ShowProgress(const TProgressTexts& texts) {
     if (texts.Percent) {
         progbarFile->setValue(*texts.Percent);
     }
-    lblTime->setText(QString::fromStdString(texts.Time));
-    lblLength->setText(QString::fromStdString(texts.Length));
-    lblSize->setText(QString::fromStdString(texts.Size));
+    lblTime->setText(CoreText(texts.Time));
+    lblLength->setText(CoreText(texts.Length));
+    lblSize->setText(CoreText(texts.Size));
     lblProgress->setText(QString::fromStdString(texts.Progress));
     lblOutput->setText(QString::fromStdString(texts.File));
 }

@@ -57,8 +57,10 @@ TfrmSettings::TfrmSettings(TfrmMain& owner, IMessageBoxes& messages, std::functi
 
     auto* selector = new QHBoxLayout;
     selector->setContentsMargins(20, 0, 0, 0);
-    selector->addWidget(new QLabel(tr("Output Format:"), this));
+    auto* formatLabel = new QLabel(tr("Output Format:"), this);
+    selector->addWidget(formatLabel);
     edt1 = new QLineEdit(this);
+    formatLabel->setBuddy(edt1);
     edt1->setObjectName(QStringLiteral("edt1"));
     edt1->setReadOnly(true);
     edt1->setMinimumWidth(260);

@@ -3,6 +3,7 @@
 #include "KestrelApplication.h"
 #include "Leftovers.h"
 #include "SettingsKeys.h"
+#include "Translations.h"
 #include "WinCover.h"
 #include "WinMain.h"
 #include "common/IniFile.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
         return answered;
     }
     kestrel::TKestrelApplication application(argc, argv);
+    kestrel::InstallTranslations(application, kestrel::TranslationFolder());
     // Task bars match the window to kestrel.desktop and show the icon compiled in.
     kestrel::TKestrelApplication::setDesktopFileName(QStringLiteral("kestrel"));
     QIcon icon;

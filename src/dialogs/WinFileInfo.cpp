@@ -5,6 +5,7 @@
 #include "engine/media/EngineException.h"
 #include "engine/media/MediaProbe.h"
 #include "session/RowSource.h"
+#include "ui/CoreTexts.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -157,25 +158,25 @@ void TfrmFileInfo::ShowSource(const TlvFilesRecord* row, const std::string& dvdR
         // A DVD title is probed the way the preview opens it: the row's own title and streams.
         const std::string input = PrepareRowSource(*row, dvdRoot).FileName;
         if (!probe.LoadFile(input)) {
-            m_messages.Show(probe.LastError(), "Warning", TMessageButtons::Ok,
+            m_messages.Show(probe.LastError(), tr("Warning").toStdString(), TMessageButtons::Ok,
                             TMessageIcon::Warning);
             return;
         }
     } catch (const EngineException& error) {
-        m_messages.Show(error.what(), "Warning", TMessageButtons::Ok, TMessageIcon::Warning);
+        m_messages.Show(error.what(), tr("Warning").toStdString(), TMessageButtons::Ok,
+                        TMessageIcon::Warning);
         return;
     }
 
-    const std::string name = IsDVDTitleRow(*row)
-                                 ? "DVD Title " + std::to_string(row->TitleIndex + 1)
-                                 : ShortSourceName(row->SourceFile);
-    lblSourceName->setText(QString::fromStdString(name));
+    lblSourceName->setText(IsDVDTitleRow(*row)
+                               ? tr("DVD Title %1").arg(row->TitleIndex + 1)
+                               : QString::fromStdString(ShortSourceName(row->SourceFile)));
     if (Utf8Length(row->SourceFile) > kWholeNameLength) {
         lblSourceName->setMinimumWidth(kShortNameLabelWidth);
     }
     TFileStreamInfo file;
     probe.GetFileStreamInfo(file);
-    lblFileLength->setText(QString::fromStdString(SecondsText(file.Duration)));
+    lblFileLength->setText(CoreText(SecondsText(file.Duration)));
     edtFormat->setText(QString::fromStdString(probe.GetFormatName()));
 
     const int videoStream = probe.FirstVideoStream();

@@ -40,7 +40,8 @@ constexpr int kNormalPriority = 1;
 
 } // namespace
 
-TfrmPreference::TfrmPreference(IMessageBoxes& messages, std::function<std::string(const std::string&)> chooseFolder,
+TfrmPreference::TfrmPreference(IMessageBoxes& messages,
+                               std::function<std::string(const std::string&)> chooseFolder,
                                std::function<void(const std::string&)> openFolder, QWidget* parent)
     : QDialog(parent), m_messages(messages), m_chooseFolder(std::move(chooseFolder)),
       m_openFolder(std::move(openFolder)) {
@@ -58,7 +59,7 @@ TfrmPreference::TfrmPreference(IMessageBoxes& messages, std::function<std::strin
     edtSnapDirectory->setStyleSheet(QStringLiteral("background: palette(light);"));
     grid->addWidget(edtSnapDirectory, 1, 0, 1, 3);
     QPushButton* brows = button(snapshot, "btnBrows", tr("&Brows"));
-    QPushButton* open = button(snapshot, "btnOpen", tr("&Open"));
+    QPushButton* open = button(snapshot, "btnOpen", tr("O&pen"));
     connect(brows, &QPushButton::clicked, this, &TfrmPreference::btnBrowsClick);
     connect(open, &QPushButton::clicked, this, &TfrmPreference::btnOpenClick);
     grid->addWidget(brows, 1, 3);
@@ -145,7 +146,8 @@ void TfrmPreference::FormShow() {
         edtSnapDirectory->setText(
             QString::fromStdString(GlobalObject()->ReadWritableFolder(settings::kSnapOutPutDir)));
     } catch (const std::exception& error) {
-        m_messages.Show(error.what(), "Warning", TMessageButtons::Ok, TMessageIcon::Warning);
+        m_messages.Show(error.what(), tr("Warning").toStdString(), TMessageButtons::Ok,
+                        TMessageIcon::Warning);
     }
     const IniFile ini(settingsFile());
     // Each box as stored; a pair stored with neither on (a hand-edited file) shows its default
@@ -228,7 +230,8 @@ void TfrmPreference::btnOkClick() {
         }
         ini.writeInteger(settings::kSection, settings::kPriority, rdGrpPriority->checkedId());
     } catch (const std::exception& error) {
-        m_messages.Show(error.what(), "Warning", TMessageButtons::Ok, TMessageIcon::Warning);
+        m_messages.Show(error.what(), tr("Warning").toStdString(), TMessageButtons::Ok,
+                        TMessageIcon::Warning);
         return;
     }
     accept();

@@ -32,6 +32,8 @@ TfmDirectory::TfmDirectory(IMessageBoxes& messages, QWidget* parent)
     m_model->setRootPath(QDir::rootPath());
     stview_selectdir = new QTreeView(this);
     stview_selectdir->setObjectName(QStringLiteral("stview_selectdir"));
+    // A tree takes no name from a label: it gets one of its own.
+    stview_selectdir->setAccessibleName(tr("Folders"));
     stview_selectdir->setModel(m_model);
     stview_selectdir->setRootIndex(m_model->index(QDir::rootPath()));
     for (int column = 1; column < m_model->columnCount(); ++column) {
@@ -133,9 +135,11 @@ void TfmDirectory::btnOkClick() {
     }
     if (IsOnOpticalMedia(path.toStdString())) {
         m_result.clear();
-        m_messages.Show("Output folder cannot be located in CD-ROM.Please select another folder.",
-                        QApplication::applicationName().toStdString(), TMessageButtons::Ok,
-                        TMessageIcon::Information);
+        m_messages.Show(
+            tr("Output folder cannot be located in CD-ROM.Please select another folder.")
+                .toStdString(),
+            QApplication::applicationName().toStdString(), TMessageButtons::Ok,
+            TMessageIcon::Information);
         return;
     }
     m_result = path;

@@ -2,6 +2,7 @@
 #include "QtLayerSource.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QImage>
 #include <QImageReader>
@@ -53,7 +54,8 @@ void OverlayFromImage(const QImage& image, TOverlay& picture) {
 bool TQtLayerSource::RenderText(const TWmRec& layer, TOverlay& picture, std::string& reason) {
     QImage image(layer.TextWidth, layer.TextHeight, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) {
-        reason = "the box is too large";
+        reason = QCoreApplication::translate("kestrel::TQtLayerSource", "the box is too large")
+                     .toStdString();
         return false;
     }
     // Without a background only the text covers the frame, its edges partly.

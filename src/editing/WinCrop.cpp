@@ -300,16 +300,17 @@ void TfrmCrop::FormShow() {
     TFileStreamInfo file;
     probe.GetFileStreamInfo(file);
     const std::int64_t milliseconds = file.Duration > 0 ? file.Duration / 1000 : 0;
-    lblLength->setText(
-        QString::fromStdString(StrFormat("%d.%.3d Second", static_cast<int>(milliseconds / 1000),
-                                         static_cast<int>(milliseconds % 1000))));
+    lblLength->setText(tr("%1.%2 Second")
+                           .arg(milliseconds / 1000)
+                           .arg(milliseconds % 1000, 3, 10, QLatin1Char('0')));
     Timer->start();
 }
 
 bool TfrmCrop::openSource() {
     std::string error;
     if (!m_panel.OpenRow(m_list->Record(m_row), m_dvdRoot, error)) {
-        m_messages.Show(error, "Warning", TMessageButtons::Ok, TMessageIcon::Warning);
+        m_messages.Show(error, tr("Warning").toStdString(), TMessageButtons::Ok,
+                        TMessageIcon::Warning);
         return false;
     }
     return true;

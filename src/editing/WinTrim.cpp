@@ -80,8 +80,10 @@ TfrmTrim::TfrmTrim(IMessageBoxes& messages, QWidget* parent)
     auto* marks = new QHBoxLayout;
     QPushButton* setStart = button(this, "btnSetStart", tr("<- &Set Start"));
     edtStart = readOnlyEdit(this, "edtStart");
+    edtStart->setAccessibleName(tr("Start"));
     QPushButton* setEnd = button(this, "btnSetEnd", tr("Set &End ->"));
     edtTrimLength = readOnlyEdit(this, "edtTrimLength");
+    edtTrimLength->setAccessibleName(tr("End"));
     QPushButton* reset = button(this, "btnDefault", tr("&Reset"));
     connect(setStart, &QPushButton::clicked, this, &TfrmTrim::btnSetStartClick);
     connect(setEnd, &QPushButton::clicked, this, &TfrmTrim::btnSetEndClick);
@@ -145,12 +147,13 @@ void TfrmTrim::FormShow() {
         return;
     }
     const TlvFilesRecord& record = m_list->Record(m_row);
-    setWindowTitle(QStringLiteral("Trim   ") +
-                   QString::fromStdString(ShortenedSourceName(
-                       RowSourceName(record, m_list->Caption(m_row).toStdString()), 50, 50)));
+    setWindowTitle(tr("Trim   %1")
+                       .arg(QString::fromStdString(ShortenedSourceName(
+                           RowSourceName(record, m_list->Caption(m_row).toStdString()), 50, 50))));
     std::string error;
     if (!m_panel.OpenRow(record, m_dvdRoot, error)) {
-        m_messages.Show(error, "Warning", TMessageButtons::Ok, TMessageIcon::Warning);
+        m_messages.Show(error, tr("Warning").toStdString(), TMessageButtons::Ok,
+                        TMessageIcon::Warning);
         return;
     }
     m_open = true;
@@ -176,19 +179,19 @@ void TfrmTrim::PlayerFileOpen(std::int64_t duration) {
     m_marks = {};
     edtStart->setText(QStringLiteral("0"));
     edtTrimLength->setText(QStringLiteral("0"));
-    lblLength->setText(QStringLiteral("Duration:    ") + timeText(m_duration));
+    lblLength->setText(tr("Duration:    %1").arg(timeText(m_duration)));
     lblPTS->setText(QStringLiteral("0.0"));
     trcPreview->ClearSelection();
 }
 
 void TfrmTrim::PlayerPosition(std::int64_t position) {
-    lblPTS->setText(QStringLiteral("Time:    ") + timeText(position));
+    lblPTS->setText(tr("Time:    %1").arg(timeText(position)));
 }
 
 void TfrmTrim::PlayerEnd() {
     trcPreview->ClearSelection();
     // The length stays: playing again shows the same source.
-    lblPTS->setText(QStringLiteral("Time:    ") + timeText(0));
+    lblPTS->setText(tr("Time:    %1").arg(timeText(0)));
 }
 
 void TfrmTrim::imgbtnPlayClick() {

@@ -4,6 +4,7 @@
 #include "LayerView.h"
 #include "common/TextUtil.h"
 #include "ui/ColorBox.h"
+#include "ui/CoreTexts.h"
 #include "ui/FrameStepButtons.h"
 #include "ui/SeekSlider.h"
 #include "ui/Skins.h"
@@ -59,6 +60,22 @@ QSpinBox* mirroredSpin(QWidget* parent, const char* name, QSlider* slider) {
     QObject::connect(slider, &QSlider::valueChanged, spin, &QSpinBox::setValue);
     QObject::connect(spin, &QSpinBox::valueChanged, slider, &QSlider::setValue);
     return spin;
+}
+
+// A caption's words as a control's name: without the Alt mark and the closing colon.
+QString nameOf(const QString& caption) {
+    QString name = QString(caption).remove(QLatin1Char('&')).trimmed();
+    if (name.endsWith(QLatin1Char(':'))) {
+        name.chop(1);
+    }
+    return name;
+}
+
+// A label that names the control after it (a screen reader reads it for the control).
+QLabel* labelFor(QWidget* parent, const QString& caption, QWidget* control) {
+    auto* label = new QLabel(caption, parent);
+    label->setBuddy(control);
+    return label;
 }
 
 } // namespace
@@ -130,6 +147,7 @@ QWidget* TfrmWaterMark::buildWatermarkPage() {
 
     auto* listRow = new QHBoxLayout;
     lsbox = named(new QListWidget(page), "lsbox");
+    lsbox->setAccessibleName(tr("Watermark layers"));
     lsbox->setFixedHeight(110);
     connect(lsbox, &QListWidget::currentRowChanged, this, [this] {
         if (!m_updating) {
@@ -164,18 +182,18 @@ QWidget* TfrmWaterMark::buildWatermarkPage() {
     layout->addLayout(listRow);
 
     auto* text = new QGridLayout;
-    text->addWidget(new QLabel(tr("Font:"), page), 0, 0);
     suiFontCmb = named(new QFontComboBox(page), "suiFontCmb");
+    text->addWidget(labelFor(page, tr("Font:"), suiFontCmb), 0, 0);
     suiFontCmb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     suiFontCmb->setMinimumContentsLength(12);
     connect(suiFontCmb, &QFontComboBox::currentFontChanged, this, &TfrmWaterMark::fontChange);
     text->addWidget(suiFontCmb, 0, 1);
-    text->addWidget(new QLabel(tr("Font Size:"), page), 1, 0);
     suiFontSizeCmb = named(new QComboBox(page), "suiFontSizeCmb");
+    text->addWidget(labelFor(page, tr("Font Size:"), suiFontSizeCmb), 1, 0);
     connect(suiFontSizeCmb, &QComboBox::currentIndexChanged, this, &TfrmWaterMark::fontChange);
     text->addWidget(suiFontSizeCmb, 1, 1);
-    text->addWidget(new QLabel(tr("Font Color:"), page), 2, 0);
     suiColorBoxcmb = named(new TColorBox(page), "suiColorBoxcmb");
+    text->addWidget(labelFor(page, tr("Font Color:"), suiColorBoxcmb), 2, 0);
     connect(suiColorBoxcmb, &QComboBox::currentIndexChanged, this,
             &TfrmWaterMark::suiColorBoxcmbChange);
     text->addWidget(suiColorBoxcmb, 2, 1);
@@ -199,6 +217,7 @@ QWidget* TfrmWaterMark::buildWatermarkPage() {
     auto* backgroundLayout = new QGridLayout(background);
     rb1 = named(new QRadioButton(tr("Background color"), background), "rb1");
     suiColorBoxbackground = named(new TColorBox(background), "suiColorBoxbackground");
+    suiColorBoxbackground->setAccessibleName(tr("Background color"));
     rb2 = named(new QRadioButton(tr("Transparent"), background), "rb2");
     connect(rb1, &QRadioButton::clicked, this, [this] { backgroundClick(true); });
     connect(rb2, &QRadioButton::clicked, this, [this] { backgroundClick(false); });
@@ -211,7 +230,8 @@ QWidget* TfrmWaterMark::buildWatermarkPage() {
 
     auto* bars = new QGridLayout;
     const auto barRow = [&](int row, const QString& caption, QSlider* slider, QLineEdit* edit) {
-        bars->addWidget(new QLabel(caption, page), row, 0);
+        bars->addWidget(labelFor(page, caption, slider), row, 0);
+        edit->setAccessibleName(nameOf(caption));
         bars->addWidget(slider, row, 1);
         bars->addWidget(edit, row, 2);
     };
@@ -230,32 +250,33 @@ QWidget* TfrmWaterMark::buildWatermarkPage() {
     layout->addLayout(bars);
 
     layout->addWidget(new QLabel(
-        tr("Set the period of time when a watermark will be \r\nshow in the video"), page));
+        tr("Set the period of time when a watermark will be \nshow in the video"), page));
     trcRange = named(new TTrackBar2(page), "trcRange");
     connect(trcRange, &TTrackBar2::Changed, this, &TfrmWaterMark::trcRangeChange);
     layout->addWidget(trcRange);
     auto* times = new QGridLayout;
-    const auto arrow = [&](const char* name, QStyle::StandardPixmap icon, int row, int column,
-                           auto step) {
+    const auto arrow = [&](const char* name, const QString& what, QStyle::StandardPixmap icon,
+                           int row, int column, auto step) {
         auto* button = named(new QPushButton(page), name);
+        button->setAccessibleName(what);
         button->setIcon(style()->standardIcon(icon));
         button->setFixedWidth(28);
         connect(button, &QPushButton::clicked, this, step);
         times->addWidget(button, row, column);
     };
-    times->addWidget(new QLabel(tr("Start time:"), page), 0, 0);
     edtStart = readOnlyEdit(page, "edtStart");
+    times->addWidget(labelFor(page, tr("Start time:"), edtStart), 0, 0);
     times->addWidget(edtStart, 0, 1);
-    arrow("btnStartLeft", QStyle::SP_ArrowLeft, 0, 2,
+    arrow("btnStartLeft", tr("Start one second earlier"), QStyle::SP_ArrowLeft, 0, 2,
           [this] { trcRange->SetLower(trcRange->Lower() - 1); });
-    arrow("btnStartRight", QStyle::SP_ArrowRight, 0, 3,
+    arrow("btnStartRight", tr("Start one second later"), QStyle::SP_ArrowRight, 0, 3,
           [this] { trcRange->SetLower(trcRange->Lower() + 1); });
-    times->addWidget(new QLabel(tr("End Time:"), page), 1, 0);
     edtEnd = readOnlyEdit(page, "edtEnd");
+    times->addWidget(labelFor(page, tr("End Time:"), edtEnd), 1, 0);
     times->addWidget(edtEnd, 1, 1);
-    arrow("btnEndLeft", QStyle::SP_ArrowLeft, 1, 2,
+    arrow("btnEndLeft", tr("End one second earlier"), QStyle::SP_ArrowLeft, 1, 2,
           [this] { trcRange->SetUpper(trcRange->Upper() - 1); });
-    arrow("btnEndRight", QStyle::SP_ArrowRight, 1, 3,
+    arrow("btnEndRight", tr("End one second later"), QStyle::SP_ArrowRight, 1, 3,
           [this] { trcRange->SetUpper(trcRange->Upper() + 1); });
     times->setColumnStretch(4, 1);
     layout->addLayout(times);
@@ -273,7 +294,8 @@ QWidget* TfrmWaterMark::buildEffectPage() {
         slider = bar(page, barName, minimum, maximum);
         spin = mirroredSpin(page, spinName, slider);
         connect(slider, &QSlider::valueChanged, this, &TfrmWaterMark::effectChange);
-        grid->addWidget(new QLabel(caption, page), row, 0);
+        grid->addWidget(labelFor(page, caption, slider), row, 0);
+        spin->setAccessibleName(nameOf(caption));
         grid->addWidget(slider, row, 1);
         grid->addWidget(spin, row, 2);
     };
@@ -413,8 +435,11 @@ void TfrmWaterMark::loadImages() {
         std::string reason;
         if (!m_layerSource.LoadImage(row.ImageFile, picture, reason)) {
             m_unreadable.insert(row.ImageFile);
-            m_messages.Show("Cannot read the watermark image " + row.ImageFile + ": " + reason,
-                            "Warning", TMessageButtons::Ok, TMessageIcon::Warning);
+            m_messages.Show(tr("Cannot read the watermark image %1: %2")
+                                .arg(QString::fromStdString(row.ImageFile), CoreText(reason))
+                                .toStdString(),
+                            tr("Warning").toStdString(), TMessageButtons::Ok,
+                            TMessageIcon::Warning);
         } else if (row.ImageWidth <= 0 || row.ImageHeight <= 0) {
             row.ImageWidth = picture.Width;
             row.ImageHeight = picture.Height;

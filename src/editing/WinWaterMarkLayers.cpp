@@ -5,6 +5,7 @@
 #include "QtLayerSource.h"
 #include "common/TimeText.h"
 #include "ui/ColorBox.h"
+#include "ui/CoreTexts.h"
 #include "ui/TrackBar2.h"
 
 #include <QCheckBox>
@@ -283,7 +284,7 @@ void TfrmWaterMark::btnAddTextClick() {
     edt1->hide();
     TWmRec row;
     row.Kind = 0;
-    row.Text = "Add Text";
+    row.Text = tr("Add Text").toStdString();
     row.Font = controlsFont();
     const QSize extent = TextExtent(row.Font, QString::fromStdString(row.Text));
     setLayerRect(row, {(m_frameWidth - extent.width()) / 2, (m_frameHeight - extent.height()) / 2,
@@ -308,8 +309,10 @@ void TfrmWaterMark::btnAddImageClick() {
     TOverlay picture;
     std::string reason;
     if (!m_layerSource.LoadImage(file, picture, reason)) {
-        m_messages.Show("Cannot read the picture " + file + ": " + reason, "Warning",
-                        TMessageButtons::Ok, TMessageIcon::Warning);
+        m_messages.Show(tr("Cannot read the picture %1: %2")
+                            .arg(QString::fromStdString(file), CoreText(reason))
+                            .toStdString(),
+                        tr("Warning").toStdString(), TMessageButtons::Ok, TMessageIcon::Warning);
         return;
     }
     TWmRec row;

@@ -39,7 +39,8 @@ bool TfrmWaterMark::openSource() {
     std::string error;
     if (!m_panel.OpenRow(m_list->Record(m_row), m_dvdRoot, error)) {
         m_open = false;
-        m_messages.Show(error, "Warning", TMessageButtons::Ok, TMessageIcon::Warning);
+        m_messages.Show(error, tr("Warning").toStdString(), TMessageButtons::Ok,
+                        TMessageIcon::Warning);
         return false;
     }
     return true;
@@ -138,9 +139,8 @@ void TfrmWaterMark::takePicture() {
 
 bool TfrmWaterMark::showShownPicture() {
     // The last picture at or before the position the player reported.
-    const auto shown = std::find_if(m_recent.rbegin(), m_recent.rend(), [&](const auto& frame) {
-        return frame.PtsUs <= m_shownPts;
-    });
+    const auto shown = std::find_if(m_recent.rbegin(), m_recent.rend(),
+                                    [&](const auto& frame) { return frame.PtsUs <= m_shownPts; });
     if (m_shownPts < 0 || shown == m_recent.rend()) {
         return false;
     }

@@ -13,13 +13,26 @@ struct TNamedColor {
 };
 
 constexpr TNamedColor kColors[] = {
-    {"Black", 0x000000}, {"Maroon", 0x000080},      {"Green", 0x008000},
-    {"Olive", 0x008080}, {"Navy", 0x800000},        {"Purple", 0x800080},
-    {"Teal", 0x808000},  {"Gray", 0x808080},        {"Silver", 0xC0C0C0},
-    {"Red", 0x0000FF},   {"Lime", 0x00FF00},        {"Yellow", 0x00FFFF},
-    {"Blue", 0xFF0000},  {"Fuchsia", 0xFF00FF},     {"Aqua", 0xFFFF00},
-    {"White", 0xFFFFFF}, {"Money Green", 0xC0DCC0}, {"Sky Blue", 0xF0CAA6},
-    {"Cream", 0xF0FBFF}, {"Medium Gray", 0xA4A0A0},
+    {QT_TRANSLATE_NOOP("kestrel::TColorBox", "Black"), 0x000000},
+    {QT_TRANSLATE_NOOP("kestrel::TColorBox", "Maroon"), 0x000080},
+    {QT_TRANSLATE_NOOP("kestrel::TColorBox", "Green"), 0x008000},
+    {QT_TRANSLATE_NOOP("kestrel::TColorBox", "Olive"), 0x008080},
+    {QT_TRANSLATE_NOOP("kestrel::TColorBox", "Navy"), 0x800000},
+    {QT_TRANSLATE_NOOP("kestrel::TColorBox", "Purple"), 0x800080},
+    {QT_TRANSLATE_NOOP("kestrel::TColorBox", "Teal"), 0x808000},
+    {QT_TRANSLATE_NOOP("kestrel::TColorBox", "Gray"), 0x808080},
+    {QT_TRANSLATE_NOOP("kestrel::TColorBox", "Silver"), 0xC0C0C0},
+    {QT_TRANSLATE_NOOP("kestrel::TColorBox", "Red"), 0x0000FF},
+    {QT_TRANSLATE_NOOP("kestrel::TColorBox", "Lime"), 0x00FF00},
+    {QT_TRANSLATE_NOOP("kestrel::TColorBox", "Yellow"), 0x00FFFF},
+    {QT_TRANSLATE_NOOP("kestrel::TColorBox", "Blue"), 0xFF0000},
+    {QT_TRANSLATE_NOOP("kestrel::TColorBox", "Fuchsia"), 0xFF00FF},
+    {QT_TRANSLATE_NOOP("kestrel::TColorBox", "Aqua"), 0xFFFF00},
+    {QT_TRANSLATE_NOOP("kestrel::TColorBox", "White"), 0xFFFFFF},
+    {QT_TRANSLATE_NOOP("kestrel::TColorBox", "Money Green"), 0xC0DCC0},
+    {QT_TRANSLATE_NOOP("kestrel::TColorBox", "Sky Blue"), 0xF0CAA6},
+    {QT_TRANSLATE_NOOP("kestrel::TColorBox", "Cream"), 0xF0FBFF},
+    {QT_TRANSLATE_NOOP("kestrel::TColorBox", "Medium Gray"), 0xA4A0A0},
 };
 
 QIcon swatch(std::uint32_t value) {

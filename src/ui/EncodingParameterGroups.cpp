@@ -41,12 +41,16 @@ bool isPictureSetting(const TParameterKeys* keys) {
 }
 
 const TBoxSpec kBoxSpecs[] = {
-    {"cmbVideoSize", "Frame Size:", &kVideoSize, TEditableBox::FrameSize, "320x240", true, 0, 0},
-    {"cmbVideoBitRate", "BitRate (Kbps):", &kVideoBitRate, TEditableBox::VideoBitRate, "800", true,
-     0, 1},
-    {"cmbVideoEncoder", "Encoder:", &kVideoEncoder, std::nullopt, "", true, 1, 0},
-    {"cmbFrameRate", "FrameRate (Fps):", &kFrameRate, std::nullopt, "25", true, 1, 1},
-    {"cmbZoom", "Zoom:", nullptr, std::nullopt, "", true, 2, 0},
+    {"cmbVideoSize", QT_TRANSLATE_NOOP("kestrel::TEncodingParameterGroups", "Frame Size:"),
+     &kVideoSize, TEditableBox::FrameSize, "320x240", true, 0, 0},
+    {"cmbVideoBitRate", QT_TRANSLATE_NOOP("kestrel::TEncodingParameterGroups", "BitRate (Kbps):"),
+     &kVideoBitRate, TEditableBox::VideoBitRate, "800", true, 0, 1},
+    {"cmbVideoEncoder", QT_TRANSLATE_NOOP("kestrel::TEncodingParameterGroups", "Encoder:"),
+     &kVideoEncoder, std::nullopt, "", true, 1, 0},
+    {"cmbFrameRate", QT_TRANSLATE_NOOP("kestrel::TEncodingParameterGroups", "FrameRate (Fps):"),
+     &kFrameRate, std::nullopt, "25", true, 1, 1},
+    {"cmbZoom", QT_TRANSLATE_NOOP("kestrel::TEncodingParameterGroups", "Zoom:"), nullptr,
+     std::nullopt, "", true, 2, 0},
     {"cmbQuality", QT_TRANSLATE_NOOP("kestrel::TEncodingParameterGroups", "Quality:"), &kQuality,
      std::nullopt, "", true, 2, 1},
     {"cmbSpeed", QT_TRANSLATE_NOOP("kestrel::TEncodingParameterGroups", "Speed:"), &kSpeed,
@@ -55,13 +59,16 @@ const TBoxSpec kBoxSpecs[] = {
      &kDeinterlace, std::nullopt, "", true, 3, 1},
     {"cmbCrop", QT_TRANSLATE_NOOP("kestrel::TEncodingParameterGroups", "Crop:"), &kCrop,
      std::nullopt, "", true, 4, 0},
-    {"cmbSamplerate", "SampleRate (Hz):", &kSampleRate, TEditableBox::SampleRate, "44100", false, 0,
-     0},
-    {"cmbAudioBitRate", "BitRate (Kbps):", &kAudioBitRate, TEditableBox::AudioBitRate, "96", false,
-     0, 1},
-    {"cmbAudioEncoder", "Encoder:", &kAudioEncoder, std::nullopt, "", false, 1, 0},
-    {"cmbChannel", "Channel:", &kChannel, std::nullopt, "", false, 1, 1},
-    {"cmbVolume", "Volume:", &kVolume, std::nullopt, "", false, 2, 0},
+    {"cmbSamplerate", QT_TRANSLATE_NOOP("kestrel::TEncodingParameterGroups", "SampleRate (Hz):"),
+     &kSampleRate, TEditableBox::SampleRate, "44100", false, 0, 0},
+    {"cmbAudioBitRate", QT_TRANSLATE_NOOP("kestrel::TEncodingParameterGroups", "BitRate (Kbps):"),
+     &kAudioBitRate, TEditableBox::AudioBitRate, "96", false, 0, 1},
+    {"cmbAudioEncoder", QT_TRANSLATE_NOOP("kestrel::TEncodingParameterGroups", "Encoder:"),
+     &kAudioEncoder, std::nullopt, "", false, 1, 0},
+    {"cmbChannel", QT_TRANSLATE_NOOP("kestrel::TEncodingParameterGroups", "Channel:"), &kChannel,
+     std::nullopt, "", false, 1, 1},
+    {"cmbVolume", QT_TRANSLATE_NOOP("kestrel::TEncodingParameterGroups", "Volume:"), &kVolume,
+     std::nullopt, "", false, 2, 0},
 };
 
 constexpr int kBoxWidth = 105;
@@ -284,7 +291,7 @@ bool TEncodingParameterGroups::refuseKey(const TBox& entry, const QString& typed
     const TKeyVerdict verdict =
         FilterKey(*entry.editable, entry.combo->currentText().toStdString(), keys.front());
     if (verdict == TKeyVerdict::RefuseNotNumerical) {
-        m_messages.Show(kNotNumericalMessage, "Warning", TMessageButtons::Ok,
+        m_messages.Show(kNotNumericalMessage, tr("Warning").toStdString(), TMessageButtons::Ok,
                         TMessageIcon::Warning);
     }
     if (verdict != TKeyVerdict::Accept) {
@@ -302,7 +309,8 @@ bool TEncodingParameterGroups::checkLeaving(const TBox& entry) {
     case TLeaveCheck::TResult::Accepted:
         break;
     case TLeaveCheck::TResult::Invalid:
-        m_messages.Show(check.Message, "Warning", TMessageButtons::Ok, TMessageIcon::Warning);
+        m_messages.Show(check.Message, tr("Warning").toStdString(), TMessageButtons::Ok,
+                        TMessageIcon::Warning);
         if (entry.combo->count() > 1) {
             entry.combo->setCurrentIndex(1);
         }

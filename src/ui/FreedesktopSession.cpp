@@ -13,10 +13,6 @@ namespace {
 const QString kNotifications = QStringLiteral("org.freedesktop.Notifications");
 const QString kNotificationsPath = QStringLiteral("/org/freedesktop/Notifications");
 
-QString countText(int count, const char* what) {
-    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(what));
-}
-
 } // namespace
 
 TFreedesktopSession::TFreedesktopSession(TLog log) : m_log(std::move(log)) {}
@@ -40,8 +36,8 @@ void TFreedesktopSession::BatchStarted() {
     QDBusMessage inhibit = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
         QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Inhibit"));
-    inhibit << QStringLiteral("sleep:idle") << QStringLiteral("Kestrel")
-            << QStringLiteral("Converting a batch") << QStringLiteral("block");
+    inhibit << QStringLiteral("sleep:idle") << QStringLiteral("Kestrel") << tr("Converting a batch")
+            << QStringLiteral("block");
     const QDBusReply<QDBusUnixFileDescriptor> reply = QDBusConnection::systemBus().call(inhibit);
     if (reply.isValid()) {
         m_inhibitor = reply.value();
@@ -50,17 +46,16 @@ void TFreedesktopSession::BatchStarted() {
     }
 }
 
-void TFreedesktopSession::BatchEnded(const TBatchCounts& counts,
-                                     std::function<void()> openFolder) {
+void TFreedesktopSession::BatchEnded(const TBatchCounts& counts, std::function<void()> openFolder) {
     m_inhibitor = QDBusUnixFileDescriptor();
     if (!sessionBusReachable()) {
         return;
     }
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!m_listening) {
-        m_listening = bus.connect(kNotifications, kNotificationsPath, kNotifications,
-                                  QStringLiteral("ActionInvoked"), this,
-                                  SLOT(actionInvoked(uint, QString)));
+        m_listening =
+            bus.connect(kNotifications, kNotificationsPath, kNotifications,
+                        QStringLiteral("ActionInvoked"), this, SLOT(actionInvoked(uint, QString)));
     }
     m_openFolder = std::move(openFolder);
     QDBusMessage notify = QDBusMessage::createMethodCall(kNotifications, kNotificationsPath,
@@ -68,10 +63,10 @@ void TFreedesktopSession::BatchEnded(const TBatchCounts& counts,
     const bool allFinished = counts.Failed == 0 && counts.Stopped == 0;
     notify << QStringLiteral("Kestrel") << m_notice << QStringLiteral("kestrel")
            << (allFinished ? tr("Conversion finished") : tr("Conversion ended"))
-           << QStringList{countText(counts.Finished, "finished"),
-                          countText(counts.Failed, "failed"),
-                          countText(counts.Stopped, "stopped")}
-                  .join(QStringLiteral(", "))
+           << tr("%1 finished, %2 failed, %3 stopped")
+                  .arg(counts.Finished)
+                  .arg(counts.Failed)
+                  .arg(counts.Stopped)
            << QStringList{QStringLiteral("default"), tr("Open Folder")} << QVariantMap()
            << qint32(-1);
     const QDBusReply<uint> reply = bus.call(notify);

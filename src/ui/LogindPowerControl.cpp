@@ -1,6 +1,7 @@
 // Powering off through systemd-logind on the system bus.
 #include "LogindPowerControl.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusReply>
@@ -16,28 +17,36 @@ std::unique_ptr<QDBusInterface> logind() {
         QStringLiteral("org.freedesktop.login1.Manager"), QDBusConnection::systemBus());
 }
 
+std::string text(const char* english) {
+    return QCoreApplication::translate("kestrel::TLogindPowerControl", english).toStdString();
+}
+
 } // namespace
 
 bool TLogindPowerControl::CanPowerOff(std::string& reason) {
     const auto manager = logind();
     if (!manager->isValid()) {
-        reason = "The system's login manager cannot be reached: " +
+        reason = text(QT_TRANSLATE_NOOP("kestrel::TLogindPowerControl",
+                                        "The system's login manager cannot be reached: ")) +
                  manager->lastError().message().toStdString();
         return false;
     }
     const QDBusReply<QString> reply = manager->call(QStringLiteral("CanPowerOff"));
     if (!reply.isValid()) {
-        reason =
-            "The system's login manager did not answer: " + reply.error().message().toStdString();
+        reason = text(QT_TRANSLATE_NOOP("kestrel::TLogindPowerControl",
+                                        "The system's login manager did not answer: ")) +
+                 reply.error().message().toStdString();
         return false;
     }
     const QString answer = reply.value();
     if (answer == QLatin1String("no")) {
-        reason = "This user may not power the computer off.";
+        reason = text(QT_TRANSLATE_NOOP("kestrel::TLogindPowerControl",
+                                        "This user may not power the computer off."));
         return false;
     }
     if (answer == QLatin1String("na")) {
-        reason = "This system cannot power off.";
+        reason = text(
+            QT_TRANSLATE_NOOP("kestrel::TLogindPowerControl", "This system cannot power off."));
         return false;
     }
     return true;

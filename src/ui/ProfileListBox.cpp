@@ -1,6 +1,8 @@
 // The pop-up list of the profile selector: categories with expander and icon, profile rows.
 #include "ProfileListBox.h"
 
+#include "CoreTexts.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -89,8 +91,7 @@ void TProfileListBox::keyPressEvent(QKeyEvent* event) {
     const int selected = m_model.SelectedRow();
     const bool category = selected >= 0 && selected < rowCount() &&
                           m_model.Rows()[static_cast<std::size_t>(selected)].IsCategory;
-    const bool collapsed =
-        category && m_model.Rows()[static_cast<std::size_t>(selected)].Collapsed;
+    const bool collapsed = category && m_model.Rows()[static_cast<std::size_t>(selected)].Collapsed;
     switch (event->key()) {
     case Qt::Key_Up:
         if (event->modifiers() & Qt::AltModifier) {
@@ -224,8 +225,7 @@ void TProfileListBox::paintEvent(QPaintEvent*) {
             painter.setFont(bold);
             painter.setPen(Qt::black);
             painter.drawText(QRect(inner.left() + 45, inner.top(), inner.width() - 45, kRow),
-                             Qt::AlignVCenter | Qt::AlignLeft,
-                             QString::fromStdString(item.Text));
+                             Qt::AlignVCenter | Qt::AlignLeft, CoreText(item.Text));
             painter.setFont(font());
         } else {
             const bool unavailable = m_unavailable.count(item.Code) > 0;

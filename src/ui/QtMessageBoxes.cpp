@@ -1,6 +1,8 @@
 // Message boxes of the desktop program.
 #include "QtMessageBoxes.h"
 
+#include "CoreTexts.h"
+
 #include <QMessageBox>
 
 namespace kestrel {
@@ -8,8 +10,8 @@ namespace kestrel {
 TMessageResult TQtMessageBoxes::Show(const std::string& text, const std::string& caption,
                                      TMessageButtons buttons, TMessageIcon icon) {
     QMessageBox box(m_parent);
-    box.setWindowTitle(QString::fromStdString(caption));
-    box.setText(QString::fromStdString(text));
+    box.setWindowTitle(CoreText(caption));
+    box.setText(CoreText(text));
     switch (icon) {
     case TMessageIcon::Information:
         box.setIcon(QMessageBox::Information);
@@ -33,6 +35,11 @@ TMessageResult TQtMessageBoxes::Show(const std::string& text, const std::string&
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
     return TMessageResult::Ok;
+}
+
+TMessageResult ShowText(IMessageBoxes& boxes, const QString& text, const QString& caption,
+                        TMessageButtons buttons, TMessageIcon icon) {
+    return boxes.Show(text.toStdString(), caption.toStdString(), buttons, icon);
 }
 
 } // namespace kestrel

@@ -6,8 +6,8 @@
 #include "SeekSlider.h"
 #include "VideoWidget.h"
 #include "app/Platform.h"
-#include "session/RowSource.h"
 #include "dvd/DVDPlugIn.h"
+#include "session/RowSource.h"
 
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -44,6 +44,10 @@ TRowPlayerPanel::TRowPlayerPanel(const TParts& parts, QWidget* host) : QWidget(h
     m_seekBar->setObjectName(QStringLiteral("trcPreview"));
     m_play = transportButton(this, parts.Play, QStyle::SP_MediaPlay, tr("play"));
     m_pause = transportButton(this, parts.Pause, QStyle::SP_MediaPause, tr("pause"));
+    m_video->setAccessibleName(tr("Preview"));
+    m_seekBar->setAccessibleName(tr("Position"));
+    m_play->setAccessibleName(tr("Play"));
+    m_pause->setAccessibleName(tr("Pause"));
     // The step keys belong to the host's window.
     m_frameStep = new TFrameStepButtons(parts.StepPrefix, host);
 
@@ -107,7 +111,7 @@ bool TRowPlayerPanel::OpenRow(const TlvFilesRecord& row, const std::string& dvdR
             return false;
         }
         if (dvdRoot.empty()) {
-            error = "No DVD is open for this title.";
+            error = tr("No DVD is open for this title.").toStdString();
             return false;
         }
         input = DVDTitleInput(dvdRoot, {row.TitleIndex, row.AudioStreamId, row.SubtitleStreamId,
@@ -224,9 +228,8 @@ void TRowPlayerPanel::position(std::int64_t positionUs) {
     if (m_durationUs > 0 && !m_barHeld && !m_seekBar->isSliderDown()) {
         const QSignalBlocker quiet(m_seekBar);
         const std::int64_t shown = std::clamp<std::int64_t>(positionUs, 0, m_durationUs);
-        m_seekBar->setValue(
-            static_cast<int>(static_cast<std::int64_t>(m_seekBar->maximum()) * shown /
-                             m_durationUs));
+        m_seekBar->setValue(static_cast<int>(static_cast<std::int64_t>(m_seekBar->maximum()) *
+                                             shown / m_durationUs));
     }
     if (OnPosition) {
         OnPosition(positionUs);
@@ -261,9 +264,9 @@ void TRowPlayerPanel::seekToBar() {
         m_seekBar->maximum() <= 0) {
         return;
     }
-    const double fraction =
-        static_cast<double>(m_seekBar->sliderPosition()) / m_seekBar->maximum();
-    m_player.Seek(0, false, static_cast<std::int64_t>(fraction * static_cast<double>(m_durationUs)));
+    const double fraction = static_cast<double>(m_seekBar->sliderPosition()) / m_seekBar->maximum();
+    m_player.Seek(0, false,
+                  static_cast<std::int64_t>(fraction * static_cast<double>(m_durationUs)));
 }
 
 void TRowPlayerPanel::showState() {

@@ -1,6 +1,8 @@
 // The seven colour themes of the program's windows.
 #include "Skins.h"
 
+#include <QCoreApplication>
+
 #include <array>
 
 namespace kestrel {
@@ -16,13 +18,20 @@ struct TSkin {
 };
 
 constexpr std::array<TSkin, kSkinCount> kSkins{{
-    {"Default", "#EEF1FA", "#C9D4EE", "#A9BCE6", "#102050", "#E2E6F6"},
-    {"Gray", "#F0F0F0", "#D4D4D4", "#B8B8B8", "#202020", "#ECECEC"},
-    {"Orange", "#FBF6EA", "#F2D9A4", "#EDC070", "#4A2C00", "#F8F2E0"},
-    {"Purple", "#F8EEF5", "#E3C3DA", "#D2A0C4", "#40103A", "#F6E6F1"},
-    {"Red", "#FAEEEE", "#EDBDBD", "#E09696", "#4A0A0A", "#F7E1E1"},
-    {"Green", "#EEFAEE", "#BDE6BB", "#96D693", "#0C3A0A", "#E2F7E1"},
-    {"Light blue", "#EEF6FA", "#BFDFEE", "#97CBE3", "#0A3248", "#E1F0F7"},
+    {QT_TRANSLATE_NOOP("kestrel::Skins", "Default"), "#EEF1FA", "#C9D4EE", "#A9BCE6", "#102050",
+     "#E2E6F6"},
+    {QT_TRANSLATE_NOOP("kestrel::Skins", "Gray"), "#F0F0F0", "#D4D4D4", "#B8B8B8", "#202020",
+     "#ECECEC"},
+    {QT_TRANSLATE_NOOP("kestrel::Skins", "Orange"), "#FBF6EA", "#F2D9A4", "#EDC070", "#4A2C00",
+     "#F8F2E0"},
+    {QT_TRANSLATE_NOOP("kestrel::Skins", "Purple"), "#F8EEF5", "#E3C3DA", "#D2A0C4", "#40103A",
+     "#F6E6F1"},
+    {QT_TRANSLATE_NOOP("kestrel::Skins", "Red"), "#FAEEEE", "#EDBDBD", "#E09696", "#4A0A0A",
+     "#F7E1E1"},
+    {QT_TRANSLATE_NOOP("kestrel::Skins", "Green"), "#EEFAEE", "#BDE6BB", "#96D693", "#0C3A0A",
+     "#E2F7E1"},
+    {QT_TRANSLATE_NOOP("kestrel::Skins", "Light blue"), "#EEF6FA", "#BFDFEE", "#97CBE3", "#0A3248",
+     "#E1F0F7"},
 }};
 
 const TSkin& skin(int index) {
@@ -32,7 +41,7 @@ const TSkin& skin(int index) {
 } // namespace
 
 QString SkinName(int index) {
-    return QString::fromLatin1(skin(index).name);
+    return QCoreApplication::translate("kestrel::Skins", skin(index).name);
 }
 
 QString SkinStyleSheet(int index) {

@@ -6,6 +6,7 @@
 #include "common/IniFile.h"
 #include "session/OutputNaming.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -74,7 +75,10 @@ std::vector<std::string> WriteSnapshot(const std::string& folder, const QImage& 
                                      QFileDevice::ReadGroup | QFileDevice::ReadOther);
         // Renaming a temporary file never replaces an existing one.
         if (!saved || !temporary.rename(target)) {
-            error = "Cannot save the snapshot " + target.toStdString();
+            error = QCoreApplication::translate("kestrel::SnapshotWriter",
+                                                "Cannot save the snapshot %1")
+                        .arg(target)
+                        .toStdString();
             return written;
         }
         temporary.setAutoRemove(false);
@@ -105,7 +109,9 @@ std::string SaveSnapshot(const std::string& settingsFile, const QImage& full, co
     std::string error;
     WriteSnapshot(folder, full, small, ReadSnapshotChoice(settingsFile), error);
     if (!error.empty()) {
-        messages.Show(error, "Warning", TMessageButtons::Ok, TMessageIcon::Warning);
+        messages.Show(
+            error, QCoreApplication::translate("kestrel::SnapshotWriter", "Warning").toStdString(),
+            TMessageButtons::Ok, TMessageIcon::Warning);
     }
     return folder;
 }

@@ -53,6 +53,7 @@ QStringList localFiles(const QMimeData* data) {
 } // namespace
 
 TSourceList::TSourceList(QWidget* parent) : QTreeWidget(parent) {
+    setAccessibleName(tr("Source files"));
     setRootIsDecorated(false);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);

@@ -26,7 +26,7 @@ share/man/man1/kestrel-cli.1.gz
 for size in 16 22 24 32 48 64 128 256; do
     expected="$expected share/icons/hicolor/${size}x${size}/apps/kestrel.png"
 done
-[ -n "$gui" ] && expected="$expected bin/kestrel share/man/man1/kestrel.1.gz"
+[ -n "$gui" ] && expected="$expected bin/kestrel share/man/man1/kestrel.1.gz share/kestrel/translations/kestrel_de.qm"
 for file in $expected; do
     [ -s "$prefix/$file" ] || fail "missing in the install: $file"
 done
