@@ -1267,6 +1267,54 @@ The correct value:%1</source>
         <source>&lt;b&gt;%1&lt;/b&gt;%2&lt;br&gt;DVD ripper and media converter.&lt;br&gt;&lt;a href=&quot;%3&quot;&gt;%3&lt;/a&gt;</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>All audio tracks</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All subtitles, as tracks</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 of %2 tracks</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose tracks...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Split into chapters</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This profile copies the original streams without re-encoding; crop, zoom, effects and watermarks cannot apply.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keeps: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>(%1 keeps %2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>One file per chapter.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Main feature: the longest title of the disc.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose trac&amp;ks...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>S&amp;plit into Chapters</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>kestrel::TfrmPreference</name>
@@ -1442,6 +1490,81 @@ The correct value:%1</source>
     </message>
     <message>
         <source>&amp;Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This profile copies the original video, audio and subtitle streams without re-encoding, so it has nothing to set. Crop, zoom, effects and watermarks cannot apply to its rows.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>kestrel::TfrmTrackChoice</name>
+    <message>
+        <source>mono</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>stereo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 channels</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose Tracks - %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Audio tracks</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Track</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Channels</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Subtitles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Burn in</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 holds one audio track.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 holds %2 audio tracks.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 holds no subtitle tracks.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 holds no subtitle tracks; a subtitle can only be burnt into the picture.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This profile copies the original streams without re-encoding, so no subtitle can be burnt into the picture.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose at least one audio track.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

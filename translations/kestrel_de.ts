@@ -1,4 +1,5 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
 <TS version="2.1" language="de_DE" sourcelanguage="en">
 <context>
     <name>CoreTexts</name>
@@ -45,11 +46,11 @@
         <translation>Keine DVD-Titel gefunden. Vielleicht ist es keine gültige DVD.</translation>
     </message>
     <message>
-        <source>Can't find a DVD Disk!</source>
+        <source>Can&apos;t find a DVD Disk!</source>
         <translation>Keine DVD gefunden!</translation>
     </message>
     <message>
-        <source>%1. Users who may read the drive are in the group "%2".</source>
+        <source>%1. Users who may read the drive are in the group &quot;%2&quot;.</source>
         <translation>%1. Benutzer, die das Laufwerk lesen dürfen, sind in der Gruppe „%2“.</translation>
     </message>
     <message>
@@ -69,7 +70,7 @@
         <translation>Der Pfad %1 ist kein gültiger Ordner.</translation>
     </message>
     <message>
-        <source>You login as %1 .You don't have permission to write to directory:%2</source>
+        <source>You login as %1 .You don&apos;t have permission to write to directory:%2</source>
         <translation>Sie sind als %1 angemeldet. Sie haben keine Schreibrechte für den Ordner %2</translation>
     </message>
     <message>
@@ -163,11 +164,11 @@ Der richtige Wert: %1</translation>
         <translation>Die Audio-Bitrate ist kein gültiger Wert!</translation>
     </message>
     <message>
-        <source>'%1' is not a valid integer value</source>
+        <source>&apos;%1&apos; is not a valid integer value</source>
         <translation>„%1“ ist keine gültige ganze Zahl</translation>
     </message>
     <message>
-        <source>'%1' is not a valid floating point value</source>
+        <source>&apos;%1&apos; is not a valid floating point value</source>
         <translation>„%1“ ist keine gültige Dezimalzahl</translation>
     </message>
     <message>
@@ -175,7 +176,7 @@ Der richtige Wert: %1</translation>
         <translation>Das Wasserzeichenbild %1 kann nicht gelesen werden: %2</translation>
     </message>
     <message>
-        <source>Cannot draw the watermark text "%1": %2</source>
+        <source>Cannot draw the watermark text &quot;%1&quot;: %2</source>
         <translation>Der Wasserzeichentext „%1“ kann nicht gezeichnet werden: %2</translation>
     </message>
     <message>
@@ -372,8 +373,8 @@ Der richtige Wert: %1</translation>
         <translation>AAC-Audiodateien (*.aac)</translation>
     </message>
     <message>
-        <source>Monkey's Audio files (*.ape)</source>
-        <translation>Monkey's-Audio-Dateien (*.ape)</translation>
+        <source>Monkey&apos;s Audio files (*.ape)</source>
+        <translation>Monkey&apos;s-Audio-Dateien (*.ape)</translation>
     </message>
     <message>
         <source>Ogg Vorbis Audio files (*.ogg)</source>
@@ -650,11 +651,11 @@ Der richtige Wert: %1</translation>
 <context>
     <name>kestrel::TLogindPowerControl</name>
     <message>
-        <source>The system's login manager cannot be reached: </source>
+        <source>The system&apos;s login manager cannot be reached: </source>
         <translation>Die Anmeldeverwaltung des Systems ist nicht erreichbar: </translation>
     </message>
     <message>
-        <source>The system's login manager did not answer: </source>
+        <source>The system&apos;s login manager did not answer: </source>
         <translation>Die Anmeldeverwaltung des Systems hat nicht geantwortet: </translation>
     </message>
     <message>
@@ -1265,8 +1266,56 @@ Der richtige Wert: %1</translation>
         <translation>Ausgabeformate zeigen</translation>
     </message>
     <message>
-        <source>&lt;b&gt;%1&lt;/b&gt;%2&lt;br&gt;DVD ripper and media converter.&lt;br&gt;&lt;a href="%3"&gt;%3&lt;/a&gt;</source>
-        <translation>&lt;b&gt;%1&lt;/b&gt;%2&lt;br&gt;DVD-Ripper und Medienkonverter.&lt;br&gt;&lt;a href="%3"&gt;%3&lt;/a&gt;</translation>
+        <source>&lt;b&gt;%1&lt;/b&gt;%2&lt;br&gt;DVD ripper and media converter.&lt;br&gt;&lt;a href=&quot;%3&quot;&gt;%3&lt;/a&gt;</source>
+        <translation>&lt;b&gt;%1&lt;/b&gt;%2&lt;br&gt;DVD-Ripper und Medienkonverter.&lt;br&gt;&lt;a href=&quot;%3&quot;&gt;%3&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>All audio tracks</source>
+        <translation>Alle Tonspuren</translation>
+    </message>
+    <message>
+        <source>All subtitles, as tracks</source>
+        <translation>Alle Untertitel, als Spuren</translation>
+    </message>
+    <message>
+        <source>%1 of %2 tracks</source>
+        <translation>%1 von %2 Spuren</translation>
+    </message>
+    <message>
+        <source>Choose tracks...</source>
+        <translation>Spuren wählen...</translation>
+    </message>
+    <message>
+        <source>Split into chapters</source>
+        <translation>In Kapitel teilen</translation>
+    </message>
+    <message>
+        <source>This profile copies the original streams without re-encoding; crop, zoom, effects and watermarks cannot apply.</source>
+        <translation>Dieses Profil kopiert die Originaldatenströme ohne Neukodierung; Zuschnitt, Zoom, Effekte und Wasserzeichen lassen sich nicht anwenden.</translation>
+    </message>
+    <message>
+        <source>Keeps: %1</source>
+        <translation>Behält: %1</translation>
+    </message>
+    <message>
+        <source>(%1 keeps %2)</source>
+        <translation>(%1 behält %2)</translation>
+    </message>
+    <message>
+        <source>One file per chapter.</source>
+        <translation>Eine Datei pro Kapitel.</translation>
+    </message>
+    <message>
+        <source>Main feature: the longest title of the disc.</source>
+        <translation>Hauptfilm: der längste Titel der DVD.</translation>
+    </message>
+    <message>
+        <source>Choose trac&amp;ks...</source>
+        <translation>Spu&amp;ren wählen...</translation>
+    </message>
+    <message>
+        <source>S&amp;plit into Chapters</source>
+        <translation>In &amp;Kapitel teilen</translation>
     </message>
 </context>
 <context>
@@ -1444,6 +1493,81 @@ Der richtige Wert: %1</translation>
     <message>
         <source>&amp;Cancel</source>
         <translation>&amp;Abbrechen</translation>
+    </message>
+    <message>
+        <source>This profile copies the original video, audio and subtitle streams without re-encoding, so it has nothing to set. Crop, zoom, effects and watermarks cannot apply to its rows.</source>
+        <translation>Dieses Profil kopiert die Original-Video-, Audio- und Untertitelströme ohne Neukodierung und hat daher nichts einzustellen. Zuschnitt, Zoom, Effekte und Wasserzeichen lassen sich auf seine Zeilen nicht anwenden.</translation>
+    </message>
+</context>
+<context>
+    <name>kestrel::TfrmTrackChoice</name>
+    <message>
+        <source>mono</source>
+        <translation>mono</translation>
+    </message>
+    <message>
+        <source>stereo</source>
+        <translation>stereo</translation>
+    </message>
+    <message>
+        <source>%1 channels</source>
+        <translation>%1 Kanäle</translation>
+    </message>
+    <message>
+        <source>Choose Tracks - %1</source>
+        <translation>Spuren wählen - %1</translation>
+    </message>
+    <message>
+        <source>Audio tracks</source>
+        <translation>Tonspuren</translation>
+    </message>
+    <message>
+        <source>Track</source>
+        <translation>Spur</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Sprache</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>Channels</source>
+        <translation>Kanäle</translation>
+    </message>
+    <message>
+        <source>Subtitles</source>
+        <translation>Untertitel</translation>
+    </message>
+    <message>
+        <source>Burn in</source>
+        <translation>Einbrennen</translation>
+    </message>
+    <message>
+        <source>%1 holds one audio track.</source>
+        <translation>%1 fasst eine Tonspur.</translation>
+    </message>
+    <message>
+        <source>%1 holds %2 audio tracks.</source>
+        <translation>%1 fasst %2 Tonspuren.</translation>
+    </message>
+    <message>
+        <source>%1 holds no subtitle tracks.</source>
+        <translation>%1 fasst keine Untertitelspuren.</translation>
+    </message>
+    <message>
+        <source>%1 holds no subtitle tracks; a subtitle can only be burnt into the picture.</source>
+        <translation>%1 fasst keine Untertitelspuren; ein Untertitel kann nur ins Bild eingebrannt werden.</translation>
+    </message>
+    <message>
+        <source>This profile copies the original streams without re-encoding, so no subtitle can be burnt into the picture.</source>
+        <translation>Dieses Profil kopiert die Originaldatenströme ohne Neukodierung, daher kann kein Untertitel ins Bild eingebrannt werden.</translation>
+    </message>
+    <message>
+        <source>Choose at least one audio track.</source>
+        <translation>Wählen Sie mindestens eine Tonspur.</translation>
     </message>
 </context>
 <context>

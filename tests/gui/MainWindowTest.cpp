@@ -226,7 +226,7 @@ TEST_F(MainWindowTest, ProfileListExpandsCollapsesAndPicks) {
     ASSERT_TRUE(box->isVisible());
     // Expanding category 1 with a press in its expander column.
     QTest::mousePress(box, Qt::LeftButton, {}, QPoint(8, 1 * 20 + 10));
-    ASSERT_EQ(list.Rows().size(), 14u);
+    ASSERT_EQ(list.Rows().size(), 15u);
     for (int i = 0; i < 10; ++i) {
         EXPECT_TRUE(list.Rows()[2 + i].IsProfile);
         EXPECT_EQ(list.Rows()[2 + i].Code, 100 + i);
@@ -234,15 +234,15 @@ TEST_F(MainWindowTest, ProfileListExpandsCollapsesAndPicks) {
     EXPECT_TRUE(list.Rows()[12].IsCategory);
     // A press on the category's text does nothing; a double click there collapses it.
     QTest::mousePress(box, Qt::LeftButton, {}, QPoint(25 + 3, 1 * 20 + 10));
-    EXPECT_EQ(list.Rows().size(), 14u);
+    EXPECT_EQ(list.Rows().size(), 15u);
     EXPECT_TRUE(box->isVisible());
     QTest::mouseDClick(box, Qt::LeftButton, {}, QPoint(25 + 3, 1 * 20 + 10));
-    ASSERT_EQ(list.Rows().size(), 4u);
+    ASSERT_EQ(list.Rows().size(), 5u);
     EXPECT_EQ(list.Rows()[2].Code, 2);
 
     // Picking a profile writes both keys at once and hides the list.
     QTest::mouseDClick(box, Qt::LeftButton, {}, QPoint(30, 2 * 20 + 10));
-    ASSERT_EQ(list.Rows().size(), 11u);
+    ASSERT_EQ(list.Rows().size(), 12u);
     QTest::mousePress(box, Qt::LeftButton, {}, QPoint(60, 5 * 20 + 10)); // code 202
     EXPECT_FALSE(box->isVisible());
     EXPECT_EQ(stored("FormatCode"), "202");
@@ -289,21 +289,24 @@ TEST_F(MainWindowTest, TheSelectorWorksFromTheKeyboardAndScrollsToItsSelection) 
         QTest::keyClick(box, Qt::Key_Down);
     }
     QTest::keyClick(box, Qt::Key_Right);
-    ASSERT_EQ(list.Rows().size(), 17u);
+    ASSERT_EQ(list.Rows().size(), 18u);
     QTest::keyClick(box, Qt::Key_End);
     QTest::keyClick(box, Qt::Key_Right);
-    ASSERT_EQ(list.Rows().size(), 21u);
+    ASSERT_EQ(list.Rows().size(), 19u);
     QTest::keyClick(box, Qt::Key_Up);
     QTest::keyClick(box, Qt::Key_Right);
-    ASSERT_EQ(list.Rows().size(), 28u);
+    ASSERT_EQ(list.Rows().size(), 23u);
+    QTest::keyClick(box, Qt::Key_Up);
+    QTest::keyClick(box, Qt::Key_Right);
+    ASSERT_EQ(list.Rows().size(), 30u);
     ASSERT_GT(list.Rows().size() * 20, static_cast<std::size_t>(box->height()));
 
     // Longer than its box: the bar shows, and the selection keeps in view as it moves.
     EXPECT_TRUE(bar->isVisible());
     QTest::keyClick(box, Qt::Key_End);
-    EXPECT_EQ(list.SelectedRow(), 27);
+    EXPECT_EQ(list.SelectedRow(), 29);
     EXPECT_GT(box->FirstVisibleRow(), 0);
-    EXPECT_LE((27 - box->FirstVisibleRow() + 1) * 20, box->height());
+    EXPECT_LE((29 - box->FirstVisibleRow() + 1) * 20, box->height());
     EXPECT_EQ(bar->value(), box->FirstVisibleRow());
     QTest::keyClick(box, Qt::Key_Home);
     EXPECT_EQ(box->FirstVisibleRow(), 0);
