@@ -32,6 +32,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -287,6 +288,37 @@ std::vector<std::string> ffmpegBurnJob(const std::string& input, const std::stri
                          output);
 }
 
+// Runs both commands `runs` times, alternating which goes first (that evens out a machine that
+// slows over a run), with `prepare` before each pair; prints each pair and the summary.
+struct Pairs {
+    Side ours;
+    Side theirs;
+};
+Pairs alternatePairs(const char* what, int runs, const std::vector<std::string>& command,
+                     const std::vector<std::string>& reference,
+                     const std::function<void()>& prepare) {
+    Pairs pairs;
+    std::vector<double> ratios;
+    for (int i = 0; i < runs; ++i) {
+        prepare();
+        Run kestrel{};
+        Run other{};
+        if (i % 2 == 0) {
+            kestrel = runChild(command);
+            other = runChild(reference);
+        } else {
+            other = runChild(reference);
+            kestrel = runChild(command);
+        }
+        pairs.ours.add(kestrel);
+        pairs.theirs.add(other);
+        ratios.push_back(kestrel.seconds / other.seconds);
+        printPair(what, i + 1, kestrel, other, ratios.back());
+    }
+    printSummary(what, pairs.ours, pairs.theirs, ratios);
+    return pairs;
+}
+
 // The H.264 job read through the DVD plug-in and as a VOB file, each alternating with the
 // ffmpeg CLI on the VOB, then the engine with and without a do-nothing frame hook.
 int job(const char* self, const char* media, int runs) {
@@ -306,28 +338,10 @@ int job(const char* self, const char* media, int runs) {
     const auto compareOne = [&](const char* what, std::vector<std::string> command,
                                 const std::vector<std::string>& reference) {
         command.insert(command.end(), cliCommon.begin(), cliCommon.end());
-        Side ours;
-        Side ffmpeg;
-        std::vector<double> ratios;
-        for (int i = 0; i < runs; ++i) {
+        alternatePairs(what, runs, command, reference, [&] {
             fs::remove_all(out);
             fs::create_directories(out);
-            // Alternating which side goes first evens out a machine that slows over a run.
-            Run kestrel{};
-            Run other{};
-            if (i % 2 == 0) {
-                kestrel = runChild(command);
-                other = runChild(reference);
-            } else {
-                other = runChild(reference);
-                kestrel = runChild(command);
-            }
-            ours.add(kestrel);
-            ffmpeg.add(other);
-            ratios.push_back(kestrel.seconds / other.seconds);
-            printPair(what, i + 1, kestrel, other, ratios.back());
-        }
-        printSummary(what, ours, ffmpeg, ratios);
+        });
     };
     compareOne("dvd", {cli.string(), "dvd", "rip", root, "-t", "1"}, ffmpegJob(vob, theirs));
     compareOne("file", {cli.string(), "convert", vob}, ffmpegJob(vob, theirs));
@@ -377,30 +391,13 @@ int archive(const char* self, const char* media, int runs) {
         "ffmpeg", "-nostdin", "-v", "error", "-y", "-fflags", "+genpts", "-i", vob, "-map", "0:v",
         "-map", "0:a", "-map", "0:s?", "-c", "copy", theirs};
     const double megabytes = static_cast<double>(fs::file_size(vob)) / 1e6;
-    Side kestrel;
-    Side ffmpeg;
-    std::vector<double> ratios;
-    for (int i = 0; i < runs; ++i) {
+    const Pairs pairs = alternatePairs("archive", runs, ours, reference, [&] {
         fs::remove_all(out);
         fs::create_directories(out);
         fs::remove(theirs);
-        Run one{};
-        Run other{};
-        if (i % 2 == 0) {
-            one = runChild(ours);
-            other = runChild(reference);
-        } else {
-            other = runChild(reference);
-            one = runChild(ours);
-        }
-        kestrel.add(one);
-        ffmpeg.add(other);
-        ratios.push_back(one.seconds / other.seconds);
-        printPair("archive", i + 1, one, other, ratios.back());
-    }
-    printSummary("archive", kestrel, ffmpeg, ratios);
+    });
     std::printf("archive: %.1f MB read; median kestrel %.0f MB/s, ffmpeg %.0f MB/s\n", megabytes,
-                megabytes / median(kestrel.seconds), megabytes / median(ffmpeg.seconds));
+                megabytes / median(pairs.ours.seconds), megabytes / median(pairs.theirs.seconds));
     std::printf("load average after: %s\n", loadAverage().c_str());
     fs::remove_all(work);
     return 0;
