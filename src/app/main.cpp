@@ -56,8 +56,9 @@ int main(int argc, char** argv) {
     }
     kestrel::TKestrelApplication application(argc, argv);
     kestrel::InstallTranslations(application, kestrel::TranslationFolder());
-    // Task bars match the window to kestrel.desktop and show the icon compiled in.
-    kestrel::TKestrelApplication::setDesktopFileName(QStringLiteral("kestrel"));
+    // Task bars match the window to its desktop entry and show the icon compiled in; the entry
+    // is named by the same id as the AppStream metadata and the D-Bus service.
+    kestrel::TKestrelApplication::setDesktopFileName(QStringLiteral("org.example.kestrel"));
     QIcon icon;
     for (QDirIterator it(QStringLiteral(":/icons"), QDirIterator::Subdirectories); it.hasNext();) {
         icon.addFile(it.next());

@@ -6,7 +6,7 @@ set -eu
 prefix=$1
 screenshots=$2
 gui=${3:-}
-desktop=$prefix/share/applications/kestrel.desktop
+desktop=$prefix/share/applications/org.example.kestrel.desktop
 status=0
 fail() {
     echo "FAIL: $*"

@@ -18,7 +18,7 @@ bin/kestrel-cli
 lib/kestrel/libdvddec.so
 share/kestrel/kestrelformat.ini
 share/kestrel/kestrel-default.ini
-share/applications/kestrel.desktop
+share/applications/org.example.kestrel.desktop
 share/metainfo/org.example.kestrel.metainfo.xml
 share/icons/hicolor/scalable/apps/kestrel.svg
 share/man/man1/kestrel-cli.1.gz

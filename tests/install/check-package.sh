@@ -28,7 +28,7 @@ expected="
 ./usr/lib/kestrel/libdvddec.so
 ./usr/share/kestrel/kestrelformat.ini
 ./usr/share/kestrel/kestrel-default.ini
-./usr/share/applications/kestrel.desktop
+./usr/share/applications/org.example.kestrel.desktop
 ./usr/share/metainfo/org.example.kestrel.metainfo.xml
 ./usr/share/icons/hicolor/scalable/apps/kestrel.svg
 ./usr/share/icons/hicolor/16x16/apps/kestrel.png
