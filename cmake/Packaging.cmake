@@ -28,8 +28,9 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libavcodec59, libavformat59, libavutil57, libavfilter8, libswscale6, libswresample4, libsdl2-2.0-0")
 if(KESTREL_BUILD_GUI)
     string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", qt6-qpa-plugins")
-    # "Open" shows the output folder and Help a web page through xdg-open.
-    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+    # "Open" shows the output folder and Help a web page through xdg-open; Qt's own
+    # translations put the standard buttons (Yes, No) into the user's language.
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-translations-l10n")
 endif()
 
 # The DVD plug-in is a private library outside the linker's search path, so ldconfig has nothing

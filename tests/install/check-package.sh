@@ -30,6 +30,7 @@ expected="
 ./usr/share/kestrel/kestrel-default.ini
 ./usr/share/applications/org.example.kestrel.desktop
 ./usr/share/metainfo/org.example.kestrel.metainfo.xml
+./usr/lib/mime/packages/org.example.kestrel
 ./usr/share/icons/hicolor/scalable/apps/kestrel.svg
 ./usr/share/icons/hicolor/16x16/apps/kestrel.png
 ./usr/share/icons/hicolor/256x256/apps/kestrel.png
