@@ -39,7 +39,8 @@ QString TfrmMain::trackNote(const TlvFilesRecord& record, const TTrackLimits& li
                     .arg(QString::fromStdString(limits.Container), QString::fromStdString(dropped));
     }
     if (record.SplitChapters) {
-        note += QLatin1Char(' ') + tr("One file per chapter.");
+        // A sentence of its own after the list of tracks.
+        note += QStringLiteral(". ") + tr("One file per chapter.");
     }
     return note;
 }

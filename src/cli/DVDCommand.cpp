@@ -271,21 +271,20 @@ int RunDVDRip(const TArguments& arguments) {
     source.ChapterTo = to;
     source.SplitChapters = arguments.SplitChapters;
 
+    const TTrackCapacity capacity = TrackCapacity(session.Store(), session.Code());
     // The profile's default for what the command line leaves open.
     const bool keepAll = KeepsAllTracksByDefault(session.Code());
     std::vector<int> audio = arguments.Audio || !keepAll ? idsOf(arguments.Audio, info, true)
                                                          : allIds(info, true);
-    std::vector<int> subtitles =
-        arguments.Subtitles || !keepAll || !TrackCapacity(session.Store(), session.Code()).SubtitleTracks
-            ? idsOf(arguments.Subtitles, info, false)
-            : allIds(info, false);
+    std::vector<int> subtitles = arguments.Subtitles || !keepAll || !capacity.SubtitleTracks
+                                     ? idsOf(arguments.Subtitles, info, false)
+                                     : allIds(info, false);
     int burnt = arguments.BurnId.value_or(0);
     if (const std::string missing = MissingTracks(source, audio, subtitles, burnt);
         !missing.empty()) {
         session.ReportFailure(root, missing);
         return 1;
     }
-    const TTrackCapacity capacity = TrackCapacity(session.Store(), session.Code());
     const std::string container = ContainerName(session.Store().FormatWord(session.Code()));
     if (!capacity.SubtitleTracks && !subtitles.empty()) {
         // One subtitle where no track can hold it goes into the picture, as it always did.

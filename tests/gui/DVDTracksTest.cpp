@@ -364,7 +364,7 @@ TEST_F(DVDTracksTest, SplitIntoChaptersFromTheMenuAndTheGroup) {
     EXPECT_TRUE(record().SplitChapters);
     auto* box = child<QCheckBox>("ckSplitChapters");
     EXPECT_TRUE(box->isChecked());
-    EXPECT_TRUE(note().endsWith(QStringLiteral("One file per chapter.")));
+    EXPECT_TRUE(note().endsWith(QStringLiteral(". One file per chapter."))) << note().toStdString();
     box->click();
     EXPECT_FALSE(record().SplitChapters);
     EXPECT_FALSE(menuItem("suiPopupMenu1", "SplitChapters2")->isChecked());
